@@ -1,0 +1,50 @@
+# Brightwick — the front door of the build.
+#   make deps    install the missing Debian packages (apt-get; nothing is downloaded otherwise)
+#   make build   configure and build the release preset (programs in build/bin/)
+#   make test    deps, build, then every test in the release and the asan presets
+#   make bench   run the benchmark suites
+#   make format  clang-format every C++ file in place
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+PACKAGES := $(shell sed -e 's/\#.*//' tools/debian-packages.txt)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps build build-asan test test-release test-asan bench format clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "make deps: installing" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	else echo "make deps: all Debian packages present"; fi
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test-release: build
+	ctest --preset release -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+test: deps
+	$(MAKE) test-release
+	$(MAKE) test-asan
+
+bench: build
+	build/bin/bench_recognizer
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
