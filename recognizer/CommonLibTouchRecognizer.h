@@ -1,0 +1,41 @@
+// The one door between play and the recognizer: a finished stroke of scene points (y up) in,
+// the nearest built-in template's name and Protractor score out. The 82 normalised templates are
+// built on the first call and kept; every stroke is compared with the same set.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "recognizer/GeometricRecognizerTypes.h"
+
+namespace DollarRecognizer {
+
+// A touch location in scene coordinates: origin bottom left, y up.
+struct ScenePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class CommonLibTouchRecognizer {
+public:
+    // Scene to screen (UI) coordinates: origin top left, y down.
+    using SceneToScreen = std::function<ScenePoint(ScenePoint)>;
+    // Where the two diagnostic lines go; nothing is written without one.
+    using LogSink = std::function<void(const std::string&)>;
+
+    // Recognises a stroke with the given conversion into the templates' orientation.
+    static RecognitionResult uniStrokeRecognizer(std::vector<ScenePoint> points,
+                                                 const SceneToScreen& toScreen);
+    // The same with the conversion installed by setSceneToScreen (a y flip against 1024 until a
+    // Director installs its own).
+    static RecognitionResult uniStrokeRecognizer(std::vector<ScenePoint> points);
+
+    static void setSceneToScreen(SceneToScreen toScreen);
+    static void setLogSink(LogSink sink);
+
+    // The y flip of a window `windowHeight` points tall: (x, y) -> (x, height - y).
+    static SceneToScreen flipY(float windowHeight);
+};
+
+}  // namespace DollarRecognizer

@@ -1,0 +1,576 @@
+// The recognizer's arithmetic follows the published $1 / Protractor / $N steps closely, in the
+// same operation order, so that answers (names and scores) are reproducible to the last bit.
+// Pi is 3.14 in this class: the angle settings and the bounded vectorisation depend on it.
+#include "recognizer/GeometricRecognizer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+
+#include "recognizer/SampleGestures.h"
+#include "recognizer/SampleMultiStrokeGestures.h"
+
+namespace DollarRecognizer {
+
+namespace {
+constexpr double kPi = 3.14;
+constexpr const char* kReverseSuffix = "_reverse";
+
+// The template table in load order: name and the function that draws it.
+struct BuiltIn {
+    const char* name;
+    Path2D (*draw)();
+};
+
+const BuiltIn kBuiltIns[] = {
+    {"c", SampleGestures::getGestureC},
+    {"caret", SampleGestures::getGestureCaret},
+    {"check", SampleGestures::getGestureCheck},
+    {"check1", SampleGestures::getGestureCheck1},
+    {"check2", SampleGestures::getGestureCheck2},
+    {"circle", SampleGestures::getGestureCircle},
+    {"f", SampleGestures::getGestureF},
+    {"f1", SampleGestures::getGestureF1},
+    {"line", SampleGestures::getGestureLine},
+    {"line1", SampleGestures::getGestureLine1},
+    {"line2", SampleGestures::getGestureLine2},
+    {"line3", SampleGestures::getGestureLine3},
+    {"line4", SampleGestures::getGestureLine4},
+    {"line5", SampleGestures::getGestureLine5},
+    {"m", SampleGestures::getGestureM},
+    {"m1", SampleGestures::getGestureM1},
+    {"p", SampleGestures::getGestureP},
+    {"phi", SampleGestures::getGesturePhi},
+    {"phi1", SampleGestures::getGesturePhi1},
+    {"phi2", SampleGestures::getGesturePhi2},
+    {"pig_tail", SampleGestures::getGesturePigTail},
+    {"pig_tail1", SampleGestures::getGesturePigTail1},
+    {"pig_tail2", SampleGestures::getGesturePigTail2},
+    {"pig_tail3", SampleGestures::getGesturePigTail3},
+    {"pig_tail4", SampleGestures::getGesturePigTail4},
+    {"s", SampleGestures::getGestureS},
+    {"six", SampleGestures::getGestureSix},
+    {"taurus", SampleGestures::getGestureTaurus},
+    {"taurus1", SampleGestures::getGestureTaurus1},
+    {"three_backward", SampleGestures::getGestureThreeBackWard},
+    {"three_backward1", SampleGestures::getGestureThreeBackWard1},
+    {"three_backward2", SampleGestures::getGestureThreeBackWard2},
+    {"v", SampleGestures::getGestureV},
+    {"z", SampleGestures::getGestureZ},
+    {"square", SampleGestures::getGestureSquare},
+    {"square1", SampleGestures::getGestureSquare1},
+    {"square2", SampleGestures::getGestureSquare2},
+    {"triangle", SampleGestures::getGestureTriangle},
+    {"triangle1", SampleGestures::getGestureTriangle1},
+    {"l", SampleGestures::getGestureL},
+    {"star", SampleGestures::getGestureStar},
+};
+
+struct MultiBuiltIn {
+    const char* name;
+    MultiStrokePath (*draw)();
+};
+
+const MultiBuiltIn kMultiBuiltIns[] = {
+    {"T", SampleMultiStrokeGestures::getGestureT}, {"X", SampleMultiStrokeGestures::getGestureX},
+    {"P", SampleMultiStrokeGestures::getGestureP}, {"D", SampleMultiStrokeGestures::getGestureD},
+    {"I", SampleMultiStrokeGestures::getGestureI}, {"N", SampleMultiStrokeGestures::getGestureN},
+};
+}  // namespace
+
+GeometricRecognizer::GeometricRecognizer()
+    : halfDiagonalLength(0.5 * std::sqrt(250.0 * 250.0 + 250.0 * 250.0)),
+      searchAngleRange(15.0),
+      searchAnglePrecision(2.0),
+      goldenSectionRatio(0.5 * (-1.0 + std::sqrt(5.0))),
+      resampleCount(192),
+      normalizedSquareSize(250),
+      rotationInvariant(false),
+      startAngleIndex(96 * 0.125),
+      angleSimilarityThreshold(Deg2Rad(30.0)) {
+    setRotationInvariance(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matching
+
+RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::string& method) {
+    const bool useProtractor = method == "protractor";
+    if (activeTemplates.empty()) {
+        std::cout << "No templates loaded so no symbols to match." << std::endl;
+        return RecognitionResult("Unknown", 0.0);
+    }
+
+    points = normalizePath(std::move(points));
+
+    double bestDistance = DBL_MAX;
+    int indexOfBestMatch = -1;
+    if (useProtractor) {
+        const std::vector<double> vector = vectorize(points);
+        for (std::size_t i = 0; i < activeTemplates.size(); ++i) {
+            const double distance = cosineDistance(vector, activeVectors[i]);
+            if (distance < bestDistance) {  // NaN never compares below
+                bestDistance = distance;
+                indexOfBestMatch = static_cast<int>(i);
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < activeTemplates.size(); ++i) {
+            const double distance = distanceAtBestAngle(points, activeTemplates[i]);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                indexOfBestMatch = static_cast<int>(i);
+            }
+        }
+    }
+
+    double score;
+    if (useProtractor)
+        score = bestDistance == 0.0 ? DBL_MAX : 1.0 / bestDistance;
+    else
+        score = 1.0 - (bestDistance / halfDiagonalLength);
+
+    if (indexOfBestMatch == -1) {
+        std::cout << "Couldn't find a good match." << std::endl;
+        return RecognitionResult("Unknown", 1.0);
+    }
+    return RecognitionResult(activeTemplates[indexOfBestMatch].name, score);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Normalisation
+
+Path2D GeometricRecognizer::normalizePath(Path2D points) {
+    points = resample(std::move(points));
+    if (rotationInvariant) points = rotateToZero(std::move(points));
+    points = scaleToSquare(std::move(points));
+    points = translateToOrigin(std::move(points));
+    return points;
+}
+
+Path2D GeometricRecognizer::resample(Path2D points) {
+    Path2D newPoints;
+    if (points.empty()) return newPoints;
+    const double interval = pathLength(points) / (resampleCount - 1);
+    double D = 0.0;
+    newPoints.reserve(resampleCount + 1);
+    newPoints.push_back(points.front());
+
+    // Every new point is inserted into the walk, so the next distance is measured from it.
+    // `previous` stands for that inserted point instead of growing a copy of the path.
+    Point2D previous = points.front();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point2D current = points[i];
+        for (;;) {
+            const double d = getDistance(previous, current);
+            if ((D + d) >= interval) {
+                const double t = (interval - D) / d;
+                const Point2D q(previous.x + t * (current.x - previous.x),
+                                previous.y + t * (current.y - previous.y));
+                newPoints.push_back(q);
+                previous = q;
+                D = 0.0;
+            } else {
+                D += d;
+                previous = current;
+                break;
+            }
+        }
+    }
+
+    // Rounding can leave the walk one point short of the end.
+    if (newPoints.size() == static_cast<std::size_t>(resampleCount - 1))
+        newPoints.push_back(points.back());
+    return newPoints;
+}
+
+Path2D GeometricRecognizer::rotateToZero(Path2D points) {
+    if (points.empty()) return points;
+    const Point2D c = centroid(points);
+    const double rotation = std::atan2(c.y - points[0].y, c.x - points[0].x);
+    return rotateBy(std::move(points), -rotation);
+}
+
+Path2D GeometricRecognizer::rotateBy(Path2D points, double rotation) {
+    const Point2D c = centroid(points);
+    const double cosine = std::cos(rotation);
+    const double sine = std::sin(rotation);
+    for (Point2D& p : points) {
+        const double x = (p.x - c.x) * cosine - (p.y - c.y) * sine + c.x;
+        const double y = (p.x - c.x) * sine + (p.y - c.y) * cosine + c.y;
+        p = Point2D(x, y);
+    }
+    return points;
+}
+
+Path2D GeometricRecognizer::scaleToSquare(Path2D points) {
+    const Rectangle box = boundingBox(points);
+    for (Point2D& p : points) {
+        p.x = p.x * (normalizedSquareSize / box.width);
+        p.y = (normalizedSquareSize / box.height) * p.y;
+    }
+    return points;
+}
+
+Path2D GeometricRecognizer::translateToOrigin(Path2D points) {
+    const Point2D c = centroid(points);
+    for (Point2D& p : points) {
+        p.x -= c.x;
+        p.y -= c.y;
+    }
+    return points;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+Point2D GeometricRecognizer::centroid(Path2D points) {
+    double x = 0.0, y = 0.0;
+    for (const Point2D& p : points) {
+        x += p.x;
+        y += p.y;
+    }
+    const double n = static_cast<double>(points.size());
+    return Point2D(x / n, y / n);
+}
+
+Rectangle GeometricRecognizer::boundingBox(Path2D points) {
+    double minX = DBL_MAX, maxX = -DBL_MAX, minY = DBL_MAX, maxY = -DBL_MAX;
+    for (const Point2D& p : points) {
+        if (p.x < minX) minX = p.x;
+        if (p.x > maxX) maxX = p.x;
+        if (p.y < minY) minY = p.y;
+        if (p.y > maxY) maxY = p.y;
+    }
+    return Rectangle(minX, minY, maxX - minX, maxY - minY);
+}
+
+double GeometricRecognizer::pathLength(Path2D points) {
+    double distance = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        distance += getDistance(points[i - 1], points[i]);
+    return distance;
+}
+
+double GeometricRecognizer::pathDistance(Path2D pts1, Path2D pts2) {
+    // Both come resampled to the same count; never read past the shorter one.
+    const std::size_t n = std::min(pts1.size(), pts2.size());
+    double distance = 0.0;
+    for (std::size_t i = 0; i < n; ++i) distance += getDistance(pts1[i], pts2[i]);
+    return distance / static_cast<double>(pts1.size());
+}
+
+double GeometricRecognizer::getDistance(Point2D p1, Point2D p2) {
+    const double dx = p2.x - p1.x;
+    const double dy = p2.y - p1.y;
+    return std::sqrt((dx * dx) + (dy * dy));
+}
+
+double GeometricRecognizer::distanceAtAngle(Path2D points, GestureTemplate aTemplate,
+                                            double rotation) {
+    Path2D newPoints = rotateBy(std::move(points), rotation);
+    return pathDistance(std::move(newPoints), std::move(aTemplate.points));
+}
+
+double GeometricRecognizer::distanceAtBestAngle(Path2D points, GestureTemplate aTemplate) {
+    double startRange = -Deg2Rad(searchAngleRange);
+    double endRange = Deg2Rad(searchAngleRange);
+    const double precision = Deg2Rad(searchAnglePrecision);
+    const double phi = goldenSectionRatio;
+
+    double x1 = phi * startRange + (1.0 - phi) * endRange;
+    double f1 = distanceAtAngle(points, aTemplate, x1);
+    double x2 = (1.0 - phi) * startRange + phi * endRange;
+    double f2 = distanceAtAngle(points, aTemplate, x2);
+
+    while (std::abs(endRange - startRange) > precision) {
+        if (f1 < f2) {
+            endRange = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = phi * startRange + (1.0 - phi) * endRange;
+            f1 = distanceAtAngle(points, aTemplate, x1);
+        } else {
+            startRange = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = (1.0 - phi) * startRange + phi * endRange;
+            f2 = distanceAtAngle(points, aTemplate, x2);
+        }
+    }
+    return f2 < f1 ? f2 : f1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Protractor
+
+std::vector<double> GeometricRecognizer::vectorize(Path2D points) {
+    std::vector<double> vector;
+    vector.reserve(points.size() * 2);
+    double sum = 0.0;
+    for (const Point2D& p : points) {
+        vector.push_back(p.x);
+        vector.push_back(p.y);
+        sum += p.x * p.x + p.y * p.y;
+    }
+    const double magnitude = std::sqrt(sum);
+    for (double& v : vector) v /= magnitude;
+    return vector;
+}
+
+std::vector<double> GeometricRecognizer::Vectorize(Path2D points, bool oSensitive) {
+    double cosine = 1.0, sine = 0.0;
+    if (oSensitive && !points.empty()) {
+        const double iAngle = std::atan2(points[0].y, points[0].x);
+        const double delta = kPi / 4.0;
+        const double baseOrientation = delta * std::floor((iAngle + delta / 2.0) / delta);
+        cosine = std::cos(baseOrientation - iAngle);
+        sine = std::sin(baseOrientation - iAngle);
+    }
+    std::vector<double> vector;
+    vector.reserve(points.size() * 2);
+    double sum = 0.0;
+    for (const Point2D& p : points) {
+        const double newX = p.x * cosine - p.y * sine;
+        const double newY = p.y * cosine + p.x * sine;
+        vector.push_back(newX);
+        vector.push_back(newY);
+        sum += newX * newX + newY * newY;
+    }
+    const double magnitude = std::sqrt(sum);
+    for (double& v : vector) v /= magnitude;
+    return vector;
+}
+
+double GeometricRecognizer::optimalCosineDistance(std::vector<double> v1, std::vector<double> v2) {
+    return cosineDistance(v1, v2);
+}
+
+double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
+                                           const std::vector<double>& v2) {
+    // Pairs (x, y); never read past the shorter vector.
+    const std::size_t n = std::min(v1.size(), v2.size()) & ~std::size_t{1};
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        a += v1[i] * v2[i] + v1[i + 1] * v2[i + 1];
+        b += v1[i] * v2[i + 1] - v1[i + 1] * v2[i];
+    }
+    const double angle = std::atan(b / a);
+    return std::acos(a * std::cos(angle) + b * std::sin(angle));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and helpers
+
+void GeometricRecognizer::setRotationInvariance(bool ignoreRotation) {
+    rotationInvariant = ignoreRotation;
+    searchAngleRange = rotationInvariant ? 45.0 : 15.0;
+}
+
+Point2D GeometricRecognizer::CalcStartUnitVector(Path2D points, double index) {
+    if (points.empty()) return Point2D(NAN, NAN);
+    std::size_t i = index > 0.0 ? static_cast<std::size_t>(index) : 0;
+    i = std::min(i, points.size() - 1);
+    const Point2D v(points[i].x - points[0].x, points[i].y - points[0].y);
+    const double length = std::sqrt(v.x * v.x + v.y * v.y);
+    return Point2D(v.x / length, v.y / length);
+}
+
+double GeometricRecognizer::AngleBetweenUnitVectors(Point2D v1, Point2D v2) {
+    double n = v1.x * v2.x + v1.y * v2.y;
+    if (n < -1.0 || n > 1.0) n = Round(n, 5);  // a rounding overshoot of +-1
+    return std::acos(n);
+}
+
+double GeometricRecognizer::Round(double n, double d) {
+    const double p = std::pow(10.0, d);
+    return std::round(n * p) / p;
+}
+
+double GeometricRecognizer::Deg2Rad(double d) { return d * kPi / 180.0; }
+
+double GeometricRecognizer::Rad2Deg(double r) { return r * 180.0 / kPi; }
+
+// ---------------------------------------------------------------------------------------------
+// Templates and activation
+
+std::vector<GestureTemplate> GeometricRecognizer::builtInTemplates() {
+    std::vector<GestureTemplate> templates;
+    for (const BuiltIn& t : kBuiltIns) templates.emplace_back(t.name, t.draw());
+    return templates;
+}
+
+void GeometricRecognizer::loadTemplates() {
+    for (const BuiltIn& t : kBuiltIns) addToTemplate(t.name, t.draw(), true);
+}
+
+void GeometricRecognizer::addToTemplate(std::string name, Path2D points, bool withReverse) {
+    if (withReverse) {
+        Path2D reversed(points.rbegin(), points.rend());
+        addTemplate(name, std::move(points));
+        addTemplate(name + kReverseSuffix, std::move(reversed));
+    } else {
+        addTemplate(std::move(name), std::move(points));
+    }
+}
+
+int GeometricRecognizer::addTemplate(std::string name, Path2D points) {
+    loadedTemplates.emplace_back(std::move(name), normalizePath(std::move(points)));
+    return 0;
+}
+
+void GeometricRecognizer::activateTemplates(std::vector<std::string> templateNames) {
+    for (const GestureTemplate& t : loadedTemplates) {
+        if (!inTemplates(t.name, templateNames)) continue;
+        activeTemplates.push_back(t);
+        activeVectors.push_back(vectorize(t.points));
+    }
+}
+
+void GeometricRecognizer::activateTemplatesAll() {
+    std::vector<std::string> names;
+    for (const BuiltIn& t : kBuiltIns) addTemplateToActivateList(t.name, names, true);
+    activateTemplates(std::move(names));
+}
+
+void GeometricRecognizer::addTemplateToActivateList(std::string name,
+                                                    std::vector<std::string>& list,
+                                                    bool withReverse) {
+    list.push_back(name);
+    if (withReverse) list.push_back(name + kReverseSuffix);
+}
+
+bool GeometricRecognizer::inTemplates(std::string name, std::vector<std::string> list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multistroke
+
+int GeometricRecognizer::addMultiStrokesTemplate(std::string name, MultiStrokePath strokes) {
+    multiStrokeTemplates.emplace_back(std::move(name), std::move(strokes));
+    return 0;
+}
+
+void GeometricRecognizer::loadMultistrokeTemplates() {
+    for (const MultiBuiltIn& t : kMultiBuiltIns) addMultiStrokesTemplate(t.name, t.draw());
+}
+
+void GeometricRecognizer::activateMultiStrokesTemplates(std::vector<std::string> templateNames) {
+    std::cout << "No. of templates in Multi-Stroke database " << multiStrokeTemplates.size()
+              << std::endl;
+    for (const MultipleStrokeGestureTemplate& t : multiStrokeTemplates) {
+        if (!inTemplates(t.name, templateNames)) continue;
+        activeMultiStrokeTemplates.push_back(t);
+        strokeOrders.clear();
+        strokeOrder.clear();
+        for (std::size_t i = 0; i < t.strokes.size(); ++i) strokeOrder.push_back(static_cast<int>(i));
+        HeapPermute(static_cast<int>(t.strokes.size()));
+        const std::vector<Path2D> unistrokes = MakeUnistrokes(t.strokes);
+        currentUnistrokes.clear();
+        for (const Path2D& u : unistrokes) UnistrokeTemplate(u, t.name);
+        multiStrokeUnistrokes.push_back(currentUnistrokes);
+    }
+}
+
+void GeometricRecognizer::HeapPermute(int n) {
+    if (n == 1) {
+        strokeOrders.push_back(strokeOrder);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        HeapPermute(n - 1);
+        if (n % 2 == 1)
+            std::swap(strokeOrder[0], strokeOrder[n - 1]);
+        else
+            std::swap(strokeOrder[i], strokeOrder[n - 1]);
+    }
+}
+
+std::vector<Path2D> GeometricRecognizer::MakeUnistrokes(MultiStrokePath strokes) {
+    std::vector<Path2D> unistrokes;
+    for (const std::vector<int>& order : strokeOrders) {
+        const std::size_t k = order.size();
+        for (std::size_t b = 0; b < (std::size_t{1} << k); ++b) {
+            Path2D unistroke;
+            for (std::size_t i = 0; i < k; ++i) {
+                const std::size_t index = static_cast<std::size_t>(order[i]);
+                if (index >= strokes.size()) continue;  // an order made for another template
+                const Path2D& stroke = strokes[index];
+                if ((b >> i) & 1U)
+                    unistroke.insert(unistroke.end(), stroke.rbegin(), stroke.rend());
+                else
+                    unistroke.insert(unistroke.end(), stroke.begin(), stroke.end());
+            }
+            unistrokes.push_back(std::move(unistroke));
+        }
+    }
+    return unistrokes;
+}
+
+Path2D GeometricRecognizer::UnistrokeTemplate(Path2D points, std::string name) {
+    Path2D normalized = normalizePath(std::move(points));
+    const Point2D startUnitVector = CalcStartUnitVector(normalized, startAngleIndex);
+    std::vector<double> vector = vectorize(normalized);
+    currentUnistrokes.emplace_back(std::move(name), normalized, startUnitVector, std::move(vector));
+    return normalized;
+}
+
+Path2D GeometricRecognizer::CombineStrokes(MultiStrokePath strokes) {
+    Path2D points;
+    for (const Path2D& stroke : strokes) points.insert(points.end(), stroke.begin(), stroke.end());
+    return points;
+}
+
+RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
+                                                      const std::string& method) {
+    const bool useProtractor = method == "protractor";
+    if (useProtractor) std::cout << "using protactor" << std::endl;
+
+    Path2D points = CombineStrokes(std::move(strokes));
+    if (multiStrokeUnistrokes.empty()) {
+        std::cout << "No templates loaded so no symbols to match." << std::endl;
+        return RecognitionResult("Unknown", 0.0);
+    }
+
+    points = normalizePath(std::move(points));
+    const Point2D startUnitVector = CalcStartUnitVector(points, startAngleIndex);
+    const std::vector<double> vector = vectorize(points);
+
+    double bestDistance = DBL_MAX;
+    int indexOfBestMatch = -1;
+    for (std::size_t i = 0; i < multiStrokeUnistrokes.size(); ++i) {
+        for (const GestureTemplate& u : multiStrokeUnistrokes[i]) {
+            // NaN (a degenerate start direction) fails the test as well.
+            if (!(AngleBetweenUnitVectors(startUnitVector, u.startUnitVector) <=
+                  angleSimilarityThreshold))
+                continue;
+            double distance;
+            if (useProtractor) {
+                std::cout << "using protactor" << std::endl;
+                distance = cosineDistance(vector, u.vector);
+            } else {
+                distance = distanceAtBestAngle(points, u);
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                indexOfBestMatch = static_cast<int>(i);
+            }
+        }
+    }
+
+    double score;
+    if (useProtractor)
+        score = bestDistance == 0.0 ? DBL_MAX : 1.0 / bestDistance;
+    else
+        score = 1.0 - (bestDistance / halfDiagonalLength);
+
+    if (indexOfBestMatch == -1) {
+        std::cout << "Couldn't find a good match." << std::endl;
+        return RecognitionResult("Unknown", 1.0);
+    }
+    return RecognitionResult(multiStrokeUnistrokes[indexOfBestMatch].front().name, score);
+}
+
+}  // namespace DollarRecognizer

@@ -1,0 +1,120 @@
+// GeometricRecognizer: the single-stroke matcher (Protractor, or the golden-section $1 search)
+// and its multistroke extension, plus the built-in template set and its activation.
+// Owns its template lists; owns no I/O beyond the two diagnostic lines on standard output.
+// Every operation takes its own copy of a path and returns a new one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recognizer/GeometricRecognizerTypes.h"
+
+namespace DollarRecognizer {
+
+class GeometricRecognizer {
+public:
+    GeometricRecognizer();
+
+    // --- matching ---
+    // The nearest active template to a raw stroke. "protractor" selects Protractor; any other
+    // method name selects the golden-section search.
+    RecognitionResult recognize(Path2D points, const std::string& method);
+
+    // --- normalisation ---
+    Path2D normalizePath(Path2D points);
+    Path2D resample(Path2D points);
+    Path2D rotateToZero(Path2D points);
+    Path2D rotateBy(Path2D points, double rotation);  // radians
+    Path2D scaleToSquare(Path2D points);
+    Path2D translateToOrigin(Path2D points);
+
+    // --- geometry ---
+    Point2D centroid(Path2D points);
+    Rectangle boundingBox(Path2D points);
+    double pathLength(Path2D points);
+    // Mean point-to-point distance; counts the shorter path's points.
+    double pathDistance(Path2D pts1, Path2D pts2);
+    double getDistance(Point2D p1, Point2D p2);
+    double distanceAtAngle(Path2D points, GestureTemplate aTemplate, double rotation);
+    double distanceAtBestAngle(Path2D points, GestureTemplate T);
+
+    // --- Protractor ---
+    std::vector<double> vectorize(Path2D points);
+    std::vector<double> Vectorize(Path2D points, bool oSensitive);
+    double optimalCosineDistance(std::vector<double> v1, std::vector<double> v2);  // radians
+
+    // --- settings and helpers ---
+    void setRotationInvariance(bool ignoreRotation);
+    Point2D CalcStartUnitVector(Path2D points, double index);
+    double AngleBetweenUnitVectors(Point2D v1, Point2D v2);  // radians
+    double Round(double n, double d);
+    double Deg2Rad(double d);  // with pi taken as 3.14
+    double Rad2Deg(double r);  // with pi taken as 3.14
+
+    // --- templates and activation ---
+    void loadTemplates();
+    void addToTemplate(std::string name, Path2D points, bool withReverse);
+    int addTemplate(std::string name, Path2D points);
+    void activateTemplates(std::vector<std::string> templateNames);
+    void activateTemplatesAll();
+    void addTemplateToActivateList(std::string name, std::vector<std::string>& list,
+                                   bool withReverse);
+    bool inTemplates(std::string name, std::vector<std::string> list);
+
+    // --- multistroke ---
+    int addMultiStrokesTemplate(std::string name, MultiStrokePath strokes);
+    void loadMultistrokeTemplates();
+    void activateMultiStrokesTemplates(std::vector<std::string> templateNames);
+    void HeapPermute(int n);
+    std::vector<Path2D> MakeUnistrokes(MultiStrokePath strokes);
+    Path2D UnistrokeTemplate(Path2D points, std::string name);
+    Path2D CombineStrokes(MultiStrokePath strokes);
+    RecognitionResult Multirecognize(MultiStrokePath strokes, const std::string& method);
+
+    // The built-in drawings, raw (not normalised), in load order.
+    static std::vector<GestureTemplate> builtInTemplates();
+
+    // Read access for tools and tests.
+    const std::vector<MultipleStrokeGestureTemplate>& getMultiStrokeTemplates() const {
+        return multiStrokeTemplates;
+    }
+    const std::vector<GestureTemplate>& getLoadedTemplates() const { return loadedTemplates; }
+    const std::vector<GestureTemplate>& getActiveTemplates() const { return activeTemplates; }
+    const std::vector<std::vector<GestureTemplate>>& getMultiStrokeUnistrokes() const {
+        return multiStrokeUnistrokes;
+    }
+    const std::vector<std::vector<int>>& getStrokeOrders() const { return strokeOrders; }
+    bool getRotationInvariance() const { return rotationInvariant; }
+    double getSearchAngleRange() const { return searchAngleRange; }
+
+private:
+    // optimalCosineDistance without the copies; the matching loops call this.
+    static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2);
+
+    double halfDiagonalLength;
+    double searchAngleRange;      // degrees
+    double searchAnglePrecision;  // degrees
+    double goldenSectionRatio;
+    int resampleCount;
+    int normalizedSquareSize;
+    bool rotationInvariant;
+
+    double startAngleIndex;
+    double angleSimilarityThreshold;  // radians
+
+    std::vector<int> strokeOrder;
+    std::vector<std::vector<int>> strokeOrders;
+
+    std::vector<GestureTemplate> loadedTemplates;
+    std::vector<GestureTemplate> activeTemplates;
+
+    std::vector<GestureTemplate> currentUnistrokes;
+    std::vector<std::vector<GestureTemplate>> multiStrokeUnistrokes;
+    std::vector<MultipleStrokeGestureTemplate> multiStrokeTemplates;
+    std::vector<MultipleStrokeGestureTemplate> activeMultiStrokeTemplates;
+
+    // The Protractor vector of each active template, derived from its points on activation.
+    std::vector<std::vector<double>> activeVectors;
+};
+
+}  // namespace DollarRecognizer

@@ -1,0 +1,380 @@
+// The commands of brightwick-gesture. Strokes arrive as JSON Lines in screen coordinates
+// (y down), one object a line: {"id": any, "points": [[x, y], ...]}. Answers go out the same way.
+// The recognizer's own diagnostic lines are sent to the error stream so the answers stay clean.
+#include "tools/gesture/GestureTool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "recognizer/GeometricRecognizer.h"
+#include "recognizer/SampleGestures.h"
+#include "recognizer/ShapeTypes.h"
+
+namespace bwtool {
+
+using DollarRecognizer::GeometricRecognizer;
+using DollarRecognizer::Path2D;
+using DollarRecognizer::RecognitionResult;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brightwick-gesture <command> [options]\n"
+    "  recognize [--method NAME] [--fresh] [FILE|-]   one answer line per stroke line\n"
+    "  templates [--multistroke]                      the built-in drawings, in load order\n"
+    "  eval [--method NAME] FILE                      accuracy over lines that carry \"shape\"\n"
+    "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n";
+
+struct Options {
+    std::string method = "protractor";
+    bool fresh = false;
+    bool multistroke = false;
+    std::string file = "-";
+};
+
+struct Stroke {
+    std::size_t line = 0;
+    json id;              // null when the line had none
+    Path2D points;
+    int expectedShape = 0;  // 0 when the line carries no "shape"
+};
+
+// Sends std::cout to another stream for as long as it lives (the recognizer writes there).
+class CoutRedirect {
+public:
+    explicit CoutRedirect(std::ostream& to) : saved_(std::cout.rdbuf(to.rdbuf())) {}
+    ~CoutRedirect() { std::cout.rdbuf(saved_); }
+    CoutRedirect(const CoutRedirect&) = delete;
+    CoutRedirect& operator=(const CoutRedirect&) = delete;
+
+private:
+    std::streambuf* saved_;
+};
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, bool takesFile,
+                                    std::ostream& err) {
+    Options o;
+    bool haveFile = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--method") {
+            if (i + 1 >= args.size()) {
+                err << "brightwick-gesture: --method needs a name\n";
+                return std::nullopt;
+            }
+            o.method = args[++i];
+        } else if (a.rfind("--method=", 0) == 0) {
+            o.method = a.substr(9);
+        } else if (a == "--fresh") {
+            o.fresh = true;
+        } else if (a == "--multistroke") {
+            o.multistroke = true;
+        } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
+            o.file = a;
+            haveFile = true;
+        } else {
+            err << "brightwick-gesture: unexpected argument '" << a << "'\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string formatDouble(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+// Parses one stroke line; on failure returns a message saying what is wrong.
+std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return "not valid JSON";
+    if (!j.is_object()) return "expected a JSON object";
+    if (j.contains("id")) stroke.id = j["id"];
+    auto pts = j.find("points");
+    if (pts == j.end()) return "missing \"points\"";
+    if (!pts->is_array()) return "\"points\" must be an array of [x, y] pairs";
+    stroke.points.reserve(pts->size());
+    for (std::size_t k = 0; k < pts->size(); ++k) {
+        const json& p = (*pts)[k];
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+            return "point " + std::to_string(k) + " is not an [x, y] pair of numbers";
+        stroke.points.emplace_back(p[0].get<double>(), p[1].get<double>());
+    }
+    if (auto s = j.find("shape"); s != j.end()) {
+        if (!s->is_number_integer()) return "\"shape\" must be a whole number";
+        stroke.expectedShape = s->get<int>();
+    }
+    return std::nullopt;
+}
+
+// Calls `use` for every stroke of a JSON Lines stream, as it is read; blank lines are skipped,
+// bad ones reported with their line number. Returns whether any line was bad.
+template <typename Use>
+bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
+    bool anyBad = false;
+    std::string text;
+    std::size_t lineNumber = 0;
+    while (std::getline(input, text)) {
+        ++lineNumber;
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Stroke stroke;
+        stroke.line = lineNumber;
+        if (auto problem = parseStroke(text, stroke)) {
+            err << "brightwick-gesture: line " << lineNumber << ": " << *problem << "\n";
+            anyBad = true;
+            continue;
+        }
+        use(std::move(stroke));
+    }
+    return anyBad;
+}
+
+std::vector<Stroke> readStrokes(std::istream& input, std::ostream& err, bool& anyBad) {
+    std::vector<Stroke> strokes;
+    anyBad = forEachStroke(input, err, [&](Stroke s) { strokes.push_back(std::move(s)); });
+    return strokes;
+}
+
+// Opens FILE, or hands back `in` for "-".
+std::istream* openInput(const std::string& file, std::istream& in, std::ifstream& storage,
+                        std::ostream& err) {
+    if (file == "-") return &in;
+    storage.open(file);
+    if (!storage) {
+        err << "brightwick-gesture: cannot open '" << file << "': " << std::strerror(errno) << "\n";
+        return nullptr;
+    }
+    return &storage;
+}
+
+std::unique_ptr<GeometricRecognizer> makeRecognizer() {
+    auto r = std::make_unique<GeometricRecognizer>();
+    r->loadTemplates();
+    r->activateTemplatesAll();
+    return r;
+}
+
+// Recognises one stroke with a kept recognizer, or with a new one when `kept` is null.
+RecognitionResult recognizeOne(GeometricRecognizer* kept, const Path2D& points,
+                               const std::string& method) {
+    if (kept) return kept->recognize(points, method);
+    return makeRecognizer()->recognize(points, method);
+}
+
+std::string answerLine(const json& id, const RecognitionResult& r) {
+    return "{\"id\": " + id.dump() + ", \"name\": " + json(r.name).dump() +
+           ", \"score\": " + formatDouble(r.score) +
+           ", \"shape\": " + std::to_string(DollarRecognizer::shapeTypeOfName(r.name)) + "}";
+}
+
+// `recognize`: streams, so a long input is answered line by line.
+int commandRecognize(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::ifstream file;
+    std::istream* input = openInput(o.file, in, file, err);
+    if (!input) return 2;
+    CoutRedirect redirect(err);
+    std::unique_ptr<GeometricRecognizer> kept = o.fresh ? nullptr : makeRecognizer();
+    const bool anyBad = forEachStroke(*input, err, [&](const Stroke& stroke) {
+        out << answerLine(stroke.id, recognizeOne(kept.get(), stroke.points, o.method)) << "\n";
+    });
+    out.flush();
+    return anyBad ? 1 : 0;
+}
+
+json pointsJson(const Path2D& path) {
+    json points = json::array();
+    for (const auto& p : path) points.push_back({p.x, p.y});
+    return points;
+}
+
+int commandTemplates(const Options& o, std::ostream& out, std::ostream& err) {
+    CoutRedirect redirect(err);
+    GeometricRecognizer r;
+    if (o.multistroke) {
+        r.loadMultistrokeTemplates();
+        for (const auto& t : r.getMultiStrokeTemplates()) {
+            json strokes = json::array();
+            for (const auto& s : t.strokes) strokes.push_back(pointsJson(s));
+            out << json{{"name", t.name}, {"strokes", strokes}}.dump() << "\n";
+        }
+    } else {
+        for (const auto& t : GeometricRecognizer::builtInTemplates())
+            out << json{{"name", t.name}, {"points", pointsJson(t.points)}}.dump() << "\n";
+    }
+    return 0;
+}
+
+std::string percent(std::size_t hit, std::size_t total) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f%%", total ? 100.0 * hit / total : 0.0);
+    return buffer;
+}
+
+std::string shapeLabel(int type) {
+    return type == 0 ? std::string("Unknown") : DollarRecognizer::shapeNameOfType(type);
+}
+
+int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::ifstream file;
+    std::istream* input = openInput(o.file, in, file, err);
+    if (!input) return 2;
+    bool anyBad = false;
+    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    CoutRedirect redirect(err);
+    auto recognizer = makeRecognizer();
+
+    struct Tally {
+        std::size_t total = 0, hit = 0;
+    };
+    std::map<int, Tally> perShape;
+    std::map<std::pair<int, std::string>, std::size_t> confusions;  // (expected, answer name)
+    std::size_t total = 0, hit = 0;
+    for (const Stroke& s : strokes) {
+        if (s.expectedShape == 0) continue;
+        const RecognitionResult r = recognizer->recognize(s.points, o.method);
+        const int got = DollarRecognizer::shapeTypeOfName(r.name);
+        Tally& t = perShape[s.expectedShape];
+        ++t.total;
+        ++total;
+        if (got == s.expectedShape) {
+            ++t.hit;
+            ++hit;
+        } else {
+            ++confusions[{s.expectedShape, r.name}];
+        }
+    }
+    if (total == 0) {
+        err << "brightwick-gesture: no line carries \"shape\"; nothing to evaluate\n";
+        return anyBad ? 1 : 2;
+    }
+
+    out << "overall " << hit << "/" << total << " " << percent(hit, total) << "  (method "
+        << o.method << ")\n";
+    for (const auto& [type, t] : perShape)
+        out << "  " << shapeLabel(type) << " (" << type << ") " << t.hit << "/" << t.total << " "
+            << percent(t.hit, t.total) << "\n";
+
+    std::vector<std::pair<std::size_t, std::pair<int, std::string>>> ranked;
+    for (const auto& [key, count] : confusions) ranked.push_back({count, key});
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    out << "confusions (expected -> answer): " << (ranked.empty() ? "none" : "") << "\n";
+    for (std::size_t i = 0; i < ranked.size() && i < 10; ++i)
+        out << "  " << shapeLabel(ranked[i].second.first) << " -> " << ranked[i].second.second
+            << " (" << shapeLabel(DollarRecognizer::shapeTypeOfName(ranked[i].second.second))
+            << ") " << ranked[i].first << "\n";
+
+    json summary = {{"strokes", total}, {"correct", hit}, {"accuracy", 1.0 * hit / total}};
+    json shapes = json::object();
+    for (const auto& [type, t] : perShape) shapes[shapeLabel(type)] = 1.0 * t.hit / t.total;
+    summary["per_shape"] = shapes;
+    out << summary.dump() << "\n";
+    return anyBad ? 1 : 0;
+}
+
+int commandBench(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::ifstream file;
+    std::istream* input = openInput(o.file, in, file, err);
+    if (!input) return 2;
+    bool anyBad = false;
+    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    if (strokes.empty()) {
+        err << "brightwick-gesture: no strokes to time\n";
+        return 2;
+    }
+    CoutRedirect redirect(err);
+    using Clock = std::chrono::steady_clock;
+
+    // Kept: one recognizer for every stroke. Passes repeat for a steady figure; the best counts.
+    std::vector<RecognitionResult> keptAnswers(strokes.size());
+    auto kept = makeRecognizer();
+    double keptSeconds = 1e300;
+    double spent = 0.0;
+    for (int pass = 0; pass < 200 && (pass < 3 || spent < 1.0); ++pass) {
+        const auto t0 = Clock::now();
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            keptAnswers[i] = kept->recognize(strokes[i].points, o.method);
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        keptSeconds = std::min(keptSeconds, s);
+        spent += s;
+    }
+
+    // Fresh: a new recognizer, with all its templates, for every stroke.
+    std::vector<RecognitionResult> freshAnswers(strokes.size());
+    const auto t0 = Clock::now();
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        freshAnswers[i] = recognizeOne(nullptr, strokes[i].points, o.method);
+    const double freshSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    bool same = true;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const auto& a = keptAnswers[i];
+        const auto& b = freshAnswers[i];
+        if (a.name != b.name || std::memcmp(&a.score, &b.score, sizeof a.score) != 0) {
+            if (same)
+                err << "brightwick-gesture: line " << strokes[i].line << " differs: " << a.name
+                    << " " << formatDouble(a.score) << " kept, " << b.name << " "
+                    << formatDouble(b.score) << " fresh\n";
+            same = false;
+        }
+    }
+
+    const double n = static_cast<double>(strokes.size());
+    const double keptUs = keptSeconds * 1e6 / n;
+    const double freshUs = freshSeconds * 1e6 / n;
+    char speedup[32];
+    std::snprintf(speedup, sizeof speedup, "%.1f", keptUs > 0 ? freshUs / keptUs : 0.0);
+    out << "method " << o.method << ": kept templates " << formatDouble(keptUs)
+        << " us/stroke, fresh " << formatDouble(freshUs) << " us/stroke, " << speedup
+        << "x faster kept\n";
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"strokes\": %zu, \"kept_us_per_stroke\": %.3f, \"fresh_us_per_stroke\": %.3f, "
+                  "\"same_answers\": %s}",
+                  strokes.size(), keptUs, freshUs, same ? "true" : "false");
+    out << line << "\n";
+    return anyBad || !same ? 1 : 0;
+}
+
+}  // namespace
+
+int runGestureTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string& command = args[0];
+    const bool takesFile = command == "recognize" || command == "eval" || command == "bench";
+    if (!takesFile && command != "templates") {
+        err << "brightwick-gesture: unknown command '" << command << "'\n" << kUsage;
+        return 2;
+    }
+    std::optional<Options> o = parseOptions(args, takesFile, err);
+    if (!o) return 2;
+    if ((command == "eval" || command == "bench") && o->file == "-" &&
+        std::find(args.begin(), args.end(), "-") == args.end()) {
+        err << "brightwick-gesture: " << command << " needs a FILE\n" << kUsage;
+        return 2;
+    }
+    if (command == "recognize") return commandRecognize(*o, in, out, err);
+    if (command == "templates") return commandTemplates(*o, out, err);
+    if (command == "eval") return commandEval(*o, in, out, err);
+    return commandBench(*o, in, out, err);
+}
+
+}  // namespace bwtool
