@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := $(shell sed -e 's/\#.*//' tools/debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build build-asan test test-release test-asan bench format clean
+.PHONY: deps build build-asan test test-release test-asan bench format clean content
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -48,3 +48,18 @@ format:
 
 clean:
 	rm -rf build
+
+# make content: regenerate content/ (packs, fonts, sounds, particles) from content/src/.
+# Its tools are not build dependencies, so they are checked and installed here only.
+CONTENT_PACKAGES := lame python3-pil python3-cairo python3-numpy fonts-dejavu-core
+
+content:
+	@missing=$$(for p in $(CONTENT_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "make content: installing" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	/usr/bin/python3 tools/content/generate.py all --out content

@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""Regenerates the shipped content from content/src/ and content/manifest.json.
+
+  /usr/bin/python3 tools/content/generate.py [all|packs|fonts|sounds|particles] [--out DIR]
+  /usr/bin/python3 tools/content/generate.py preview NAME... [--out DIR]   (single frames as PNG)
+
+Every output is a pure function of the sources: fixed seeds, no timestamps, no metadata.
+Needs Debian's python3-cairo, python3-pil, python3-numpy, fonts-dejavu-core and lame.
+"""
+import argparse
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+
+
+def load_manifest():
+    with open(os.path.join(ROOT, "content", "manifest.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def save_png(img, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    # no pnginfo: Pillow then writes no text or time chunks
+    img.save(path, format="PNG", optimize=True)
+
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def gen_packs(m, out):
+    import art
+    import pack
+    limit = m["limits"]["maxTextureSide"]
+    for pack_name, p in m["packs"].items():
+        images = {}
+        for name, (w, h) in p["frames"].items():
+            im = art.draw_frame(name, w, h)
+            assert im.size == (w, h), name
+            images[name] = im
+        tex, frames = pack.build_pack(images, limit)
+        folder = os.path.join(out, p["folder"])
+        save_png(tex, os.path.join(folder, pack_name + ".png"))
+        write_text(os.path.join(folder, pack_name + ".plist"),
+                   pack.plist_text(pack_name + ".png", tex.size[0], tex.size[1], frames))
+        print("pack %s: %d frames, %dx%d" % (pack_name, len(frames), tex.size[0], tex.size[1]))
+
+
+def gen_fonts(m, out):
+    import fonts
+    for f in m["fonts"]["files"]:
+        fonts.build(f, os.path.join(out, m["fonts"]["folder"]), save_png, write_text)
+        print("font", f)
+
+
+def gen_sounds(m, out):
+    import audio
+    for group in ("sounds", "musics"):
+        for f in m[group]["files"]:
+            audio.build(f, os.path.join(out, m[group]["folder"], f))
+            print("sound", f)
+
+
+def gen_particles(m, out):
+    import particles
+    import art
+    folder = os.path.join(out, m["particles"]["folder"])
+    for plist, frame in m["particles"]["files"].items():
+        png = plist.replace(".plist", ".png")
+        save_png(art.draw_particle(32, 32, frame.split("/")[-1][:-4]), os.path.join(folder, png))
+        write_text(os.path.join(folder, plist), particles.plist_text(plist, png))
+        print("particle", plist)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("what", nargs="?", default="all",
+                    choices=["all", "packs", "fonts", "sounds", "particles", "preview"])
+    ap.add_argument("names", nargs="*")
+    ap.add_argument("--out", default=os.path.join(ROOT, "content"))
+    a = ap.parse_args()
+    m = load_manifest()
+    if a.what == "preview":
+        import art
+        sizes = {}
+        for p in m["packs"].values():
+            sizes.update(p["frames"])
+        for n in a.names:
+            w, h = sizes[n]
+            save_png(art.draw_frame(n, w, h), os.path.join(a.out, n.replace("/", "__")))
+        return
+    steps = {"packs": gen_packs, "fonts": gen_fonts, "sounds": gen_sounds, "particles": gen_particles}
+    for key, fn in steps.items():
+        if a.what in ("all", key):
+            fn(m, a.out)
+
+
+if __name__ == "__main__":
+    main()
