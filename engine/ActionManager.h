@@ -1,0 +1,65 @@
+// Runs every action of every target once a frame, before the scheduled callbacks.
+// Owns: the running actions (retained) per target, targets in the order they got their first
+// action, and per-target pausing. Does not own the targets: each is retained only while its
+// actions are stepped, so an action may remove its own node safely.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Action.h"
+
+namespace bw {
+
+class Node;
+
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts the action on the target. An action already running somewhere is refused (one
+    // instance runs on one node at a time: run a clone instead).
+    void addAction(Action* action, Node* target, bool paused);
+    // Removing stops the action (its stop() runs) and releases it.
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+    bool isTargetPaused(const Node* target) const;
+    // Drops a target that is being destroyed, without calling back into it.
+    void forgetTarget(const Node* target);
+
+    void update(float dt);
+
+private:
+    struct Slot {
+        RefPtr<Action> action;
+        bool dead = false;
+    };
+    struct Entry {
+        Node* target = nullptr;
+        std::vector<Slot> slots;
+    };
+
+    Entry* find(const Node* target) const;
+    void kill(Slot& slot, bool callStop);
+    void purge();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const Node*, Entry*> byTarget_;
+    std::unordered_set<const Node*> paused_;
+    bool updating_ = false;
+};
+
+}  // namespace bw

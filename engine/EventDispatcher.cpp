@@ -1,0 +1,279 @@
+#include "engine/EventDispatcher.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+namespace bw {
+
+// --- listeners -------------------------------------------------------------------------------
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventListenerTouchOneByOne::~EventListenerTouchOneByOne() {
+    for (Touch* t : claimed_) t->release();
+}
+
+bool EventListenerTouchOneByOne::claims(const Touch* t) const {
+    return std::find(claimed_.begin(), claimed_.end(), t) != claimed_.end();
+}
+
+void EventListenerTouchOneByOne::claim(Touch* t) {
+    if (claims(t)) return;
+    t->retain();
+    claimed_.push_back(t);
+}
+
+void EventListenerTouchOneByOne::unclaim(Touch* t) {
+    auto it = std::find(claimed_.begin(), claimed_.end(), t);
+    if (it == claimed_.end()) return;
+    claimed_.erase(it);
+    t->release();
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    auto* l = new EventListenerTouchAllAtOnce();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    assert(listener && node && !listener->registered_);
+    if (!listener || !node || listener->registered_) return;
+    listener->registered_ = true;
+    listener->node_ = node;
+    listener->order_ = nextOrder_++;
+    listeners_.emplace_back(listener);
+    // A node that is not on stage yet gets its listeners once it enters.
+    if (!node->isRunning()) paused_.insert(node);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    assert(listener && !listener->registered_);
+    if (!listener || listener->registered_) return;
+    listener->registered_ = true;
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    listener->order_ = nextOrder_++;
+    listeners_.emplace_back(listener);
+}
+
+void EventDispatcher::unregister(EventListener* listener) {
+    if (!listener->registered_) return;
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    if (listener->kind_ == EventListener::Kind::TouchOneByOne) {
+        auto* one = static_cast<EventListenerTouchOneByOne*>(listener);
+        for (Touch* t : one->claimed_) t->release();
+        one->claimed_.clear();
+    }
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+    unregister(listener);
+    if (!dispatching_) purge();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    for (std::size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i]->node_ == node) unregister(listeners_[i].get());
+    if (recursive)
+        for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
+    if (!dispatching_) purge();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto& l : listeners_) unregister(l.get());
+    if (!dispatching_) purge();
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    paused_.insert(node);
+    if (recursive)
+        for (Node* child : node->getChildren()) pauseEventListenersForTarget(child, true);
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    paused_.erase(node);
+    if (recursive)
+        for (Node* child : node->getChildren()) resumeEventListenersForTarget(child, true);
+}
+
+void EventDispatcher::forgetTarget(const Node* node) {
+    paused_.erase(node);
+    for (auto& l : listeners_)
+        if (l->node_ == node) unregister(l.get());
+    if (!dispatching_) purge();
+}
+
+void EventDispatcher::purge() {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [](const RefPtr<EventListener>& l) { return !l->registered_; }),
+                     listeners_.end());
+}
+
+std::size_t EventDispatcher::getListenerCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        listeners_.begin(), listeners_.end(),
+        [](const RefPtr<EventListener>& l) { return l->registered_; }));
+}
+
+// --- ordering --------------------------------------------------------------------------------
+
+namespace {
+// Drawing order of the visible nodes of the running scene.
+void collectDrawOrder(const Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+    if (!node->isVisible()) return;
+    const auto& kids = node->getChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(kids[i], order, next);
+    order[node] = next++;
+    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order, next);
+}
+}  // namespace
+
+EventDispatcher::Snapshot EventDispatcher::ordered(EventListener::Kind kind) const {
+    std::unordered_map<const Node*, int> drawOrder;
+    int next = 0;
+    if (Scene* scene = Director::getInstance()->getRunningScene())
+        collectDrawOrder(scene, drawOrder, next);
+
+    struct Item {
+        EventListener* listener;
+        int band;  // 0: fixed negative, 1: scene graph, 2: fixed others
+        long long key;
+    };
+    std::vector<Item> items;
+    for (const auto& l : listeners_) {
+        if (!l->registered_ || l->kind_ != kind) continue;
+        if (l->node_) {
+            auto it = drawOrder.find(l->node_);
+            if (it == drawOrder.end()) continue;  // off stage or hidden
+            items.push_back({l.get(), 1, -static_cast<long long>(it->second)});
+        } else {
+            items.push_back({l.get(), l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.band != b.band) return a.band < b.band;
+        if (a.key != b.key) return a.key < b.key;
+        return a.listener->order_ < b.listener->order_;
+    });
+    Snapshot out;
+    out.reserve(items.size());
+    for (const auto& item : items) out.emplace_back(item.listener);
+    return out;
+}
+
+bool EventDispatcher::deliverable(const EventListener* l) const {
+    if (!l->registered_ || !l->enabled_) return false;
+    return !l->node_ || !paused_.count(l->node_);
+}
+
+// --- dispatch --------------------------------------------------------------------------------
+
+void EventDispatcher::dispatchTouchEvent(TouchPhase phase, const std::vector<Touch*>& touches) {
+    if (touches.empty()) return;
+    ++dispatching_;
+    const Snapshot oneByOne = ordered(EventListener::Kind::TouchOneByOne);
+    const Snapshot allAtOnce = ordered(EventListener::Kind::TouchAllAtOnce);
+    // The touches stay alive for the whole dispatch, whatever the handlers release.
+    std::vector<RefPtr<Touch>> hold(touches.begin(), touches.end());
+    EventTouch event(phase, touches);
+    std::vector<Touch*> unswallowed;
+    const bool finishing = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+
+    for (Touch* touch : touches) {
+        bool swallowed = false;
+        for (const auto& base : oneByOne) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
+            if (!deliverable(l)) {
+                if (finishing) l->unclaim(touch);
+                continue;
+            }
+            RefPtr<Node> node(l->node_);
+            event.setCurrentTarget(l->node_);
+            if (phase == TouchPhase::Began) {
+                const bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
+                if (claimed && l->registered_) {
+                    l->claim(touch);
+                    swallowed = l->swallow_;
+                }
+            } else if (l->claims(touch)) {
+                const bool swallow = l->swallow_;
+                if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(touch, &event);
+                if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(touch, &event);
+                if (phase == TouchPhase::Cancelled && l->onTouchCancelled)
+                    l->onTouchCancelled(touch, &event);
+                if (finishing) l->unclaim(touch);
+                swallowed = swallow;
+            }
+            if (swallowed) break;
+        }
+        if (!swallowed) unswallowed.push_back(touch);
+    }
+
+    if (!unswallowed.empty()) {
+        EventTouch rest(phase, unswallowed);
+        for (const auto& base : allAtOnce) {
+            auto* l = static_cast<EventListenerTouchAllAtOnce*>(base.get());
+            if (!deliverable(l)) continue;
+            RefPtr<Node> node(l->node_);
+            rest.setCurrentTarget(l->node_);
+            switch (phase) {
+                case TouchPhase::Began:
+                    if (l->onTouchesBegan) l->onTouchesBegan(unswallowed, &rest);
+                    break;
+                case TouchPhase::Moved:
+                    if (l->onTouchesMoved) l->onTouchesMoved(unswallowed, &rest);
+                    break;
+                case TouchPhase::Ended:
+                    if (l->onTouchesEnded) l->onTouchesEnded(unswallowed, &rest);
+                    break;
+                case TouchPhase::Cancelled:
+                    if (l->onTouchesCancelled) l->onTouchesCancelled(unswallowed, &rest);
+                    break;
+            }
+        }
+    }
+    if (--dispatching_ == 0) purge();
+}
+
+void EventDispatcher::dispatchKeyboardEvent(KeyCode key, bool pressed) {
+    ++dispatching_;
+    const Snapshot keyboard = ordered(EventListener::Kind::Keyboard);
+    EventKeyboard event(key, pressed);
+    for (const auto& base : keyboard) {
+        auto* l = static_cast<EventListenerKeyboard*>(base.get());
+        if (!deliverable(l)) continue;
+        RefPtr<Node> node(l->node_);
+        event.setCurrentTarget(l->node_);
+        if (pressed && l->onKeyPressed) l->onKeyPressed(key, &event);
+        if (!pressed && l->onKeyReleased) l->onKeyReleased(key, &event);
+    }
+    if (--dispatching_ == 0) purge();
+}
+
+}  // namespace bw

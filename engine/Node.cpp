@@ -1,0 +1,373 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Renderer.h"
+#include "engine/Touch.h"
+
+namespace bw {
+namespace {
+std::uint64_t gNextArrival = 1;
+
+Scheduler& scheduler() { return Director::getInstance()->getScheduler(); }
+ActionManager& actions() { return Director::getInstance()->getActionManager(); }
+EventDispatcher& dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+Node* Node::create() {
+    Node* node = new Node();
+    node->autorelease();
+    return node;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    // Nothing may keep calling into a destroyed node.
+    Director* director = Director::getInstance();
+    director->getScheduler().forgetTarget(this);
+    director->getActionManager().forgetTarget(this);
+    director->getEventDispatcher().forgetTarget(this);
+}
+
+// --- geometry --------------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 position) { position_ = position; }
+
+void Node::setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+}
+
+void Node::setContentSize(const Size& size) { contentSize_ = size; }
+
+void Node::setScale(float scale) { setScale(scale, scale); }
+
+void Node::setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+}
+
+void Node::setScaleX(float sx) { scaleX_ = sx; }
+
+void Node::setScaleY(float sy) { scaleY_ = sy; }
+
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
+
+void Node::setVisible(bool visible) { visible_ = visible; }
+
+// --- colour and opacity ----------------------------------------------------------------------
+
+void Node::setColor(const Color3B& color) {
+    realColor_ = color;
+    const Color3B parentColor =
+        parent_ && parent_->isCascadeColorEnabled() ? parent_->getDisplayedColor() : Color3B::kWhite;
+    updateDisplayedColor(parentColor);
+}
+
+void Node::updateDisplayedColor(const Color3B& parent) {
+    displayedColor_ = Color3B(static_cast<std::uint8_t>(realColor_.r * parent.r / 255),
+                              static_cast<std::uint8_t>(realColor_.g * parent.g / 255),
+                              static_cast<std::uint8_t>(realColor_.b * parent.b / 255));
+    const Color3B passOn = cascadeColor_ ? displayedColor_ : Color3B::kWhite;
+    for (Node* child : children_) child->updateDisplayedColor(passOn);
+}
+
+void Node::setOpacity(std::uint8_t opacity) {
+    realOpacity_ = opacity;
+    const std::uint8_t parentOpacity =
+        parent_ && parent_->isCascadeOpacityEnabled() ? parent_->getDisplayedOpacity() : 255;
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::updateDisplayedOpacity(std::uint8_t parent) {
+    displayedOpacity_ = static_cast<std::uint8_t>(realOpacity_ * parent / 255);
+    const std::uint8_t passOn = cascadeOpacity_ ? displayedOpacity_ : 255;
+    for (Node* child : children_) child->updateDisplayedOpacity(passOn);
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (cascadeColor_ == enabled) return;
+    cascadeColor_ = enabled;
+    const Color3B passOn = cascadeColor_ ? displayedColor_ : Color3B::kWhite;
+    for (Node* child : children_) child->updateDisplayedColor(passOn);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (cascadeOpacity_ == enabled) return;
+    cascadeOpacity_ = enabled;
+    const std::uint8_t passOn = cascadeOpacity_ ? displayedOpacity_ : 255;
+    for (Node* child : children_) child->updateDisplayedOpacity(passOn);
+}
+
+// --- children --------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->tag_ : kInvalidTag);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    assert(child && "addChild: null child");
+    assert(child != this && (!child || !child->parent_) && "addChild: child already has a parent");
+    if (!child || child == this || child->parent_) return;
+    child->retain();
+    child->tag_ = tag;
+    child->parent_ = this;
+    insertChild(child, localZOrder);
+    child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::kWhite);
+    child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    if (running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) child->name_ = name;
+    addChild(child, localZOrder, child ? child->tag_ : kInvalidTag);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = gNextArrival++;
+    // After every child of the same or lower z: equals keep their arrival order.
+    auto pos = std::upper_bound(children_.begin(), children_.end(), localZOrder,
+                                [](int z, const Node* n) { return z < n->localZOrder_; });
+    children_.insert(pos, child);
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    insertChild(child, localZOrder);
+}
+
+void Node::setLocalZOrder(int z) {
+    if (parent_) {
+        parent_->reorderChild(this, z);
+    } else {
+        localZOrder_ = z;
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : children_)
+        if (child->tag_ == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : children_)
+        if (child->name_ == name) return child;
+    return nullptr;
+}
+
+void Node::removeFromParentAndCleanup(bool cleanupToo) {
+    if (parent_) parent_->removeChild(this, cleanupToo);
+}
+
+void Node::removeChild(Node* child, bool cleanupToo) {
+    if (!child) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    // Keep the child alive through its exit steps even if they drop other references.
+    RefPtr<Node> hold(child);
+    if (child->running_) child->onExit();
+    if (cleanupToo) child->cleanup();
+    // The exit steps may have changed the list; look again.
+    it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanupToo) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanupToo);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
+    while (!children_.empty()) removeChild(children_.back(), cleanupToo);
+}
+
+// --- transforms ------------------------------------------------------------------------------
+
+AffineTransform Node::getNodeToParentTransform() const {
+    const Vec2 anchor = getAnchorPointInPoints();
+    Vec2 at = position_;
+    if (ignoreAnchorPointForPosition_) at += anchor;
+    return AffineTransform::translation(at.x, at.y) *
+           AffineTransform::rotationClockwise(rotation_) *
+           AffineTransform::scaling(scaleX_, scaleY_) *
+           AffineTransform::translation(-anchor.x, -anchor.y);
+}
+
+AffineTransform Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().inverse();
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertToNodeSpaceAR(Vec2 worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertToWorldSpaceAR(Vec2 nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+// --- stage -----------------------------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    resume();
+    // A copy: an entering child may add or remove siblings.
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& child : kids)
+        if (child->parent_ == this && !child->running_) child->onEnter();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& child : kids)
+        if (child->parent_ == this) child->onEnterTransitionDidFinish();
+}
+
+void Node::onExit() {
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& child : kids)
+        if (child->parent_ == this && child->running_) child->onExit();
+    pause();
+    running_ = false;
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    dispatcher().removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& child : kids) child->cleanup();
+}
+
+void Node::pause() {
+    scheduler().pauseTarget(this);
+    actions().pauseTarget(this);
+    dispatcher().pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    scheduler().resumeTarget(this);
+    actions().resumeTarget(this);
+    dispatcher().resumeEventListenersForTarget(this);
+}
+
+// --- actions ---------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    assert(action);
+    if (!action) return nullptr;
+    actions().addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) { actions().removeAction(action); }
+
+void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
+
+void Node::stopAllActionsByTag(int tag) { actions().removeAllActionsByTag(tag, this); }
+
+Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return actions().getNumberOfRunningActionsInTarget(this);
+}
+
+// --- callbacks -------------------------------------------------------------------------------
+
+void Node::schedule(SchedulerCallback callback, const std::string& key) {
+    schedule(std::move(callback), TimerDesc{}, key);
+}
+
+void Node::schedule(SchedulerCallback callback, float interval, const std::string& key) {
+    schedule(std::move(callback), TimerDesc{interval, 0, 0}, key);
+}
+
+void Node::schedule(SchedulerCallback callback, const TimerDesc& desc, const std::string& key) {
+    if (!running_) scheduler().pauseTarget(this);
+    scheduler().schedule(this, key, std::move(callback), desc);
+}
+
+void Node::scheduleOnce(SchedulerCallback callback, float delay, const std::string& key) {
+    schedule(std::move(callback), TimerDesc{0, 1, delay}, key);
+}
+
+void Node::unschedule(const std::string& key) { scheduler().unschedule(this, key); }
+
+void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllForTarget(this); }
+
+bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(this, key); }
+
+void Node::scheduleUpdate() {
+    schedule([this](float dt) { update(dt); }, "update");
+}
+
+void Node::unscheduleUpdate() { unschedule("update"); }
+
+// --- drawing ---------------------------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!visible_) return;
+    const AffineTransform world = parentTransform * getNodeToParentTransform();
+    // Drawing does not change the graph, so the children are walked in place.
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(renderer, world);
+    draw(renderer, world, globalZOrder_);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
+}
+
+void Node::draw(Renderer&, const AffineTransform&, float) {}
+
+}  // namespace bw

@@ -1,0 +1,216 @@
+// The scene-graph node.
+// Owns: its geometry (position, anchor, size, scale, rotation), colour and opacity, z-order and
+// identity (tag, name, user pointer), its children (retained), and the stage steps (enter,
+// exit, cleanup). Its actions, callbacks and listeners live in the Director's ActionManager,
+// Scheduler and EventDispatcher; the node methods here are shortcuts to them.
+//
+// Transform: position places the anchor point in the parent's space; rotation (degrees,
+// clockwise) and scale turn about the anchor. A node that ignores its anchor for positioning
+// (scenes, layers, menus) puts its lower-left corner at its position instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+
+namespace bw {
+
+class Action;
+class Renderer;
+class Touch;
+
+class Node : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    static Node* create();
+    virtual bool init() { return true; }
+    ~Node() override;
+
+    // --- geometry ---
+    virtual void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    Vec2 getPosition() const { return position_; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+
+    // Fractions of the content size; (0.5, 0.5) is the centre.
+    virtual void setAnchorPoint(Vec2 anchor);
+    Vec2 getAnchorPoint() const { return anchorPoint_; }
+    Vec2 getAnchorPointInPoints() const;
+
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return contentSize_; }
+
+    void setScale(float scale);
+    void setScale(float scaleX, float scaleY);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    // The x scale (scale x and y are usually equal).
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+
+    // Degrees, clockwise.
+    virtual void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
+
+    virtual void setVisible(bool visible);
+    bool isVisible() const { return visible_; }
+
+    // --- colour and opacity ---
+    virtual void setColor(const Color3B& color);
+    const Color3B& getColor() const { return realColor_; }
+    // The colour drawn: the node's own, times its parent's when the parent cascades colour.
+    const Color3B& getDisplayedColor() const { return displayedColor_; }
+    virtual void setOpacity(std::uint8_t opacity);
+    std::uint8_t getOpacity() const { return realOpacity_; }
+    std::uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+    void setCascadeColorEnabled(bool enabled);
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    void setCascadeOpacityEnabled(bool enabled);
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    void updateDisplayedColor(const Color3B& parentColor);
+    void updateDisplayedOpacity(std::uint8_t parentOpacity);
+
+    // --- order and identity ---
+    // Children draw in ascending local z; equals keep the order they were added in.
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+    // Passed to draw() for the renderer's ordering; 0 for everything unless set.
+    void setGlobalZOrder(float z) { globalZOrder_ = z; }
+    float getGlobalZOrder() const { return globalZOrder_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    // Not owned.
+    void setUserData(void* data) { userData_ = data; }
+    void* getUserData() const { return userData_; }
+
+    // --- children ---
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    void addChild(Node* child, int localZOrder, const std::string& name);
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    const std::vector<Node*>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    void reorderChild(Node* child, int localZOrder);
+
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    // With cleanup the node's actions, callbacks and listeners go too (recursively).
+    void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+
+    // --- transforms ---
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getParentToNodeTransform() const;
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+    // Relative to the anchor point instead of the lower-left corner.
+    Vec2 convertToNodeSpaceAR(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpaceAR(Vec2 nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    // The axis-aligned box, in the parent's space, of the transformed content rectangle.
+    Rect getBoundingBox() const;
+
+    // --- stage ---
+    // On stage: callbacks, actions and listeners resume; children enter after the node.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    // Off stage: everything of the node pauses; children exit first.
+    virtual void onExit();
+    // Stops actions, unschedules callbacks and drops listeners, recursively.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // Pauses this node's callbacks, actions and listeners (not its children's).
+    virtual void pause();
+    virtual void resume();
+
+    // --- actions ---
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+
+    // --- callbacks (keys are per node) ---
+    void schedule(SchedulerCallback callback, const std::string& key);
+    void schedule(SchedulerCallback callback, float interval, const std::string& key);
+    void schedule(SchedulerCallback callback, const TimerDesc& desc, const std::string& key);
+    void scheduleOnce(SchedulerCallback callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(const std::string& key) const;
+    // Calls update(dt) every frame under the key "update".
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt) { (void)dt; }
+
+    // --- drawing ---
+    // Visits hidden nodes' subtrees not at all; children below z 0 draw before the node.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
+    // The node's own drawing, with its node-to-world transform.
+    virtual void draw(Renderer& renderer, const AffineTransform& transform, float globalZ);
+
+protected:
+    Node();
+
+    void insertChild(Node* child, int localZOrder);
+
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool visible_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    Color3B realColor_, displayedColor_;
+    std::uint8_t realOpacity_ = 255, displayedOpacity_ = 255;
+    bool cascadeColor_ = false, cascadeOpacity_ = false;
+    int localZOrder_ = 0;
+    float globalZOrder_ = 0;
+    std::uint64_t orderOfArrival_ = 0;
+    int tag_ = kInvalidTag;
+    std::string name_;
+    void* userData_ = nullptr;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    bool running_ = false;
+};
+
+// The usual two-step construction for a node type with a default constructor and init():
+// an autoreleased object, or null when init() fails.
+#define BW_CREATE_FUNC(Type)            \
+    static Type* create() {             \
+        Type* object = new Type();      \
+        if (!object->init()) {          \
+            delete object;              \
+            return nullptr;             \
+        }                               \
+        object->autorelease();          \
+        return object;                  \
+    }
+
+}  // namespace bw

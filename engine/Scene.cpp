@@ -1,0 +1,59 @@
+#include "engine/Scene.h"
+
+#include "engine/Director.h"
+
+namespace bw {
+namespace {
+void fillWindow(Node* node) {
+    node->setIgnoreAnchorPointForPosition(true);
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setContentSize(Director::getInstance()->getWinSize());
+}
+}  // namespace
+
+bool Scene::init() {
+    fillWindow(this);
+    return true;
+}
+
+bool Layer::init() {
+    fillWindow(this);
+    return true;
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    auto* layer = new LayerColor();
+    if (!layer->initWithColor(color)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new LayerColor();
+    if (!layer->initWithColor(color, width, height)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+
+bool LayerColor::initWithColor(const Color4B& color) {
+    const Size win = Director::getInstance()->getWinSize();
+    return initWithColor(color, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setContentSize(Size(width, height));
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    return true;
+}
+
+}  // namespace bw

@@ -1,0 +1,77 @@
+// Shared fixture for the engine tests: a 768 × 1024 exact-fit view, a clean Director before
+// and after every test, fixed 1/60 s frames, and a leak check on every Ref the test made.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+namespace bw::test {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director()->reset();
+        AutoreleasePool::current().drain();
+        baseline_ = Ref::liveCount();
+        View* view = View::create("test", Size(768, 1024));
+        view->setDesignResolutionSize(768, 1024, ResolutionPolicy::ExactFit);
+        director()->setView(view);
+    }
+
+    void TearDown() override {
+        director()->reset();
+        director()->setView(nullptr);
+        director()->setRenderer(nullptr);
+        AutoreleasePool::current().drain();
+        EXPECT_EQ(Ref::liveCount(), baseline_) << "engine objects outlived the test";
+    }
+
+    static Director* director() { return Director::getInstance(); }
+
+    // A fresh scene, running at once.
+    static Scene* runScene() {
+        Scene* scene = Scene::create();
+        director()->runWithScene(scene);
+        return scene;
+    }
+
+    static void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) director()->stepFrame(dt);
+    }
+
+    // One touch phase, delivered in the next frame.
+    static void touch(TouchPhase phase, int id, Vec2 at) {
+        director()->postTouchesInDesign(phase, {TouchPoint{id, at}});
+        frames(1);
+    }
+
+    static void tap(Vec2 at, int id = 1) {
+        touch(TouchPhase::Began, id, at);
+        touch(TouchPhase::Ended, id, at);
+    }
+
+private:
+    long baseline_ = 0;
+};
+
+inline void expectNear(Vec2 actual, Vec2 expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+inline void expectNear(const Rect& actual, const Rect& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.getMinX(), expected.getMinX(), tolerance);
+    EXPECT_NEAR(actual.getMinY(), expected.getMinY(), tolerance);
+    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance);
+    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance);
+}
+
+}  // namespace bw::test

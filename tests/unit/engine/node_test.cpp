@@ -1,0 +1,262 @@
+// The scene graph: geometry, order, colour, stage steps, pause, removal, drawing order.
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GridNode.h"
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "EngineFixture.h"
+
+namespace bw::test {
+namespace {
+
+class NodeTest : public EngineTest {};
+
+TEST_F(NodeTest, BoundingBoxIsTheTransformedContentInParentSpace) {
+    struct Case {
+        const char* name;
+        Vec2 anchor;
+        float scaleX, scaleY, rotation;
+        bool ignoreAnchor;
+        Rect expected;
+    };
+    // Content 100 × 50 placed at (200, 300).
+    const Case cases[] = {
+        {"centre anchor", {0.5f, 0.5f}, 1, 1, 0, false, Rect(150, 275, 100, 50)},
+        {"corner anchor", {0, 0}, 1, 1, 0, false, Rect(200, 300, 100, 50)},
+        {"scaled about anchor", {0.5f, 0.5f}, 2, 0.5f, 0, false, Rect(100, 287.5f, 200, 25)},
+        {"quarter turn", {0.5f, 0.5f}, 1, 1, 90, false, Rect(175, 250, 50, 100)},
+        {"ignores anchor", {0.5f, 0.5f}, 1, 1, 0, true, Rect(200, 300, 100, 50)},
+        {"negative scale", {0, 0}, -1, 1, 0, false, Rect(100, 300, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Node::create();
+        n->setContentSize(Size(100, 50));
+        n->setPosition(200, 300);
+        n->setAnchorPoint(c.anchor);
+        n->setScale(c.scaleX, c.scaleY);
+        n->setRotation(c.rotation);
+        n->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        expectNear(n->getBoundingBox(), c.expected);
+    }
+}
+
+TEST_F(NodeTest, RotationIsClockwiseAndConversionsRoundTrip) {
+    Node* parent = Node::create();
+    parent->setPosition(100, 100);
+    parent->setRotation(90);
+    Node* child = Node::create();
+    child->setPosition(10, 0);
+    child->setScale(2);
+    parent->addChild(child);
+    // Parent's +x points down the screen after a clockwise quarter turn.
+    expectNear(child->convertToWorldSpace(Vec2(0, 0)), Vec2(100, 90));
+    expectNear(child->convertToWorldSpace(Vec2(1, 0)), Vec2(100, 88));
+    const Vec2 world(123, 45);
+    expectNear(child->convertToWorldSpace(child->convertToNodeSpace(world)), world);
+    child->setContentSize(Size(20, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    expectNear(child->convertToNodeSpaceAR(child->convertToWorldSpace(Vec2(10, 10))), Vec2(0, 0));
+}
+
+TEST_F(NodeTest, ChildrenKeepZOrderAndArrivalOrderAmongEquals) {
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    parent->addChild(a, 1, 10);
+    parent->addChild(b, 0, 20);
+    parent->addChild(c, 1, 30);
+    parent->addChild(d, -1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{d, b, a, c}));
+    b->setLocalZOrder(1);  // a reordered node goes last among its new equals
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{d, a, c, b}));
+    EXPECT_EQ(parent->getChildByTag(30), c);
+    EXPECT_EQ(parent->getChildByTag(99), nullptr);
+    c->setName("c");
+    EXPECT_EQ(parent->getChildByName("c"), c);
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenEnabled) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setOpacity(200);
+    parent->setOpacity(100);
+    parent->setColor(Color3B(255, 0, 128));
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::kWhite);
+
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200 * 100 / 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 0, 128));
+    EXPECT_EQ(child->getOpacity(), 200);  // its own value is untouched
+
+    Node* late = Node::create();
+    parent->addChild(late);
+    EXPECT_EQ(late->getDisplayedOpacity(), 100);
+}
+
+TEST_F(NodeTest, StageStepsFollowTheRunningScene) {
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    EXPECT_FALSE(child->isRunning());
+    scene->addChild(parent);
+    EXPECT_TRUE(parent->isRunning());
+    EXPECT_TRUE(child->isRunning());
+    parent->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(child->isRunning());
+}
+
+TEST_F(NodeTest, CallbacksAndActionsOfAnOffStageNodeWaitUntilItEnters) {
+    Scene* scene = runScene();
+    RefPtr<Node> node(Node::create());  // off stage, so nothing else keeps it
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, "tick");
+    node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    frames(3);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->getPositionX(), 0);
+    scene->addChild(node.get());
+    frames(3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_NEAR(node->getPositionX(), 3.0f, 1e-3f);
+}
+
+TEST_F(NodeTest, PauseStopsTheNodeButNotItsChildren) {
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    scene->addChild(parent);
+
+    struct Counts {
+        int ticks = 0, touches = 0;
+    } p, c;
+    for (auto [node, counts] : {std::pair{parent, &p}, std::pair{child, &c}}) {
+        Counts* k = counts;
+        node->setContentSize(Size(768, 1024));
+        node->schedule([k](float) { ++k->ticks; }, "tick");
+        node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [k](Touch*, Event*) {
+            ++k->touches;
+            return false;
+        };
+        director()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+    }
+
+    parent->pause();
+    frames(6);
+    tap(Vec2(10, 10));
+    EXPECT_EQ(p.ticks, 0);
+    EXPECT_EQ(p.touches, 0);
+    EXPECT_EQ(parent->getPositionX(), 0);
+    EXPECT_EQ(c.ticks, 8);
+    EXPECT_EQ(c.touches, 1);
+    EXPECT_NEAR(child->getPositionX(), 8.0f, 1e-3f);
+
+    parent->resume();
+    frames(1);
+    EXPECT_EQ(p.ticks, 1);
+    EXPECT_NEAR(parent->getPositionX(), 1.0f, 1e-3f);
+}
+
+TEST_F(NodeTest, RemovalWithCleanupStopsEverythingBelow) {
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    scene->addChild(parent);
+    RefPtr<Node> keepParent(parent);
+    int ticks = 0;
+    child->schedule([&](float) { ++ticks; }, "tick");
+    child->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+
+    parent->removeFromParentAndCleanup(false);
+    scene->addChild(parent);  // without cleanup everything comes back on stage
+    frames(1);
+    EXPECT_EQ(ticks, 1);
+
+    parent->removeFromParentAndCleanup(true);
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(child->isScheduled("tick"));
+    scene->addChild(parent);
+    frames(5);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(NodeTest, ScenesAndLayersCoverTheWindow) {
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 125));
+    EXPECT_EQ(layer->getContentSize(), Size(768, 1024));
+    EXPECT_EQ(layer->getOpacity(), 125);
+    EXPECT_EQ(layer->getDisplayedColor4B(), Color4B(0, 0, 0, 125));
+    layer->setPosition(0, 0);
+    expectNear(layer->getBoundingBox(), Rect(0, 0, 768, 1024));
+    EXPECT_EQ(LayerColor::create(Color4B(1, 2, 3, 4), 10, 20)->getContentSize(), Size(10, 20));
+    EXPECT_EQ(Scene::create()->getContentSize(), Size(768, 1024));
+}
+
+TEST_F(NodeTest, GridNodeHoldsAndClearsItsGrid) {
+    GridNode* grid = GridNode::create();
+    EXPECT_EQ(grid->getGrid(), nullptr);
+    grid->setGrid(Grid::create(10, 12));
+    ASSERT_NE(grid->getGrid(), nullptr);
+    EXPECT_EQ(grid->getGrid()->getRows(), 12);
+    grid->setGrid(nullptr);
+    EXPECT_EQ(grid->getGrid(), nullptr);
+}
+
+// Records the order nodes draw in, by tag, with their world origin.
+class RecordingRenderer : public Renderer {
+public:
+    std::vector<int> drawn;
+    std::vector<Vec2> origins;
+};
+
+class TaggedNode : public Node {
+public:
+    static TaggedNode* create(int tag, RecordingRenderer* r) {
+        auto* n = new TaggedNode();
+        n->setTag(tag);
+        n->recorder_ = r;
+        n->autorelease();
+        return n;
+    }
+    void draw(Renderer&, const AffineTransform& t, float) override {
+        recorder_->drawn.push_back(getTag());
+        recorder_->origins.push_back(t.apply(Vec2(0, 0)));
+    }
+
+private:
+    RecordingRenderer* recorder_ = nullptr;
+};
+
+TEST_F(NodeTest, VisitDrawsBackToFrontAndSkipsHiddenBranches) {
+    RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    Scene* scene = runScene();
+    TaggedNode* root = TaggedNode::create(1, &renderer);
+    root->setPosition(100, 0);
+    scene->addChild(root);
+    root->addChild(TaggedNode::create(2, &renderer), 0);
+    root->addChild(TaggedNode::create(3, &renderer), -1);
+    TaggedNode* hidden = TaggedNode::create(4, &renderer);
+    hidden->addChild(TaggedNode::create(5, &renderer));
+    hidden->setVisible(false);
+    root->addChild(hidden, 2);
+    TaggedNode* moved = TaggedNode::create(6, &renderer);
+    moved->setPosition(5, 7);
+    root->addChild(moved, 1);
+    frames(1);
+    EXPECT_EQ(renderer.drawn, (std::vector<int>{3, 1, 2, 6}));
+    expectNear(renderer.origins.back(), Vec2(105, 7));
+}
+
+}  // namespace
+}  // namespace bw::test
