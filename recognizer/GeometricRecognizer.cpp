@@ -107,14 +107,7 @@ RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::strin
     double bestDistance = DBL_MAX;
     int indexOfBestMatch = -1;
     if (useProtractor) {
-        const std::vector<double> vector = vectorize(points);
-        for (std::size_t i = 0; i < activeTemplates.size(); ++i) {
-            const double distance = cosineDistance(vector, activeVectors[i]);
-            if (distance < bestDistance) {  // NaN never compares below
-                bestDistance = distance;
-                indexOfBestMatch = static_cast<int>(i);
-            }
-        }
+        indexOfBestMatch = bestProtractorMatch(vectorize(points), bestDistance);
     } else {
         for (std::size_t i = 0; i < activeTemplates.size(); ++i) {
             const double distance = distanceAtBestAngle(points, activeTemplates[i]);
@@ -150,12 +143,17 @@ Path2D GeometricRecognizer::normalizePath(Path2D points) {
 }
 
 Path2D GeometricRecognizer::resample(Path2D points) {
-    Path2D newPoints;
-    if (points.empty()) return newPoints;
+    if (points.empty()) return {};
     const double interval = pathLength(points) / (resampleCount - 1);
     double D = 0.0;
-    newPoints.reserve(resampleCount + 1);
-    newPoints.push_back(points.front());
+
+    // The output is written through a pointer: a push_back in this loop would make the compiler
+    // keep the walk's state in memory around its call. The walk makes resampleCount points, give
+    // or take rounding; the rare overrun grows the buffer.
+    Path2D newPoints(static_cast<std::size_t>(resampleCount) + 8);
+    Point2D* out = newPoints.data();
+    std::size_t count = 0, capacity = newPoints.size();
+    out[count++] = points.front();
 
     // Every new point is inserted into the walk, so the next distance is measured from it.
     // `previous` stands for that inserted point instead of growing a copy of the path.
@@ -163,12 +161,17 @@ Path2D GeometricRecognizer::resample(Path2D points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Point2D current = points[i];
         for (;;) {
-            const double d = getDistance(previous, current);
+            const double dx = current.x - previous.x, dy = current.y - previous.y;
+            const double d = std::sqrt((dx * dx) + (dy * dy));
             if ((D + d) >= interval) {
                 const double t = (interval - D) / d;
                 const Point2D q(previous.x + t * (current.x - previous.x),
                                 previous.y + t * (current.y - previous.y));
-                newPoints.push_back(q);
+                if (count == capacity) [[unlikely]] {
+                    newPoints.resize(capacity *= 2);
+                    out = newPoints.data();
+                }
+                out[count++] = q;
                 previous = q;
                 D = 0.0;
             } else {
@@ -178,6 +181,7 @@ Path2D GeometricRecognizer::resample(Path2D points) {
             }
         }
     }
+    newPoints.resize(count);
 
     // Rounding can leave the walk one point short of the end.
     if (newPoints.size() == static_cast<std::size_t>(resampleCount - 1))
@@ -306,13 +310,12 @@ double GeometricRecognizer::distanceAtBestAngle(Path2D points, GestureTemplate a
 // Protractor
 
 std::vector<double> GeometricRecognizer::vectorize(Path2D points) {
-    std::vector<double> vector;
-    vector.reserve(points.size() * 2);
+    std::vector<double> vector(points.size() * 2);
     double sum = 0.0;
-    for (const Point2D& p : points) {
-        vector.push_back(p.x);
-        vector.push_back(p.y);
-        sum += p.x * p.x + p.y * p.y;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        vector[2 * i] = points[i].x;
+        vector[2 * i + 1] = points[i].y;
+        sum += points[i].x * points[i].x + points[i].y * points[i].y;
     }
     const double magnitude = std::sqrt(sum);
     for (double& v : vector) v /= magnitude;
@@ -358,6 +361,119 @@ double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
     }
     const double angle = std::atan(b / a);
     return std::acos(a * std::cos(angle) + b * std::sin(angle));
+}
+
+namespace {
+constexpr std::size_t kSketchBlock = 16;  // points per block
+// Slack on the bound for the rounding of the sums; far above it, far below any real margin.
+constexpr double kBoundSlack = 1e-9;
+}  // namespace
+
+GeometricRecognizer::Sketch GeometricRecognizer::sketchOf(const std::vector<double>& vector) {
+    Sketch sketch;
+    const std::size_t points = vector.size() / 2;
+    sketch.means.reserve(2 * ((points + kSketchBlock - 1) / kSketchBlock));
+    const double scale = std::sqrt(static_cast<double>(kSketchBlock));
+    double leftOver = 0.0;
+    for (std::size_t first = 0; first < points; first += kSketchBlock) {
+        const std::size_t last = std::min(points, first + kSketchBlock);
+        double mx = 0.0, my = 0.0;
+        for (std::size_t k = first; k < last; ++k) {
+            mx += vector[2 * k];
+            my += vector[2 * k + 1];
+        }
+        const double n = static_cast<double>(last - first);
+        mx /= n;
+        my /= n;
+        for (std::size_t k = first; k < last; ++k) {
+            const double dx = vector[2 * k] - mx, dy = vector[2 * k + 1] - my;
+            leftOver += dx * dx + dy * dy;
+        }
+        // A short last block has its own basis length.
+        const double s = last - first == kSketchBlock ? scale : std::sqrt(n);
+        sketch.means.push_back(mx * s);
+        sketch.means.push_back(my * s);
+    }
+    sketch.residual = std::sqrt(leftOver);
+    return sketch;
+}
+
+void GeometricRecognizer::rebuildSketchTable() {
+    SketchTable table;
+    const std::size_t n = activeVectors.size();
+    std::vector<Sketch> sketches;
+    sketches.reserve(n);
+    for (const auto& v : activeVectors) {
+        sketches.push_back(sketchOf(v));
+        if (v.size() != activeVectors.front().size()) table.usable = false;
+    }
+    table.blocks = n ? sketches.front().means.size() / 2 : 0;
+    table.x.resize(table.blocks * n);
+    table.y.resize(table.blocks * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        table.residual.push_back(sketches[i].residual);
+        for (std::size_t b = 0; b < table.blocks; ++b) {
+            table.x[b * n + i] = sketches[i].means[2 * b];
+            table.y[b * n + i] = sketches[i].means[2 * b + 1];
+        }
+    }
+    activeSketches = std::move(table);
+}
+
+int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
+                                             double& bestDistance) const {
+    // The similarity Protractor maximises is |<a, b>| over complex point sequences. Split each
+    // vector into its block means and the rest: |<a, b>| <= |<Pa, Pb>| + |a - Pa| |b - Pb|.
+    // The template with the highest bound is matched first; after that, a template whose bound
+    // is below the best similarity found so far loses for certain and is skipped.
+    const std::size_t n = activeTemplates.size();
+    const SketchTable& table = activeSketches;
+    const Sketch stroke = sketchOf(vector);
+    bool boundsUsable = n > 0 && table.usable && activeVectors.front().size() == vector.size();
+
+    std::vector<double> bounds(n, 0.0);
+    std::size_t mostPromising = 0;
+    if (boundsUsable) {
+        std::vector<double> im(n, 0.0);
+        std::vector<double>& re = bounds;
+        for (std::size_t b = 0; b < table.blocks; ++b) {
+            const double ax = stroke.means[2 * b], ay = stroke.means[2 * b + 1];
+            const double* tx = &table.x[b * n];
+            const double* ty = &table.y[b * n];
+            for (std::size_t i = 0; i < n; ++i) {
+                re[i] += ax * tx[i] + ay * ty[i];
+                im[i] += ay * tx[i] - ax * ty[i];
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            bounds[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) +
+                        stroke.residual * table.residual[i] + kBoundSlack;
+            if (!std::isfinite(bounds[i])) boundsUsable = false;
+            if (bounds[i] > bounds[mostPromising]) mostPromising = i;
+        }
+    }
+
+    int best = -1;
+    bestDistance = DBL_MAX;
+    double bestSimilarity = -DBL_MAX;  // the cosine of bestDistance
+    const auto consider = [&](std::size_t i) {
+        const double distance = cosineDistance(vector, activeVectors[i]);
+        const int index = static_cast<int>(i);
+        // NaN never wins; ties go to the earlier template, as in a scan in list order.
+        if (distance < bestDistance || (distance == bestDistance && index < best)) {
+            bestDistance = distance;
+            best = index;
+            bestSimilarity = std::cos(distance);
+        }
+    };
+    if (!boundsUsable) {  // degenerate input: the plain scan
+        for (std::size_t i = 0; i < n; ++i) consider(i);
+        return best;
+    }
+    consider(mostPromising);
+    for (std::size_t i = 0; i < n; ++i)
+        if (i != mostPromising && !(bounds[i] < bestSimilarity)) consider(i);
+    return best;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,6 +542,7 @@ void GeometricRecognizer::activateTemplates(std::vector<std::string> templateNam
         activeTemplates.push_back(t);
         activeVectors.push_back(vectorize(t.points));
     }
+    rebuildSketchTable();
 }
 
 void GeometricRecognizer::activateTemplatesAll() {

@@ -91,6 +91,19 @@ private:
     // optimalCosineDistance without the copies; the matching loops call this.
     static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2);
 
+    // A coarse summary of a Protractor vector: the mean of each block of consecutive points
+    // (scaled to an orthonormal basis) and the length of what the means leave out. Two sketches
+    // give an upper bound on the cosine similarity of their vectors at any rotation.
+    struct Sketch {
+        std::vector<double> means;  // x, y per block
+        double residual = 0.0;
+    };
+    static Sketch sketchOf(const std::vector<double>& vector);
+
+    // The Protractor scan over the active templates, visiting the most promising first and
+    // skipping those whose bound proves they cannot win. Same answer as the plain scan.
+    int bestProtractorMatch(const std::vector<double>& vector, double& bestDistance) const;
+
     double halfDiagonalLength;
     double searchAngleRange;      // degrees
     double searchAnglePrecision;  // degrees
@@ -113,8 +126,18 @@ private:
     std::vector<MultipleStrokeGestureTemplate> multiStrokeTemplates;
     std::vector<MultipleStrokeGestureTemplate> activeMultiStrokeTemplates;
 
-    // The Protractor vector of each active template, derived from its points on activation.
+    // The Protractor vector of each active template, made on activation.
     std::vector<std::vector<double>> activeVectors;
+    // The active templates' sketches, block-major ([block][template]) so the bounds of all
+    // templates are summed side by side. Rebuilt on activation.
+    struct SketchTable {
+        std::size_t blocks = 0;
+        std::vector<double> x, y;      // blocks * templates
+        std::vector<double> residual;  // per template
+        bool usable = true;            // false when the vectors differ in length
+    };
+    SketchTable activeSketches;
+    void rebuildSketchTable();
 };
 
 }  // namespace DollarRecognizer
