@@ -1066,7 +1066,7 @@ def draw_explosion(w, h, i, n=20):
     rng = random.Random(77)
     # fireball grows fast, then dims to smoke
     grow = 1 - (1 - min(1.0, t / 0.45)) ** 2
-    fade = 1.0 if t < 0.5 else max(0.0, 1 - (t - 0.5) / 0.5)
+    fade = 1.0 if t < 0.5 else max(0.0, 1 - (t - 0.5) / 0.55)
     R = w * (0.12 + 0.34 * grow)
     blobs = [(rng.uniform(0, 2 * math.pi), rng.uniform(0.2, 0.75), rng.uniform(0.35, 0.6)) for _ in range(9)]
     heat = max(0.0, 1 - t * 1.25)
@@ -1096,7 +1096,7 @@ def draw_smoke(w, h, i, n=20):
     s, ctx = surface(w, h)
     t = i / (n - 1)
     rng = random.Random(31)
-    fade = min(1.0, t / 0.15) * (1 - t) ** 0.8
+    fade = min(1.0, (t + 0.1) / 0.25) * (1 - t * 0.94) ** 0.8
     for k in range(7):
         a = rng.uniform(0, 2 * math.pi)
         d = rng.uniform(0.0, 0.22) * w * (0.5 + t)
