@@ -1,0 +1,188 @@
+// Menus and sprite menu items: press, release, leaving the item, disabled items and menus,
+// images per state, alignment, and a scene replaced from an item's callback.
+#include "engine/EventDispatcher.h"
+#include "engine/Menu.h"
+#include "EngineFixture.h"
+
+namespace bw::test {
+namespace {
+
+Node* image(float w, float h) {
+    Node* n = Node::create();
+    n->setContentSize(Size(w, h));
+    return n;
+}
+
+class MenuTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene_ = runScene();
+    }
+
+    // A 100 × 50 button centred on (x, y) of the scene, counting its activations.
+    MenuItemSprite* button(Menu* menu, float x, float y, int* presses) {
+        auto* item = MenuItemSprite::create(image(100, 50), image(100, 50), image(100, 50),
+                                            [presses](Ref*) { ++*presses; });
+        menu->addChild(item);
+        item->setPosition(menu->convertToNodeSpace(Vec2(x, y)));
+        return item;
+    }
+
+    Menu* addMenu() {
+        Menu* menu = Menu::create();
+        scene_->addChild(menu, 1, 9);
+        return menu;
+    }
+
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(MenuTest, PressSelectsReleaseActivatesLeavingCancels) {
+    Menu* menu = addMenu();
+    int presses = 0;
+    MenuItemSprite* item = button(menu, 200, 300, &presses);
+
+    touch(TouchPhase::Began, 1, Vec2(210, 310));
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_TRUE(item->getSelectedImage()->isVisible());
+    EXPECT_FALSE(item->getNormalImage()->isVisible());
+    touch(TouchPhase::Ended, 1, Vec2(210, 310));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_TRUE(item->getNormalImage()->isVisible());
+
+    // Out of the item and released outside: nothing.
+    touch(TouchPhase::Began, 1, Vec2(200, 300));
+    touch(TouchPhase::Moved, 1, Vec2(400, 300));
+    EXPECT_FALSE(item->isSelected());
+    touch(TouchPhase::Ended, 1, Vec2(400, 300));
+    EXPECT_EQ(presses, 1);
+
+    // Out and back in again still counts.
+    touch(TouchPhase::Began, 1, Vec2(200, 300));
+    touch(TouchPhase::Moved, 1, Vec2(400, 300));
+    touch(TouchPhase::Moved, 1, Vec2(240, 290));
+    EXPECT_TRUE(item->isSelected());
+    touch(TouchPhase::Ended, 1, Vec2(240, 290));
+    EXPECT_EQ(presses, 2);
+
+    // A touch that begins off every item is not the menu's.
+    touch(TouchPhase::Began, 1, Vec2(600, 600));
+    touch(TouchPhase::Moved, 1, Vec2(200, 300));
+    touch(TouchPhase::Ended, 1, Vec2(200, 300));
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(MenuTest, DisabledItemsAndDisabledMenusIgnoreTouches) {
+    Menu* menu = addMenu();
+    int presses = 0;
+    MenuItemSprite* item = button(menu, 200, 300, &presses);
+
+    item->setEnabled(false);
+    EXPECT_TRUE(item->getDisabledImage()->isVisible());
+    EXPECT_FALSE(item->getNormalImage()->isVisible());
+    tap(Vec2(200, 300));
+    EXPECT_EQ(presses, 0);
+    item->setEnabled(true);
+    EXPECT_TRUE(item->getNormalImage()->isVisible());
+
+    menu->setEnabled(false);
+    tap(Vec2(200, 300));
+    EXPECT_EQ(presses, 0);
+    menu->setEnabled(true);
+    tap(Vec2(200, 300));
+    EXPECT_EQ(presses, 1);
+
+    // Disabled while pressed (a popup opening): the release does nothing.
+    touch(TouchPhase::Began, 1, Vec2(200, 300));
+    menu->setEnabled(false);
+    EXPECT_FALSE(item->isSelected());
+    menu->setEnabled(true);
+    touch(TouchPhase::Ended, 1, Vec2(200, 300));
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(MenuTest, MenuSwallowsTouchesOnItsItemsOnly) {
+    Menu* menu = addMenu();
+    int presses = 0;
+    button(menu, 200, 300, &presses);
+    int layerTouches = 0;
+    auto* behind = EventListenerTouchAllAtOnce::create();
+    behind->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { ++layerTouches; };
+    director()->getEventDispatcher().addEventListenerWithSceneGraphPriority(behind, scene_);
+    tap(Vec2(200, 300));
+    EXPECT_EQ(layerTouches, 0);
+    tap(Vec2(600, 900));
+    EXPECT_EQ(layerTouches, 1);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(MenuTest, ItemTakesItsNormalImageAndMissingImagesFallBack) {
+    Node* normal = image(120, 40);
+    auto* toggle = MenuItemSprite::create(normal, nullptr);
+    EXPECT_EQ(toggle->getContentSize(), Size(120, 40));
+    EXPECT_EQ(normal->getAnchorPoint(), Vec2(0, 0));
+    toggle->selected();
+    EXPECT_TRUE(normal->isVisible());
+    toggle->setEnabled(false);
+    EXPECT_TRUE(normal->isVisible());
+
+    Node* other = image(60, 60);
+    toggle->setNormalImage(other);
+    EXPECT_EQ(normal->getParent(), nullptr);
+    EXPECT_EQ(toggle->getContentSize(), Size(60, 60));
+}
+
+TEST_F(MenuTest, AlignmentCentresItemsWithPadding) {
+    auto* a = MenuItemSprite::create(image(100, 40), nullptr);
+    auto* b = MenuItemSprite::create(image(50, 20), nullptr);
+    auto* c = MenuItemSprite::create(image(100, 40), nullptr);
+    b->setScale(2);  // scaled items count at their drawn size
+    Menu* menu = Menu::create({a, b, c});
+    expectNear(menu->getPosition(), Vec2(384, 512));
+    menu->alignItemsHorizontallyWithPadding(10);
+    // 100 + 100 + 100 + 2 × 10 = 320 wide.
+    expectNear(a->getPosition(), Vec2(-110, 0));
+    expectNear(b->getPosition(), Vec2(0, 0));
+    expectNear(c->getPosition(), Vec2(110, 0));
+    menu->alignItemsVerticallyWithPadding(5);
+    // 40 + 40 + 40 + 2 × 5 = 130 high, first on top.
+    expectNear(a->getPosition(), Vec2(0, 45));
+    expectNear(b->getPosition(), Vec2(0, 0));
+    expectNear(c->getPosition(), Vec2(0, -45));
+}
+
+TEST_F(MenuTest, OpacityCascadesToItemsAndImages) {
+    Menu* menu = addMenu();
+    int presses = 0;
+    MenuItemSprite* item = button(menu, 100, 100, &presses);
+    menu->setOpacity(128);
+    EXPECT_EQ(item->getDisplayedOpacity(), 128);
+    EXPECT_EQ(item->getNormalImage()->getDisplayedOpacity(), 128);
+}
+
+TEST_F(MenuTest, SceneReplacedFromAnItemCallback) {
+    Scene* next = nullptr;
+    const long before = Ref::liveCount();
+    Menu* menu = addMenu();
+    auto* play = MenuItemSprite::create(image(100, 50), image(100, 50), [&](Ref* sender) {
+        next = Scene::create();
+        director()->replaceScene(next);
+        // The old scene, its menu and the pressed item are all still in place.
+        EXPECT_EQ(director()->getRunningScene(), scene_);
+        EXPECT_EQ(static_cast<Node*>(sender)->getParent(), menu);
+    });
+    menu->addChild(play);
+    play->setPosition(menu->convertToNodeSpace(Vec2(384, 600)));
+    AutoreleasePool::current().drain();
+    touch(TouchPhase::Began, 1, Vec2(384, 600));
+    touch(TouchPhase::Ended, 1, Vec2(384, 600));
+    EXPECT_EQ(director()->getRunningScene(), next);
+    EXPECT_EQ(director()->getEventDispatcher().getListenerCount(), 0u);
+    // The old scene with everything on it is gone; only the new scene is left.
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
+}  // namespace
+}  // namespace bw::test
