@@ -158,7 +158,7 @@ UNISTROKES = [
     ("check1", "getGestureCheck1", 46, poly([(332, 675), (378, 719), (536, 597)], 0.12)),
     ("check2", "getGestureCheck2", 50, poly([(260, 690), (296, 722), (438, 617)], 0.12)),
     # Once round and a little past the start, as a circle is usually closed.
-    ("circle", "getGestureCircle", 118, arc(392, 498, 142, 128, -97, -452, 160)),
+    ("circle", "getGestureCircle", 118, arc(392, 498, 142, 128, -92, -446, 160)),
     ("f", "getGestureF", 236, smooth([
         (270, 411), (420, 414), (515, 330), (550, 262), (515, 226), (470, 240), (440, 330),
         (420, 520), (400, 630), (384, 600), (400, 470), (470, 452), (541, 458)], 14)),

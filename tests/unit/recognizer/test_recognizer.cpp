@@ -1,0 +1,262 @@
+// The matcher: normalisation, the two distance measures, the rules of recognize().
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "RecognizerTestUtil.h"
+#include "recognizer/GeometricRecognizer.h"
+
+using namespace DollarRecognizer;
+using namespace bwtest;
+
+namespace {
+
+TEST(Resample, AnyStrokeOfPositiveLengthBecomes192PointsFromFirstToLast) {
+    GeometricRecognizer r;
+    const Path2D strokes[] = {
+        straight({0, 0}, {100, 0}, 2),
+        straight({10, 10}, {10, 400}, 37),
+        polyline({{0, 0}, {50, 80}, {100, 0}, {150, 80}}, 7),
+        polyline({{5, 5}, {5.5, 5.25}, {900, 3}, {1, 700}}, 3),
+    };
+    for (const Path2D& s : strokes) {
+        const Path2D out = r.resample(s);
+        ASSERT_EQ(out.size(), 192u);
+        EXPECT_EQ(out.front().x, s.front().x);
+        EXPECT_EQ(out.front().y, s.front().y);
+        EXPECT_NEAR(out.back().x, s.back().x, 1e-6);
+        EXPECT_NEAR(out.back().y, s.back().y, 1e-6);
+    }
+}
+
+TEST(Resample, SpacesPointsEvenlyAlongThePath) {
+    GeometricRecognizer r;
+    const Path2D out = r.resample(polyline({{0, 0}, {300, 0}, {300, 100}}, 5));
+    const double step = 400.0 / 191.0;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const double d = r.getDistance(out[i - 1], out[i]);
+        // A corner cuts its step short; every other step is the interval.
+        EXPECT_LE(d, step + 1e-9);
+        if (out[i - 1].x < 299 || out[i].y > 1) continue;
+        EXPECT_NEAR(d, step, 1e-9);
+    }
+}
+
+TEST(Normalize, StretchesWidthAndHeightIndependentlyThenCentres) {
+    GeometricRecognizer r;
+    const Path2D flat = polyline({{100, 500}, {700, 510}, {1300, 502}});
+    const Rectangle box = r.boundingBox(r.scaleToSquare(flat));
+    EXPECT_NEAR(box.width, 250.0, 1e-9);
+    EXPECT_NEAR(box.height, 250.0, 1e-9);
+
+    const Path2D normalized = r.normalizePath(flat);
+    const Point2D c = r.centroid(normalized);
+    EXPECT_NEAR(c.x, 0.0, 1e-9);
+    EXPECT_NEAR(c.y, 0.0, 1e-9);
+    EXPECT_EQ(normalized.size(), 192u);
+}
+
+TEST(Normalize, LeavesTheCallersPathAlone) {
+    GeometricRecognizer r;
+    const Path2D original = polyline({{0, 0}, {40, 90}, {80, 0}});
+    Path2D copy = original;
+    r.normalizePath(copy);
+    r.rotateBy(copy, 0.5);
+    ASSERT_EQ(copy.size(), original.size());
+    for (std::size_t i = 0; i < copy.size(); ++i) EXPECT_EQ(copy[i].x, original[i].x);
+}
+
+TEST(Geometry, BasicMeasures) {
+    GeometricRecognizer r;
+    EXPECT_DOUBLE_EQ(r.getDistance({0, 0}, {3, 4}), 5.0);
+    EXPECT_DOUBLE_EQ(r.pathLength(polyline({{0, 0}, {3, 4}, {3, 10}}, 2)), 11.0);
+    EXPECT_EQ(r.pathLength({{1, 1}}), 0.0);
+    const Rectangle b = r.boundingBox({{2, 7}, {-1, 3}, {5, 4}});
+    EXPECT_EQ(b.x, -1);
+    EXPECT_EQ(b.y, 3);
+    EXPECT_EQ(b.width, 6);
+    EXPECT_EQ(b.height, 4);
+    // A quarter turn about the centroid.
+    const Path2D turned = r.rotateBy({{0, 0}, {2, 0}}, M_PI / 2);
+    EXPECT_NEAR(turned[0].x, 1, 1e-12);
+    EXPECT_NEAR(turned[0].y, -1, 1e-12);
+    EXPECT_NEAR(turned[1].y, 1, 1e-12);
+}
+
+TEST(Angles, PiIsTakenAs3Point14) {
+    GeometricRecognizer r;
+    struct Case {
+        double degrees, radians;
+    };
+    for (const Case& c : {Case{180, 3.14}, Case{15, 0.26166666666666666}, Case{45, 0.785},
+                          Case{2, 0.03488888888888889}, Case{30, 0.5233333333333333}}) {
+        EXPECT_EQ(r.Deg2Rad(c.degrees), c.radians) << c.degrees;
+    }
+    EXPECT_EQ(r.Rad2Deg(3.14), 180.0);
+    EXPECT_EQ(r.getSearchAngleRange(), 15.0);
+    r.setRotationInvariance(true);
+    EXPECT_EQ(r.getSearchAngleRange(), 45.0);
+}
+
+TEST(Angles, RoundedDotProductAboveOneGivesZeroNotNaN) {
+    GeometricRecognizer r;
+    // Find a unit vector whose dot product with itself rounds above 1.
+    bool found = false;
+    for (int k = 1; k < 100000 && !found; ++k) {
+        const double a = k * 0.001;
+        const Point2D v(std::cos(a), std::sin(a));
+        if (v.x * v.x + v.y * v.y <= 1.0) continue;
+        found = true;
+        EXPECT_EQ(r.AngleBetweenUnitVectors(v, v), 0.0);
+    }
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(r.AngleBetweenUnitVectors({1, 0}, {0, 1}), M_PI / 2, 1e-12);
+    EXPECT_EQ(r.Round(2.5, 0), 3.0);
+    EXPECT_EQ(r.Round(-2.5, 0), -3.0);
+    EXPECT_EQ(r.Round(1.234567, 3), 1.235);
+}
+
+TEST(Protractor, VectorsAreUnitAndDistanceIsRotationFree) {
+    GeometricRecognizer r;
+    const Path2D shape = r.normalizePath(polyline({{0, 0}, {60, 120}, {200, 30}}));
+    const std::vector<double> v = r.vectorize(shape);
+    double sum = 0;
+    for (double x : v) sum += x * x;
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    // The same shape turned by 0.7 rad (about its centroid, here the origin) is 0 apart.
+    const std::vector<double> turned = r.vectorize(r.rotateBy(shape, 0.7));
+    EXPECT_NEAR(r.optimalCosineDistance(v, turned), 0.0, 1e-6);
+    // Different lengths: only the common part is read.
+    std::vector<double> shorter(v.begin(), v.begin() + 100);
+    EXPECT_FALSE(std::isnan(r.optimalCosineDistance(v, shorter)));
+    // The bounded flag leaves a vector of unit length too.
+    double bounded = 0;
+    for (double x : r.Vectorize(shape, true)) bounded += x * x;
+    EXPECT_NEAR(bounded, 1.0, 1e-12);
+}
+
+// A recognizer holding exactly the given templates, all active.
+GeometricRecognizer withTemplates(std::initializer_list<std::pair<const char*, Path2D>> ts) {
+    GeometricRecognizer r;
+    std::vector<std::string> names;
+    for (const auto& [name, path] : ts) {
+        r.addTemplate(name, path);
+        names.push_back(name);
+    }
+    r.activateTemplates(names);
+    return r;
+}
+
+TEST(Recognize, NoActiveTemplatesIsUnknownWithZero) {
+    GeometricRecognizer r;
+    r.activateTemplatesAll();  // nothing loaded yet: nothing to activate
+    CaptureStdout out;
+    const RecognitionResult res = r.recognize(polyline({{0, 0}, {10, 20}, {20, 0}}), "protractor");
+    EXPECT_EQ(res.name, "Unknown");
+    EXPECT_EQ(res.score, 0.0);
+    EXPECT_EQ(out.text(), "No templates loaded so no symbols to match.\n");
+}
+
+TEST(Recognize, UndefinedDistancesNeverWin) {
+    GeometricRecognizer r;
+    r.loadTemplates();
+    r.activateTemplatesAll();
+    // Level, vertical and single-place strokes stretch to infinities: every distance is NaN.
+    const Path2D degenerate[] = {straight({10, 300}, {500, 300}, 20),
+                                 straight({40, 10}, {40, 600}, 20),
+                                 Path2D(8, Point2D(5, 5))};
+    for (const char* method : {"protractor", "golden"}) {
+        for (const Path2D& s : degenerate) {
+            CaptureStdout out;
+            const RecognitionResult res = r.recognize(s, method);
+            EXPECT_EQ(res.name, "Unknown") << method;
+            EXPECT_EQ(res.score, 1.0);
+            EXPECT_EQ(out.text(), "Couldn't find a good match.\n");
+        }
+    }
+}
+
+TEST(Recognize, TiesKeepTheEarlierTemplate) {
+    const Path2D shape = polyline({{0, 0}, {50, 100}, {100, 0}});
+    const Path2D stroke = polyline({{0, 0}, {45, 90}, {100, 10}});
+    for (const char* method : {"protractor", "golden"}) {
+        GeometricRecognizer ab = withTemplates({{"a", shape}, {"b", shape}});
+        GeometricRecognizer ba = withTemplates({{"b", shape}, {"a", shape}});
+        EXPECT_EQ(ab.recognize(stroke, method).name, "a") << method;
+        EXPECT_EQ(ba.recognize(stroke, method).name, "b") << method;
+    }
+}
+
+TEST(Recognize, MethodNameIsComparedExactly) {
+    const Path2D shape = polyline({{0, 0}, {50, 100}, {100, 0}});
+    const Path2D stroke = polyline({{0, 0}, {45, 90}, {100, 10}});
+    GeometricRecognizer r = withTemplates({{"caret", shape}});
+    const GestureTemplate t = r.getActiveTemplates()[0];
+    const Path2D n = r.normalizePath(stroke);
+
+    const double protractor = 1.0 / r.optimalCosineDistance(r.vectorize(n), r.vectorize(t.points));
+    const double golden = 1.0 - r.distanceAtBestAngle(n, t) / 176.7766952966369;
+    EXPECT_EQ(r.recognize(stroke, "protractor").score, protractor);
+    for (const char* other : {"Protractor", "PROTRACTOR", "protractor ", "", "dollar"})
+        EXPECT_EQ(r.recognize(stroke, other).score, golden) << '"' << other << '"';
+}
+
+TEST(Recognize, ExactMatchScoresTheLargestDouble) {
+    // Look for a stroke whose vector meets its own at a cosine of exactly 1 (distance 0).
+    bool found = false;
+    for (int k = 1; k < 200 && !found; ++k) {
+        const Path2D stroke = polyline({{0, 0}, {10, static_cast<double>(k)}, {20, 0}});
+        GeometricRecognizer r = withTemplates({{"self", stroke}});
+        const std::vector<double> v = r.vectorize(r.getActiveTemplates()[0].points);
+        if (r.optimalCosineDistance(v, v) != 0.0) continue;
+        found = true;
+        const RecognitionResult res = r.recognize(stroke, "protractor");
+        EXPECT_EQ(res.name, "self");
+        EXPECT_EQ(res.score, DBL_MAX);
+    }
+    ASSERT_TRUE(found);
+}
+
+// The plain scan of the description, written out here, against the real matcher: same winner,
+// same score to the last bit, for jittered copies of every built-in drawing in both directions.
+TEST(Recognize, SkippingTemplatesNeverChangesTheAnswer) {
+    GeometricRecognizer r;
+    r.loadTemplates();
+    r.activateTemplatesAll();
+    const auto& active = r.getActiveTemplates();
+    std::vector<std::vector<double>> vectors;
+    for (const auto& t : active) vectors.push_back(r.vectorize(t.points));
+
+    std::mt19937 rng(7);
+    int checked = 0;
+    for (const GestureTemplate& raw : GeometricRecognizer::builtInTemplates()) {
+        for (double amount : {2.0, 9.0, 25.0}) {
+            for (bool reverse : {false, true}) {
+                Path2D stroke = jitter(raw.points, rng, amount, 0.7, {13, -40});
+                if (reverse) stroke = reversed(stroke);
+                const std::vector<double> v = r.vectorize(r.normalizePath(stroke));
+                double best = DBL_MAX;
+                int index = -1;
+                for (std::size_t i = 0; i < active.size(); ++i) {
+                    const double d = r.optimalCosineDistance(v, vectors[i]);
+                    if (d < best) {
+                        best = d;
+                        index = static_cast<int>(i);
+                    }
+                }
+                ASSERT_GE(index, 0);
+                const RecognitionResult res = r.recognize(stroke, "protractor");
+                EXPECT_EQ(res.name, active[index].name);
+                const double expected = 1.0 / best;
+                EXPECT_EQ(std::memcmp(&res.score, &expected, sizeof expected), 0)
+                    << raw.name << " " << res.score << " vs " << expected;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 41 * 6);
+}
+
+}  // namespace
