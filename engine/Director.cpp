@@ -20,7 +20,7 @@ Vec2 Director::convertToUI(Vec2 p) const { return {p.x, getWinSize().height - p.
 Vec2 Director::convertToGL(Vec2 p) const { return {p.x, getWinSize().height - p.y}; }
 
 void Director::runWithScene(Scene* scene) {
-    if (!scene) return;
+    if (!scene || ended_) return;
     if (running_) {
         replaceScene(scene);
         return;

@@ -209,10 +209,7 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, const std::vector<Tou
         bool swallowed = false;
         for (const auto& base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
-            if (!deliverable(l)) {
-                if (finishing) l->unclaim(touch);
-                continue;
-            }
+            if (!deliverable(l)) continue;
             RefPtr<Node> node(l->node_);
             event.setCurrentTarget(l->node_);
             if (phase == TouchPhase::Began) {
@@ -233,6 +230,11 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, const std::vector<Tou
             if (swallowed) break;
         }
         if (!swallowed) unswallowed.push_back(touch);
+        // Listeners that could not be served (hidden, off stage) give the finished touch up too.
+        if (finishing)
+            for (auto& l : listeners_)
+                if (l->kind_ == EventListener::Kind::TouchOneByOne)
+                    static_cast<EventListenerTouchOneByOne*>(l.get())->unclaim(touch);
     }
 
     if (!unswallowed.empty()) {

@@ -1,5 +1,6 @@
 #include "engine/Menu.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/Director.h"
@@ -193,6 +194,13 @@ void Menu::setEnabled(bool enabled) {
     }
 }
 
+namespace {
+bool isClaimed(const EventListenerTouchOneByOne& listener, const Touch* touch) {
+    const auto& claimed = listener.getClaimedTouches();
+    return std::find(claimed.begin(), claimed.end(), touch) != claimed.end();
+}
+}  // namespace
+
 MenuItem* Menu::itemForTouch(const Touch* touch) const {
     // Front-most first: the last drawn child wins where items overlap.
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
@@ -204,10 +212,17 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
 }
 
 bool Menu::touchBegan(Touch* touch) {
+    if (tracking_ && !isClaimed(*listener_, tracked_)) {
+        // The end of the last touch never reached us (hidden or paused meanwhile).
+        if (selectedItem_) selectedItem_->unselected();
+        selectedItem_ = nullptr;
+        tracking_ = false;
+    }
     if (!enabled_ || !visible_ || tracking_) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     tracking_ = true;
+    tracked_ = touch;
     selectedItem_ = item;
     item->selected();
     return true;

@@ -114,6 +114,7 @@ private:
 
     bool enabled_ = true;
     bool tracking_ = false;
+    const Touch* tracked_ = nullptr;  // claimed by our listener while tracking_
     RefPtr<MenuItem> selectedItem_;
     RefPtr<EventListenerTouchOneByOne> listener_;
 };

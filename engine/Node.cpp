@@ -284,7 +284,6 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    dispatcher().removeEventListenersForTarget(this);
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& child : kids) child->cleanup();
 }

@@ -111,7 +111,7 @@ public:
     void reorderChild(Node* child, int localZOrder);
 
     void removeFromParent() { removeFromParentAndCleanup(true); }
-    // With cleanup the node's actions, callbacks and listeners go too (recursively).
+    // With cleanup the node's actions and callbacks go too (recursively).
     void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -138,7 +138,8 @@ public:
     virtual void onEnterTransitionDidFinish();
     // Off stage: everything of the node pauses; children exit first.
     virtual void onExit();
-    // Stops actions, unschedules callbacks and drops listeners, recursively.
+    // Stops actions and unschedules callbacks, recursively. Listeners stay registered (they
+    // get nothing off stage) until the node unregisters them or is destroyed.
     virtual void cleanup();
     bool isRunning() const { return running_; }
 

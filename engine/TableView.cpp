@@ -56,6 +56,7 @@ TableView* TableView::create(TableViewDataSource* dataSource, Size viewSize) {
 bool TableView::init(TableViewDataSource* source, Size viewSize) {
     dataSource_ = source;
     viewSize_ = viewSize;
+    cellStarts_.assign(1, 0.0f);  // no cells until reloadData
     setContentSize(viewSize);
     container_ = Node::create();
     addChild(container_);
@@ -207,12 +208,21 @@ void TableView::layoutCells() {
 
 // --- touches ---------------------------------------------------------------------------------
 
+namespace {
+bool isClaimed(const EventListenerTouchOneByOne& listener, const Touch* touch) {
+    const auto& claimed = listener.getClaimedTouches();
+    return std::find(claimed.begin(), claimed.end(), touch) != claimed.end();
+}
+}  // namespace
+
 bool TableView::touchInView(const Touch* touch) const {
     const Vec2 local = convertToNodeSpace(touch->getLocation());
     return Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local);
 }
 
 bool TableView::touchBegan(Touch* touch) {
+    // A touch whose end never reached us (hidden or paused meanwhile) is not followed any more.
+    if (tracked_ && !isClaimed(*listener_, tracked_)) tracked_ = nullptr;
     if (!visible_ || tracked_ || !touchInView(touch)) return false;
     stopActionByTag(kOffsetActionTag);
     tracked_ = touch;

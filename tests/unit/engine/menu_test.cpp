@@ -103,6 +103,20 @@ TEST_F(MenuTest, DisabledItemsAndDisabledMenusIgnoreTouches) {
     EXPECT_EQ(presses, 1);
 }
 
+TEST_F(MenuTest, MenuHiddenWhilePressedAnswersTheNextTouch) {
+    Menu* menu = addMenu();
+    int presses = 0;
+    MenuItemSprite* item = button(menu, 200, 300, &presses);
+    touch(TouchPhase::Began, 1, Vec2(200, 300));
+    menu->setVisible(false);  // its release never reaches the menu
+    touch(TouchPhase::Ended, 1, Vec2(200, 300));
+    menu->setVisible(true);
+    EXPECT_EQ(presses, 0);
+    tap(Vec2(200, 300));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(item->isSelected());
+}
+
 TEST_F(MenuTest, MenuSwallowsTouchesOnItsItemsOnly) {
     Menu* menu = addMenu();
     int presses = 0;

@@ -167,6 +167,25 @@ TEST_F(TableViewTest, TouchesAreNeverSwallowed) {
     EXPECT_EQ(cells_.touched, (std::vector<long>{0}));
 }
 
+TEST_F(TableViewTest, HiddenWhileDraggingAnswersTheNextTouch) {
+    touch(TouchPhase::Began, 1, overCell(1));
+    table_->setVisible(false);
+    touch(TouchPhase::Ended, 1, overCell(1));
+    table_->setVisible(true);
+    tap(overCell(2));
+    EXPECT_EQ(cells_.touched, (std::vector<long>{2}));
+}
+
+TEST_F(TableViewTest, TouchedBeforeItsFirstLoadIsEmpty) {
+    TableView* fresh = TableView::create(&cells_, Size(300, 100));
+    fresh->setDelegate(&cells_);
+    fresh->setPosition(0, 0);
+    scene_->addChild(fresh, 10);
+    tap(Vec2(50, 50));
+    EXPECT_TRUE(cells_.touched.empty());
+    EXPECT_EQ(fresh->cellAtIndex(0), nullptr);
+}
+
 class ClipRecorder : public Renderer {
 public:
     std::vector<std::string> calls;
