@@ -154,9 +154,9 @@ def ramp(start, end, count, shape):
 UNISTROKES = [
     ("c", "getGestureC", 145, arc(425, 515, 175, 175, -42, -320, 140)),
     ("caret", "getGestureCaret", 129, poly([(241, 621), (414, 373), (588, 625)], 0.06)),
-    ("check", "getGestureCheck", 99, poly([(258, 519), (322, 581), (510, 359)], 0.1)),
-    ("check1", "getGestureCheck1", 46, poly([(332, 675), (378, 719), (536, 597)], 0.12)),
-    ("check2", "getGestureCheck2", 50, poly([(260, 690), (296, 722), (438, 617)], 0.12)),
+    ("check", "getGestureCheck", 99, poly([(258, 500), (322, 581), (510, 359)], 0.1)),
+    ("check1", "getGestureCheck1", 46, poly([(332, 656), (378, 719), (536, 597)], 0.12)),
+    ("check2", "getGestureCheck2", 50, poly([(260, 673), (296, 722), (438, 617)], 0.12)),
     # Once round and a little past the start, as a circle is usually closed.
     ("circle", "getGestureCircle", 118, arc(392, 498, 142, 128, -92, -446, 160)),
     ("f", "getGestureF", 236, smooth([
@@ -216,7 +216,7 @@ UNISTROKES = [
         (395, 372), (276, 560), (553, 558), (412, 366), (420, 366)], 0.05)),
     ("triangle1", "getGestureTriangle1", 92, poly([
         (242, 650), (602, 648), (420, 415), (289, 637)], 0.05)),
-    ("l", "getGestureL", 61, poly([(349, 340), (352, 540), (535, 540)], 0.08)),
+    ("l", "getGestureL", 61, poly([(349, 340), (351, 552), (520, 552)], 0.04)),
     ("star", "getGestureStar", 109, poly([
         (75, 250), (128, 120), (181, 257), (49, 170), (208, 170), (69, 252)], 0.04)),
 ]
