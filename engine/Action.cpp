@@ -11,11 +11,15 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void Action::update(float) {}
 
-double FiniteTimeAction::leftover() const { return std::max(0.0, elapsed_ - duration_); }
+double FiniteTimeAction::leftover() const {
+    return std::max(0.0, elapsed_ - duration_);
+}
 
 void FiniteTimeAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);

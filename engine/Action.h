@@ -14,7 +14,7 @@ namespace bw {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     // A fresh, autoreleased copy that has not started; the tag is not copied.
@@ -34,7 +34,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Action() = default;
 
     Node* target_ = nullptr;
@@ -44,7 +44,7 @@ protected:
 
 // An action with a known duration: a sequence can chain it and carry leftover time.
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     // Seconds of frame time fed to this run so far.
     double getElapsed() const { return elapsed_; }
@@ -53,7 +53,7 @@ public:
     FiniteTimeAction* clone() const override = 0;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     explicit FiniteTimeAction(float duration) : duration_(duration < 0 ? 0 : duration) {}
 
     float duration_ = 0;
@@ -61,26 +61,26 @@ protected:
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     ActionInterval* clone() const override = 0;
     void step(float dt) override;
     bool isDone() const override;
 
-protected:
+  protected:
     explicit ActionInterval(float duration) : FiniteTimeAction(duration) {}
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     ActionInstant* clone() const override = 0;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
 
-protected:
+  protected:
     ActionInstant() : FiniteTimeAction(0) {}
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -24,13 +24,19 @@ void ActionEase::stop() {
 EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
     return autoreleased(new EaseIn(inner, rate));
 }
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
+EaseIn* EaseIn::clone() const {
+    return create(inner_->clone(), rate_);
+}
 void EaseIn::update(float t) {
     if (inner_) inner_->update(std::pow(t, rate_));
 }
 
-EaseBackIn* EaseBackIn::create(ActionInterval* inner) { return autoreleased(new EaseBackIn(inner)); }
-EaseBackIn* EaseBackIn::clone() const { return create(inner_->clone()); }
+EaseBackIn* EaseBackIn::create(ActionInterval* inner) {
+    return autoreleased(new EaseBackIn(inner));
+}
+EaseBackIn* EaseBackIn::clone() const {
+    return create(inner_->clone());
+}
 void EaseBackIn::update(float t) {
     constexpr float kOvershoot = 1.70158f;
     if (!inner_) return;

@@ -9,67 +9,67 @@
 namespace bw {
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     CallFunc* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> f) : function_(std::move(f)) {}
     std::function<void()> function_;
 };
 
 // Calls with the node the action runs on.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> function);
     CallFuncN* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     explicit CallFuncN(std::function<void(Node*)> f) : function_(std::move(f)) {}
     std::function<void(Node*)> function_;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     Show* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     Show() = default;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     Hide* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     Hide() = default;
 };
 
 // Removes the target from its parent; with cleanup its actions and callbacks stop as well.
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
     RemoveSelf* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     explicit RemoveSelf(bool cleanup) : cleanup_(cleanup) {}
     bool cleanup_;
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(Vec2 position);
     Place* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     explicit Place(Vec2 p) : position_(p) {}
     Vec2 position_;
 };

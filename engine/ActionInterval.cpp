@@ -13,7 +13,9 @@ using detail::autoreleased;
 MoveBy* MoveBy::create(float duration, Vec2 delta) {
     return autoreleased(new MoveBy(duration, delta));
 }
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+MoveBy* MoveBy::clone() const {
+    return create(duration_, delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -32,7 +34,9 @@ void MoveBy::update(float t) {
 MoveTo* MoveTo::create(float duration, Vec2 position) {
     return autoreleased(new MoveTo(duration, position));
 }
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+MoveTo* MoveTo::clone() const {
+    return create(duration_, end_);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -44,7 +48,9 @@ void MoveTo::startWithTarget(Node* target) {
 JumpBy* JumpBy::create(float duration, Vec2 delta, float height, int jumps) {
     return autoreleased(new JumpBy(duration, delta, height, jumps));
 }
-JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const {
+    return create(duration_, delta_, height_, jumps_);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -65,7 +71,9 @@ void JumpBy::update(float t) {
 JumpTo* JumpTo::create(float duration, Vec2 position, float height, int jumps) {
     return autoreleased(new JumpTo(duration, position, height, jumps));
 }
-JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_); }
+JumpTo* JumpTo::clone() const {
+    return create(duration_, end_, height_, jumps_);
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -80,7 +88,9 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     return autoreleased(new ScaleTo(duration, sx, sy));
 }
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -99,7 +109,9 @@ void ScaleTo::update(float t) {
 RotateTo* RotateTo::create(float duration, float degrees) {
     return autoreleased(new RotateTo(duration, degrees));
 }
-RotateTo* RotateTo::clone() const { return create(duration_, end_); }
+RotateTo* RotateTo::clone() const {
+    return create(duration_, end_);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -118,7 +130,9 @@ void RotateTo::update(float t) {
 RotateBy* RotateBy::create(float duration, float degrees) {
     return autoreleased(new RotateBy(duration, degrees));
 }
-RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
+RotateBy* RotateBy::clone() const {
+    return create(duration_, delta_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -141,7 +155,9 @@ std::uint8_t lerpByte(std::uint8_t from, std::uint8_t to, float t) {
 TintTo* TintTo::create(float duration, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return autoreleased(new TintTo(duration, Color3B(r, g, b)));
 }
-TintTo* TintTo::clone() const { return create(duration_, to_.r, to_.g, to_.b); }
+TintTo* TintTo::clone() const {
+    return create(duration_, to_.r, to_.g, to_.b);
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -150,14 +166,16 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(
-        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+    target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t),
+                              lerpByte(from_.b, to_.b, t)));
 }
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
     return autoreleased(new FadeTo(duration, opacity));
 }
-FadeTo* FadeTo::clone() const { return create(duration_, to_); }
+FadeTo* FadeTo::clone() const {
+    return create(duration_, to_);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -168,14 +186,26 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(from_, to_, t));
 }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
-FadeIn* FadeIn::clone() const { return create(duration_); }
+FadeIn* FadeIn::create(float duration) {
+    return autoreleased(new FadeIn(duration));
+}
+FadeIn* FadeIn::clone() const {
+    return create(duration_);
+}
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
-FadeOut* FadeOut::clone() const { return create(duration_); }
+FadeOut* FadeOut::create(float duration) {
+    return autoreleased(new FadeOut(duration));
+}
+FadeOut* FadeOut::clone() const {
+    return create(duration_);
+}
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
-DelayTime* DelayTime::clone() const { return create(duration_); }
+DelayTime* DelayTime::create(float duration) {
+    return autoreleased(new DelayTime(duration));
+}
+DelayTime* DelayTime::clone() const {
+    return create(duration_);
+}
 
 // --- Sequence ------------------------------------------------------------------------------
 
@@ -267,7 +297,9 @@ void Sequence::update(float t) {
     }
 }
 
-bool Sequence::isDone() const { return current_ >= steps_.size(); }
+bool Sequence::isDone() const {
+    return current_ >= steps_.size();
+}
 
 // --- Spawn ---------------------------------------------------------------------------------
 
@@ -345,7 +377,9 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     return autoreleased(new RepeatForever(action));
 }
 
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(inner_->clone());
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -14,13 +14,13 @@ namespace bw {
 // Moves by a delta, linearly. Moves stack: a MoveBy adds its motion to whatever else moves the
 // target in the same frame.
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, Vec2 delta);
     MoveBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
 
     Vec2 delta_;
@@ -29,25 +29,25 @@ protected:
 };
 
 class MoveTo : public MoveBy {
-public:
+  public:
     static MoveTo* create(float duration, Vec2 position);
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     MoveTo(float duration, Vec2 position) : MoveBy(duration, Vec2()), end_(position) {}
     Vec2 end_;
 };
 
 // Parabolic hops: each of `jumps` hops rises `height` points above the straight line.
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
     JumpBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     JumpBy(float duration, Vec2 delta, float height, int jumps)
         : ActionInterval(duration), delta_(delta), height_(height), jumps_(jumps) {}
 
@@ -59,26 +59,26 @@ protected:
 };
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static JumpTo* create(float duration, Vec2 position, float height, int jumps);
     JumpTo* clone() const override;
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     JumpTo(float duration, Vec2 position, float height, int jumps)
         : JumpBy(duration, Vec2(), height, jumps), end_(position) {}
     Vec2 end_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ScaleTo(float duration, float sx, float sy) : ActionInterval(duration), endX_(sx), endY_(sy) {}
     float endX_, endY_;
     float startX_ = 1, startY_ = 1;
@@ -86,13 +86,13 @@ private:
 
 // Turns the short way round to an angle in degrees (clockwise positive).
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
     float end_;
     float start_ = 0;
@@ -100,75 +100,75 @@ private:
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateBy(float duration, float degrees) : ActionInterval(duration), delta_(degrees) {}
     float delta_;
     float start_ = 0;
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     TintTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     TintTo(float duration, Color3B to) : ActionInterval(duration), to_(to) {}
     Color3B to_;
     Color3B from_;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, std::uint8_t opacity);
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     FadeTo(float duration, std::uint8_t opacity) : ActionInterval(duration), to_(opacity) {}
     std::uint8_t to_;
     std::uint8_t from_ = 255;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
 
-private:
+  private:
     explicit FadeIn(float duration) : FadeTo(duration, 255) {}
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
 
-private:
+  private:
     explicit FadeOut(float duration) : FadeTo(duration, 0) {}
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
 
-private:
+  private:
     explicit DelayTime(float duration) : ActionInterval(duration) {}
 };
 
 // Runs its steps one after another. Time a step overshoots by carries into the next, so the
 // whole sequence ends exactly when its total duration has elapsed.
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null entries are skipped; an empty list makes a sequence that finishes at once.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> steps);
     static Sequence* create(const std::vector<FiniteTimeAction*>& steps);
@@ -179,7 +179,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
 
-private:
+  private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& steps);
     void advance(double dt);
 
@@ -191,7 +191,7 @@ private:
 
 // Runs its actions together; done when the longest is.
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     Spawn* clone() const override;
@@ -201,7 +201,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
 
-private:
+  private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
 
     struct Part {
@@ -213,7 +213,7 @@ private:
 
 // Restarts its action each time it finishes, carrying the overshoot; never done.
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(FiniteTimeAction* action);
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
@@ -222,7 +222,7 @@ public:
     bool isDone() const override { return false; }
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
-private:
+  private:
     explicit RepeatForever(FiniteTimeAction* action) : inner_(action) {}
     RefPtr<FiniteTimeAction> inner_;
 };

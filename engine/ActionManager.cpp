@@ -102,11 +102,17 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
                                                   [](const Slot& s) { return !s.dead; }));
 }
 
-void ActionManager::pauseTarget(const Node* target) { paused_.insert(target); }
+void ActionManager::pauseTarget(const Node* target) {
+    paused_.insert(target);
+}
 
-void ActionManager::resumeTarget(const Node* target) { paused_.erase(target); }
+void ActionManager::resumeTarget(const Node* target) {
+    paused_.erase(target);
+}
 
-bool ActionManager::isTargetPaused(const Node* target) const { return paused_.count(target) > 0; }
+bool ActionManager::isTargetPaused(const Node* target) const {
+    return paused_.count(target) > 0;
+}
 
 void ActionManager::forgetTarget(const Node* target) {
     paused_.erase(target);
@@ -121,8 +127,9 @@ void ActionManager::forgetTarget(const Node* target) {
 void ActionManager::purge() {
     for (auto& entry : entries_) {
         auto& slots = entry->slots;
-        slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.dead; }),
-                    slots.end());
+        slots.erase(
+            std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.dead; }),
+            slots.end());
     }
     auto emptyEntry = [this](const std::unique_ptr<Entry>& entry) {
         if (entry->target && !entry->slots.empty()) return false;

@@ -16,7 +16,7 @@ namespace bw {
 class Node;
 
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -42,7 +42,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Slot {
         RefPtr<Action> action;
         bool dead = false;

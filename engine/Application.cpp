@@ -17,12 +17,16 @@ Application::~Application() {
     if (gApplication == this) gApplication = nullptr;
 }
 
-Application* Application::getInstance() { return gApplication; }
+Application* Application::getInstance() {
+    return gApplication;
+}
 
 void Application::setContextAttributes(const ContextAttributes& attributes) {
     gAttributes = attributes;
 }
 
-const ContextAttributes& Application::getContextAttributes() { return gAttributes; }
+const ContextAttributes& Application::getContextAttributes() {
+    return gAttributes;
+}
 
 }  // namespace bw

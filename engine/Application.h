@@ -17,7 +17,7 @@ struct ContextAttributes {
 };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;

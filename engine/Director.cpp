@@ -13,11 +13,17 @@ Director* Director::getInstance() {
     return director;
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size();
+}
 
-Vec2 Director::convertToUI(Vec2 p) const { return {p.x, getWinSize().height - p.y}; }
+Vec2 Director::convertToUI(Vec2 p) const {
+    return {p.x, getWinSize().height - p.y};
+}
 
-Vec2 Director::convertToGL(Vec2 p) const { return {p.x, getWinSize().height - p.y}; }
+Vec2 Director::convertToGL(Vec2 p) const {
+    return {p.x, getWinSize().height - p.y};
+}
 
 void Director::runWithScene(Scene* scene) {
     if (!scene || ended_) return;

@@ -35,7 +35,7 @@ struct TouchPoint {
 };
 
 class Director {
-public:
+  public:
     // Created on first use; lives for the whole process.
     static Director* getInstance();
 
@@ -96,7 +96,7 @@ public:
     void postKey(KeyCode key, bool pressed);
     std::size_t getActiveTouchCount() const { return active_.size(); }
 
-private:
+  private:
     Director() = default;
 
     struct InputEvent {

@@ -52,7 +52,9 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 
 // --- registration ----------------------------------------------------------------------------
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     assert(listener && node && !listener->registered_);
@@ -134,9 +136,9 @@ void EventDispatcher::purge() {
 }
 
 std::size_t EventDispatcher::getListenerCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        listeners_.begin(), listeners_.end(),
-        [](const RefPtr<EventListener>& l) { return l->registered_; }));
+    return static_cast<std::size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(),
+                      [](const RefPtr<EventListener>& l) { return l->registered_; }));
 }
 
 // --- ordering --------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ class Node;
 class Touch;
 
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -45,7 +45,7 @@ public:
 
     std::size_t getListenerCount() const;
 
-private:
+  private:
     using Snapshot = std::vector<RefPtr<EventListener>>;
     Snapshot ordered(EventListener::Kind kind) const;
     bool deliverable(const EventListener* listener) const;

@@ -19,7 +19,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 enum class KeyCode { Back, Menu, Enter, Space, Other };
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -28,36 +28,37 @@ public:
     Node* getCurrentTarget() const { return currentTarget_; }
     void setCurrentTarget(Node* node) { currentTarget_ = node; }
 
-private:
+  private:
     Type type_;
     Node* currentTarget_ = nullptr;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     EventTouch(TouchPhase phase, std::vector<Touch*> touches)
         : Event(Type::Touch), phase_(phase), touches_(std::move(touches)) {}
     TouchPhase getPhase() const { return phase_; }
     const std::vector<Touch*>& getTouches() const { return touches_; }
 
-private:
+  private:
     TouchPhase phase_;
     std::vector<Touch*> touches_;
 };
 
 class EventKeyboard : public Event {
-public:
-    EventKeyboard(KeyCode key, bool pressed) : Event(Type::Keyboard), key_(key), pressed_(pressed) {}
+  public:
+    EventKeyboard(KeyCode key, bool pressed)
+        : Event(Type::Keyboard), key_(key), pressed_(pressed) {}
     KeyCode getKeyCode() const { return key_; }
     bool isPressed() const { return pressed_; }
 
-private:
+  private:
     KeyCode key_;
     bool pressed_;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Kind { TouchOneByOne, TouchAllAtOnce, Keyboard };
     Kind getKind() const { return kind_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -66,10 +67,10 @@ public:
     Node* getSceneGraphNode() const { return node_; }
     bool isRegistered() const { return registered_; }
 
-protected:
+  protected:
     explicit EventListener(Kind kind) : kind_(kind) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Kind kind_;
     bool enabled_ = true;
@@ -83,7 +84,7 @@ private:
 // claimed touch is followed by moved / ended / cancelled. A claiming listener that swallows
 // keeps the touch from every listener after it.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -95,7 +96,7 @@ public:
     bool isSwallowTouches() const { return swallow_; }
     const std::vector<Touch*>& getClaimedTouches() const { return claimed_; }
 
-private:
+  private:
     friend class EventDispatcher;
     EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
     ~EventListenerTouchOneByOne() override;
@@ -109,7 +110,7 @@ private:
 
 // Every touch nobody swallowed, as one list per phase.
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     static EventListenerTouchAllAtOnce* create();
 
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
@@ -117,18 +118,18 @@ public:
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
 
-private:
+  private:
     EventListenerTouchAllAtOnce() : EventListener(Kind::TouchAllAtOnce) {}
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
 };
 

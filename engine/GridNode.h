@@ -7,14 +7,14 @@
 namespace bw {
 
 class Grid : public Ref {
-public:
+  public:
     static Grid* create(int columns, int rows);
     int getColumns() const { return columns_; }
     int getRows() const { return rows_; }
     bool isActive() const { return active_; }
     void setActive(bool active) { active_ = active; }
 
-private:
+  private:
     Grid(int columns, int rows) : columns_(columns), rows_(rows) {}
     int columns_;
     int rows_;
@@ -22,17 +22,17 @@ private:
 };
 
 class GridNode : public Node {
-public:
+  public:
     BW_CREATE_FUNC(GridNode)
 
     // Retained; null clears it.
     void setGrid(Grid* grid) { grid_ = grid; }
     Grid* getGrid() const { return grid_.get(); }
 
-protected:
+  protected:
     GridNode() = default;
 
-private:
+  private:
     RefPtr<Grid> grid_;
 };
 

@@ -33,13 +33,17 @@ void logMessage(const char* format, ...) {
     }
 }
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
 
 ScopedLogCapture::ScopedLogCapture() : previous_(sink()) {
     sink() = [this](std::string_view line) { lines_.emplace_back(line); };
 }
 
-ScopedLogCapture::~ScopedLogCapture() { sink() = std::move(previous_); }
+ScopedLogCapture::~ScopedLogCapture() {
+    sink() = std::move(previous_);
+}
 
 bool ScopedLogCapture::contains(std::string_view text) const {
     for (const auto& line : lines_)

@@ -18,7 +18,7 @@ void setLogSink(LogSink sink);
 
 // Collects every line logged during its lifetime and restores the previous sink afterwards.
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -27,7 +27,7 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
 
-private:
+  private:
     std::vector<std::string> lines_;
     LogSink previous_;
 };

@@ -9,7 +9,9 @@ namespace bw {
 const Color3B Color3B::kWhite{255, 255, 255};
 const Color3B Color3B::kBlack{0, 0, 0};
 
-float Vec2::length() const { return std::hypot(x, y); }
+float Vec2::length() const {
+    return std::hypot(x, y);
+}
 
 bool Rect::containsPoint(Vec2 p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
@@ -32,9 +34,13 @@ Color4F::Color4F(Color4B c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f),
 
 Color4F::Color4F(Color3B c, float a_) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(a_) {}
 
-AffineTransform AffineTransform::translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+AffineTransform AffineTransform::translation(float x, float y) {
+    return {1, 0, 0, 1, x, y};
+}
 
-AffineTransform AffineTransform::scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+AffineTransform AffineTransform::scaling(float sx, float sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 AffineTransform AffineTransform::rotationClockwise(float degrees) {
     const double rad = degrees * std::numbers::pi / 180.0;
@@ -44,13 +50,14 @@ AffineTransform AffineTransform::rotationClockwise(float degrees) {
     return {cs, -sn, sn, cs, 0, 0};
 }
 
-Vec2 AffineTransform::apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Vec2 AffineTransform::apply(Vec2 p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
 Rect AffineTransform::apply(const Rect& r) const {
-    const Vec2 corners[4] = {apply(Vec2(r.getMinX(), r.getMinY())),
-                             apply(Vec2(r.getMaxX(), r.getMinY())),
-                             apply(Vec2(r.getMinX(), r.getMaxY())),
-                             apply(Vec2(r.getMaxX(), r.getMaxY()))};
+    const Vec2 corners[4] = {
+        apply(Vec2(r.getMinX(), r.getMinY())), apply(Vec2(r.getMaxX(), r.getMinY())),
+        apply(Vec2(r.getMinX(), r.getMaxY())), apply(Vec2(r.getMaxX(), r.getMaxY()))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& p : corners) {
         minX = std::min(minX, p.x);
@@ -62,8 +69,8 @@ Rect AffineTransform::apply(const Rect& r) const {
 }
 
 AffineTransform AffineTransform::operator*(const AffineTransform& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 AffineTransform AffineTransform::inverse() const {

@@ -31,11 +31,17 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
+void MenuItem::selected() {
+    selected_ = true;
+}
 
-void MenuItem::unselected() { selected_ = false; }
+void MenuItem::unselected() {
+    selected_ = false;
+}
 
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 bool MenuItem::hitTest(Vec2 worldPoint) const {
     const Vec2 local = convertToNodeSpace(worldPoint);
@@ -115,7 +121,9 @@ void MenuItemSprite::setEnabled(bool enabled) {
 
 // --- Menu ------------------------------------------------------------------------------------
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
 Menu* Menu::create(std::initializer_list<MenuItem*> items) {
     return createWithArray(std::vector<MenuItem*>(items));
@@ -131,7 +139,9 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     return menu;
 }
 
-bool Menu::init() { return initWithArray({}); }
+bool Menu::init() {
+    return initWithArray({});
+}
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
@@ -153,7 +163,8 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 }
 
 Menu::~Menu() {
-    if (listener_) Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
+    if (listener_)
+        Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
 }
 
 void Menu::addChild(Node* child, int localZOrder, int tag) {
@@ -181,7 +192,8 @@ void Menu::onExit() {
     if (tracking_ && selectedItem_) selectedItem_->unselected();
     tracking_ = false;
     selectedItem_ = nullptr;
-    if (listener_) Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
+    if (listener_)
+        Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
     Layer::onExit();
 }
 
@@ -257,7 +269,8 @@ void Menu::touchCancelled(Touch* touch) {
 
 void Menu::alignItemsHorizontallyWithPadding(float padding) {
     float width = -padding;
-    for (Node* child : children_) width += child->getContentSize().width * child->getScaleX() + padding;
+    for (Node* child : children_)
+        width += child->getContentSize().width * child->getScaleX() + padding;
     float x = -width / 2.0f;
     for (Node* child : children_) {
         const float w = child->getContentSize().width * child->getScaleX();

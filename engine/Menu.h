@@ -20,7 +20,7 @@ class Touch;
 using MenuCallback = std::function<void(Ref* sender)>;
 
 class MenuItem : public Node {
-public:
+  public:
     static MenuItem* create(MenuCallback callback = {});
 
     // Runs the callback when the item is enabled.
@@ -34,7 +34,7 @@ public:
     // True when a point in world space lies on the item's content rectangle.
     bool hitTest(Vec2 worldPoint) const;
 
-protected:
+  protected:
     explicit MenuItem(MenuCallback callback);
 
     MenuCallback callback_;
@@ -45,7 +45,7 @@ protected:
 // An item drawn by up to three image nodes: normal, selected (pressed) and disabled. The item
 // takes the normal image's size; a missing selected or disabled image shows the normal one.
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     static MenuItemSprite* create(Node* normal, Node* selected, MenuCallback callback = {});
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
                                   MenuCallback callback = {});
@@ -61,7 +61,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-private:
+  private:
     explicit MenuItemSprite(MenuCallback callback) : MenuItem(std::move(callback)) {}
     void replaceImage(Node*& slot, Node* image);
     void updateImages();
@@ -72,7 +72,7 @@ private:
 };
 
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
     static Menu* create(std::initializer_list<MenuItem*> items);
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
@@ -102,10 +102,10 @@ public:
 
     MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
-protected:
+  protected:
     Menu() = default;
 
-private:
+  private:
     bool touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
     void touchEnded(Touch* touch);

@@ -14,9 +14,15 @@ namespace bw {
 namespace {
 std::uint64_t gNextArrival = 1;
 
-Scheduler& scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager& actions() { return Director::getInstance()->getActionManager(); }
-EventDispatcher& dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+Scheduler& scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager& actions() {
+    return Director::getInstance()->getActionManager();
+}
+EventDispatcher& dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 }  // namespace
 
 Node* Node::create() {
@@ -42,39 +48,58 @@ Node::~Node() {
 
 // --- geometry --------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 position) { position_ = position; }
+void Node::setPosition(Vec2 position) {
+    position_ = position;
+}
 
-void Node::setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
+void Node::setAnchorPoint(Vec2 anchor) {
+    anchorPoint_ = anchor;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
 }
 
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+}
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float sx, float sy) {
     setScaleX(sx);
     setScaleY(sy);
 }
 
-void Node::setScaleX(float sx) { scaleX_ = sx; }
+void Node::setScaleX(float sx) {
+    scaleX_ = sx;
+}
 
-void Node::setScaleY(float sy) { scaleY_ = sy; }
+void Node::setScaleY(float sy) {
+    scaleY_ = sy;
+}
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
 
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchorPointForPosition_ = ignore;
+}
 
-void Node::setVisible(bool visible) { visible_ = visible; }
+void Node::setVisible(bool visible) {
+    visible_ = visible;
+}
 
 // --- colour and opacity ----------------------------------------------------------------------
 
 void Node::setColor(const Color3B& color) {
     realColor_ = color;
-    const Color3B parentColor =
-        parent_ && parent_->isCascadeColorEnabled() ? parent_->getDisplayedColor() : Color3B::kWhite;
+    const Color3B parentColor = parent_ && parent_->isCascadeColorEnabled()
+                                    ? parent_->getDisplayedColor()
+                                    : Color3B::kWhite;
     updateDisplayedColor(parentColor);
 }
 
@@ -115,7 +140,9 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
 
 // --- children --------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child ? child->tag_ : kInvalidTag);
@@ -309,15 +336,25 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    actions().removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { actions().removeAction(action); }
+void Node::stopAction(Action* action) {
+    actions().removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    actions().removeActionByTag(tag, this);
+}
 
-void Node::stopAllActionsByTag(int tag) { actions().removeAllActionsByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) {
+    actions().removeAllActionsByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return actions().getActionByTag(tag, this);
+}
 
 std::size_t Node::getNumberOfRunningActions() const {
     return actions().getNumberOfRunningActionsInTarget(this);
@@ -342,17 +379,25 @@ void Node::scheduleOnce(SchedulerCallback callback, float delay, const std::stri
     schedule(std::move(callback), TimerDesc{0, 1, delay}, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(this, key);
+}
 
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllForTarget(this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(this, key); }
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler().isScheduled(this, key);
+}
 
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, "update");
 }
 
-void Node::unscheduleUpdate() { unschedule("update"); }
+void Node::unscheduleUpdate() {
+    unschedule("update");
+}
 
 // --- drawing ---------------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@ class Renderer;
 class Touch;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     static Node* create();
@@ -175,7 +175,7 @@ public:
     // The node's own drawing, with its node-to-world transform.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, float globalZ);
 
-protected:
+  protected:
     Node();
 
     void insertChild(Node* child, int localZOrder);
@@ -203,15 +203,15 @@ protected:
 
 // The usual two-step construction for a node type with a default constructor and init():
 // an autoreleased object, or null when init() fails.
-#define BW_CREATE_FUNC(Type)            \
-    static Type* create() {             \
-        Type* object = new Type();      \
-        if (!object->init()) {          \
-            delete object;              \
-            return nullptr;             \
-        }                               \
-        object->autorelease();          \
-        return object;                  \
+#define BW_CREATE_FUNC(Type)       \
+    static Type* create() {        \
+        Type* object = new Type(); \
+        if (!object->init()) {     \
+            delete object;         \
+            return nullptr;        \
+        }                          \
+        object->autorelease();     \
+        return object;             \
     }
 
 }  // namespace bw

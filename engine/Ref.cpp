@@ -12,11 +12,17 @@ std::vector<AutoreleasePool*>& poolStack() {
 }
 }  // namespace
 
-Ref::Ref() { ++gLiveRefs; }
+Ref::Ref() {
+    ++gLiveRefs;
+}
 
-Ref::~Ref() { --gLiveRefs; }
+Ref::~Ref() {
+    --gLiveRefs;
+}
 
-long Ref::liveCount() { return gLiveRefs; }
+long Ref::liveCount() {
+    return gLiveRefs;
+}
 
 void Ref::retain() {
     assert(refCount_ > 0 && "retain on a dead object");
@@ -35,7 +41,9 @@ Ref* Ref::autorelease() {
 
 AutoreleasePool::AutoreleasePool(ProcessTag) {}
 
-AutoreleasePool::AutoreleasePool() { poolStack().push_back(this); }
+AutoreleasePool::AutoreleasePool() {
+    poolStack().push_back(this);
+}
 
 AutoreleasePool::~AutoreleasePool() {
     drain();
@@ -44,7 +52,9 @@ AutoreleasePool::~AutoreleasePool() {
     if (it != stack.end()) stack.erase(it);
 }
 
-void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     if (draining_) return;

@@ -11,7 +11,7 @@
 namespace bw {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -27,17 +27,17 @@ public:
     // Number of Ref objects alive in the process; tests use it to prove that nothing leaks.
     static long liveCount();
 
-protected:
+  protected:
     Ref();
 
-private:
+  private:
     unsigned refCount_ = 1;
 };
 
 // A retained pointer for C++ members: retains on assignment, releases on reset or destruction.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose, it reads like a raw pointer
         if (p_) p_->retain();
@@ -73,14 +73,14 @@ public:
     bool operator==(const RefPtr& o) const { return p_ == o.p_; }
     bool operator==(const T* p) const { return p_ == p; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
 // A pool of pending releases. A process-wide pool always exists; a scoped pool pushed on top of
 // it collects autoreleases until it is destroyed (useful around a burst of temporary objects).
 class AutoreleasePool {
-public:
+  public:
     AutoreleasePool();
     ~AutoreleasePool();
     AutoreleasePool(const AutoreleasePool&) = delete;
@@ -95,7 +95,7 @@ public:
     // The pool autorelease() currently feeds: the innermost scoped pool, else the process pool.
     static AutoreleasePool& current();
 
-private:
+  private:
     struct ProcessTag {};
     explicit AutoreleasePool(ProcessTag);
 

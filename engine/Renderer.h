@@ -8,7 +8,7 @@
 namespace bw {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame() {}
     virtual void endFrame() {}

@@ -41,7 +41,9 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
     return layer;
 }
 
-bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+bool LayerColor::init() {
+    return initWithColor(Color4B(0, 0, 0, 0));
+}
 
 bool LayerColor::initWithColor(const Color4B& color) {
     const Size win = Director::getInstance()->getWinSize();

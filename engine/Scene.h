@@ -8,26 +8,26 @@
 namespace bw {
 
 class Scene : public Node {
-public:
+  public:
     BW_CREATE_FUNC(Scene)
     bool init() override;
 
-protected:
+  protected:
     Scene() = default;
 };
 
 class Layer : public Node {
-public:
+  public:
     BW_CREATE_FUNC(Layer)
     bool init() override;
 
-protected:
+  protected:
     Layer() = default;
 };
 
 // A layer filled with one colour (the renderer draws it; this part only keeps the values).
 class LayerColor : public Layer {
-public:
+  public:
     BW_CREATE_FUNC(LayerColor)
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
@@ -40,7 +40,7 @@ public:
     // The colour with the displayed opacity as alpha.
     Color4B getDisplayedColor4B() const { return Color4B(displayedColor_, displayedOpacity_); }
 
-protected:
+  protected:
     LayerColor() = default;
 };
 

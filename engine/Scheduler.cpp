@@ -66,11 +66,17 @@ bool Scheduler::isScheduled(const Ref* target, const std::string& key) const {
     return findTimer(target, key) != nullptr;
 }
 
-void Scheduler::pauseTarget(const Ref* target) { paused_.insert(target); }
+void Scheduler::pauseTarget(const Ref* target) {
+    paused_.insert(target);
+}
 
-void Scheduler::resumeTarget(const Ref* target) { paused_.erase(target); }
+void Scheduler::resumeTarget(const Ref* target) {
+    paused_.erase(target);
+}
 
-bool Scheduler::isTargetPaused(const Ref* target) const { return paused_.count(target) > 0; }
+bool Scheduler::isTargetPaused(const Ref* target) const {
+    return paused_.count(target) > 0;
+}
 
 void Scheduler::forgetTarget(const Ref* target) {
     paused_.erase(target);
@@ -127,9 +133,8 @@ void Scheduler::update(float dt) {
                 timer->delayDone = true;
                 // Keep the overshoot so the average rate is exact, but never let a long frame
                 // owe a burst of calls.
-                timer->accumulated =
-                    std::clamp(timer->accumulated - timer->desc.interval, 0.0,
-                               static_cast<double>(timer->desc.interval));
+                timer->accumulated = std::clamp(timer->accumulated - timer->desc.interval, 0.0,
+                                                static_cast<double>(timer->desc.interval));
                 fire = true;
             }
             if (!fire) continue;

@@ -28,7 +28,7 @@ struct TimerDesc {
 };
 
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -55,7 +55,7 @@ public:
     // Keys of a target's live callbacks, in run order (for tests and debugging).
     std::vector<std::string> keysForTarget(const Ref* target) const;
 
-private:
+  private:
     struct Timer {
         std::string key;
         SchedulerCallback callback;

@@ -16,7 +16,7 @@ constexpr int kOffsetActionTag = 0x7AB1E;
 
 // Glides the content offset; every step is reported as a scroll.
 class TableOffsetAction : public ActionInterval {
-public:
+  public:
     static TableOffsetAction* create(float duration, Vec2 to) {
         auto* a = new TableOffsetAction(duration, to);
         a->autorelease();
@@ -31,7 +31,7 @@ public:
         if (target_) static_cast<TableView*>(target_)->applyOffset(from_ + (to_ - from_) * t);
     }
 
-private:
+  private:
     TableOffsetAction(float duration, Vec2 to) : ActionInterval(duration), to_(to) {}
     Vec2 from_;
     Vec2 to_;
@@ -71,7 +71,8 @@ bool TableView::init(TableViewDataSource* source, Size viewSize) {
 }
 
 TableView::~TableView() {
-    if (listener_) Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
+    if (listener_)
+        Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
 }
 
 void TableView::onEnter() {
@@ -84,7 +85,8 @@ void TableView::onEnter() {
 void TableView::onExit() {
     tracked_ = nullptr;
     dragging_ = false;
-    if (listener_) Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
+    if (listener_)
+        Director::getInstance()->getEventDispatcher().removeEventListener(listener_.get());
     Node::onExit();
 }
 
@@ -126,11 +128,15 @@ TableViewCell* TableView::dequeueCell() {
     return cell.get();
 }
 
-Size TableView::getContainerSize() const { return container_->getContentSize(); }
+Size TableView::getContainerSize() const {
+    return container_->getContentSize();
+}
 
 // --- offset ----------------------------------------------------------------------------------
 
-Vec2 TableView::getContentOffset() const { return container_->getPosition(); }
+Vec2 TableView::getContentOffset() const {
+    return container_->getPosition();
+}
 
 Vec2 TableView::minContainerOffset() const {
     return {std::min(0.0f, viewSize_.width - container_->getContentSize().width), 0.0f};

@@ -21,7 +21,7 @@ class TableView;
 class Touch;
 
 class TableViewCell : public Node {
-public:
+  public:
     static TableViewCell* create();
     // Index in the table; -1 while the cell is not in use.
     long getIdx() const { return idx_; }
@@ -29,15 +29,15 @@ public:
     // Called when the cell goes back to the reuse queue.
     virtual void reset() { idx_ = -1; }
 
-protected:
+  protected:
     TableViewCell() = default;
 
-private:
+  private:
     long idx_ = -1;
 };
 
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     virtual long numberOfCellsInTableView(TableView* table) = 0;
     virtual Size tableCellSizeForIndex(TableView* table, long idx) = 0;
@@ -46,7 +46,7 @@ public:
 };
 
 class TableViewDelegate {
-public:
+  public:
     virtual ~TableViewDelegate() = default;
     // A tap (not a drag) on a cell.
     virtual void tableCellTouched(TableView* table, TableViewCell* cell) = 0;
@@ -55,7 +55,7 @@ public:
 };
 
 class TableView : public Node {
-public:
+  public:
     // Points a touch may wander before it counts as a drag.
     static constexpr float kDragThreshold = 7.0f;
     // Seconds an animated offset change takes.
@@ -90,10 +90,10 @@ public:
     void onExit() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-protected:
+  protected:
     TableView() = default;
 
-private:
+  private:
     friend class TableOffsetAction;
     bool init(TableViewDataSource* source, Size viewSize);
     void applyOffset(Vec2 offset);
@@ -109,8 +109,8 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     Size viewSize_;
-    Node* container_ = nullptr;  // child
-    std::vector<float> cellStarts_;  // x of each cell, plus the end of the last
+    Node* container_ = nullptr;          // child
+    std::vector<float> cellStarts_;      // x of each cell, plus the end of the last
     std::vector<TableViewCell*> shown_;  // children of the container
     std::vector<RefPtr<TableViewCell>> reusable_;
     RefPtr<EventListenerTouchOneByOne> listener_;

@@ -7,7 +7,7 @@
 namespace bw {
 
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, Vec2 location);
 
     int getId() const { return id_; }
@@ -22,8 +22,9 @@ public:
         location_ = location;
     }
 
-private:
-    Touch(int id, Vec2 location) : id_(id), location_(location), previous_(location), start_(location) {}
+  private:
+    Touch(int id, Vec2 location)
+        : id_(id), location_(location), previous_(location), start_(location) {}
 
     int id_;
     Vec2 location_;

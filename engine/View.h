@@ -15,7 +15,7 @@ enum class ResolutionPolicy {
 };
 
 class View : public Ref {
-public:
+  public:
     static View* create(const std::string& title, Size frameSize);
 
     const std::string& getTitle() const { return title_; }
@@ -40,10 +40,10 @@ public:
     virtual void swapBuffers() {}
     virtual void end() {}
 
-protected:
+  protected:
     View(const std::string& title, Size frameSize) : title_(title), frameSize_(frameSize) {}
 
-private:
+  private:
     std::string title_;
     Size frameSize_;
     Size designSize_;

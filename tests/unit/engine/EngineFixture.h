@@ -16,7 +16,7 @@ namespace bw::test {
 inline constexpr float kFrame = 1.0f / 60.0f;
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director()->reset();
         AutoreleasePool::current().drain();
@@ -58,7 +58,7 @@ protected:
         touch(TouchPhase::Ended, id, at);
     }
 
-private:
+  private:
     long baseline_ = 0;
 };
 

@@ -1,16 +1,16 @@
 // Actions: their curves, sequences to the exact frame, spawns, repeats, eases, tags, clones,
 // custom interval actions and actions that remove their own node.
+#include "EngineFixture.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Node.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {
 
 class ActionTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         scene_ = runScene();
@@ -30,8 +30,9 @@ TEST_F(ActionTest, SequenceCallbackFiresInTheExactFrame) {
         std::vector<float> delays;
         std::uint64_t frame;  // at 1/60 s per frame
     };
-    for (const Case& c : {Case{"quarter second", {0.25f}, 15}, Case{"three tenths", {0.1f, 0.1f, 0.1f}, 18},
-                          Case{"one second in halves", {0.5f, 0.5f}, 60}}) {
+    for (const Case& c :
+         {Case{"quarter second", {0.25f}, 15}, Case{"three tenths", {0.1f, 0.1f, 0.1f}, 18},
+          Case{"one second in halves", {0.5f, 0.5f}, 60}}) {
         SCOPED_TRACE(c.name);
         Node* node = addNode();
         std::uint64_t firedAt = 0;
@@ -49,15 +50,16 @@ TEST_F(ActionTest, SequenceCarriesTheRemainderOfAFrameIntoTheNextStep) {
     Node* node = addNode();
     std::uint64_t firedAt = 0;
     const std::uint64_t start = frame();
-    node->runAction(Sequence::create({DelayTime::create(0.1f), DelayTime::create(0.1f),
-                                      DelayTime::create(0.1f),
-                                      CallFunc::create([&] { firedAt = frame(); })}));
+    node->runAction(
+        Sequence::create({DelayTime::create(0.1f), DelayTime::create(0.1f), DelayTime::create(0.1f),
+                          CallFunc::create([&] { firedAt = frame(); })}));
     // 0.3 s in all: reached in the second quarter-second frame, not one step per frame.
     frames(4, 0.25f);
     EXPECT_EQ(firedAt - start, 2u);
 
     Node* mover = addNode();
-    mover->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(100, 0)), MoveBy::create(0.4f, Vec2(0, 100))}));
+    mover->runAction(
+        Sequence::create({MoveBy::create(0.1f, Vec2(100, 0)), MoveBy::create(0.4f, Vec2(0, 100))}));
     frames(1, 0.25f);
     // First move done, and 0.15 of the second one's 0.4 s already applied.
     expectNear(mover->getPosition(), Vec2(100, 37.5f));
@@ -66,8 +68,8 @@ TEST_F(ActionTest, SequenceCarriesTheRemainderOfAFrameIntoTheNextStep) {
 TEST_F(ActionTest, SpawnedActionsMoveLikeSeparatelyRunOnes) {
     Node* spawned = addNode();
     Node* separate = addNode();
-    spawned->runAction(Spawn::create({MoveBy::create(1.0f, Vec2(0, 100)), FadeOut::create(0.5f),
-                                      RotateBy::create(0.75f, 90)}));
+    spawned->runAction(Spawn::create(
+        {MoveBy::create(1.0f, Vec2(0, 100)), FadeOut::create(0.5f), RotateBy::create(0.75f, 90)}));
     separate->runAction(MoveBy::create(1.0f, Vec2(0, 100)));
     separate->runAction(FadeOut::create(0.5f));
     separate->runAction(RotateBy::create(0.75f, 90));
@@ -185,7 +187,8 @@ TEST_F(ActionTest, RepeatForeverCarriesOvershootAcrossRounds) {
 }
 
 TEST_F(ActionTest, ClonesRunIndependently) {
-    RefPtr<Sequence> cached(Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), RemoveSelf::create()}));
+    RefPtr<Sequence> cached(
+        Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), RemoveSelf::create()}));
     RefPtr<Node> a(addNode());  // kept to look at after it removes itself
     Node* b = addNode();
     a->runAction(cached->clone());
@@ -206,8 +209,8 @@ TEST_F(ActionTest, NodeRemovedByItsOwnActionGoesCleanly) {
     child->schedule([&](float) { ++ticks; }, "tick");
     n->runAction(RotateBy::create(1, 90));
     bool after = false;
-    n->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(),
-                                   CallFunc::create([&] { after = true; })}));
+    n->runAction(Sequence::create(
+        {DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })}));
     AutoreleasePool::current().drain();  // the scene holds the only reference
     frames(6);
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
@@ -228,7 +231,7 @@ TEST_F(ActionTest, CallbackMayStopItsOwnSequence) {
 
 // Shakes its target and puts it back where it started when it stops.
 class Wobble : public ActionInterval {
-public:
+  public:
     static Wobble* create(float duration, int* stops) {
         auto* w = new Wobble(duration, stops);
         w->autorelease();
@@ -246,7 +249,7 @@ public:
         ActionInterval::stop();
     }
 
-private:
+  private:
     Wobble(float d, int* stops) : ActionInterval(d), stops_(stops) {}
     Vec2 origin_;
     int* stops_;

@@ -1,9 +1,9 @@
 // Value types, reference counting, the autorelease pool and the log.
+#include "EngineFixture.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {

@@ -1,17 +1,17 @@
 // The Director: window size and coordinate conversion, the frame order, scene replacement, the
 // animation loop, end, and the application life cycle.
+#include "EngineFixture.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Application.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {
 
 class DirectorTest : public EngineTest {
-protected:
+  protected:
     // Outlives the test body: the Director's teardown still reports into it.
     std::string trace;
 };
@@ -58,7 +58,7 @@ TEST_F(DirectorTest, HostTouchesArriveInDesignPointsAtTheStartOfTheNextFrame) {
 }
 
 class Probe : public Node {
-public:
+  public:
     static Probe* create(std::string name, std::string* trace) {
         auto* p = new Probe();
         p->name_ = std::move(name);
@@ -76,7 +76,7 @@ public:
     }
     ~Probe() override { *trace_ += "~" + name_; }
 
-private:
+  private:
     std::string name_;
     std::string* trace_ = nullptr;
 };
@@ -151,7 +151,7 @@ TEST_F(DirectorTest, EndInsideAFrameTearsDownAfterIt) {
 }
 
 class TestApp : public Application {
-public:
+  public:
     std::string trace;
     void initContextAttributes() override {
         ContextAttributes attrs;
@@ -173,7 +173,7 @@ public:
         director()->startAnimation();
     }
 
-private:
+  private:
     static Director* director() { return Director::getInstance(); }
 };
 

@@ -1,14 +1,14 @@
 // Touch and key delivery: claiming and swallowing, one-by-one before all-at-once, scene-graph
 // priority, paused / hidden / off-stage nodes, and changes made from inside a handler.
+#include "EngineFixture.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {
 
 class InputTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         scene_ = runScene();

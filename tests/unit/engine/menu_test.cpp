@@ -1,8 +1,8 @@
 // Menus and sprite menu items: press, release, leaving the item, disabled items and menus,
 // images per state, alignment, and a scene replaced from an item's callback.
-#include "engine/EventDispatcher.h"
 #include "engine/Menu.h"
 #include "EngineFixture.h"
+#include "engine/EventDispatcher.h"
 
 namespace bw::test {
 namespace {
@@ -14,7 +14,7 @@ Node* image(float w, float h) {
 }
 
 class MenuTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         scene_ = runScene();

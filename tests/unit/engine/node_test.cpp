@@ -1,11 +1,11 @@
 // The scene graph: geometry, order, colour, stage steps, pause, removal, drawing order.
+#include "engine/Node.h"
+#include "EngineFixture.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GridNode.h"
-#include "engine/Node.h"
 #include "engine/Renderer.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {
@@ -214,13 +214,13 @@ TEST_F(NodeTest, GridNodeHoldsAndClearsItsGrid) {
 
 // Records the order nodes draw in, by tag, with their world origin.
 class RecordingRenderer : public Renderer {
-public:
+  public:
     std::vector<int> drawn;
     std::vector<Vec2> origins;
 };
 
 class TaggedNode : public Node {
-public:
+  public:
     static TaggedNode* create(int tag, RecordingRenderer* r) {
         auto* n = new TaggedNode();
         n->setTag(tag);
@@ -233,7 +233,7 @@ public:
         recorder_->origins.push_back(t.apply(Vec2(0, 0)));
     }
 
-private:
+  private:
     RecordingRenderer* recorder_ = nullptr;
 };
 

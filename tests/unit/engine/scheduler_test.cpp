@@ -1,15 +1,15 @@
 // The scheduler: per-frame, interval and one-shot callbacks, their order, and changes made
 // from inside a callback.
+#include "EngineFixture.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Node.h"
-#include "EngineFixture.h"
 
 namespace bw::test {
 namespace {
 
 class SchedulerTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         scene_ = runScene();

@@ -1,16 +1,16 @@
 // The horizontal table view: taps against drags, clamped scrolling, cell reuse, content offset
 // with and without animation, clipping, and touches passed on to the listeners behind.
-#include "engine/EventDispatcher.h"
-#include "engine/Renderer.h"
 #include "engine/TableView.h"
 #include "EngineFixture.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Renderer.h"
 
 namespace bw::test {
 namespace {
 
 // Cells 200 wide; reuses a dequeued cell when the table has one.
 class Cells : public TableViewDataSource, public TableViewDelegate {
-public:
+  public:
     long count = 10;
     int created = 0;
     std::vector<long> touched;
@@ -34,7 +34,7 @@ public:
 };
 
 class TableViewTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         scene_ = runScene();
@@ -187,7 +187,7 @@ TEST_F(TableViewTest, TouchedBeforeItsFirstLoadIsEmpty) {
 }
 
 class ClipRecorder : public Renderer {
-public:
+  public:
     std::vector<std::string> calls;
     Rect clip;
     void pushClip(const Rect& r) override {
