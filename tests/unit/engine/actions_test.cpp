@@ -129,6 +129,35 @@ TEST_F(ActionTest, CurvesAtHalfTime) {
     }
 }
 
+TEST_F(ActionTest, CompositesDrivenThroughALinearEaseMatchThePlainOnes) {
+    using Make = std::function<ActionInterval*()>;
+    const std::pair<const char*, Make> cases[] = {
+        {"sequence",
+         [] {
+             return Sequence::create({MoveBy::create(0.3f, Vec2(90, 0)), DelayTime::create(0.1f),
+                                      MoveBy::create(0.2f, Vec2(0, 40))});
+         }},
+        {"spawn",
+         [] {
+             return Spawn::create({MoveBy::create(0.5f, Vec2(50, 0)), RotateBy::create(0.25f, 90)});
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        Node* plain = addNode();
+        Node* eased = addNode();
+        plain->runAction(make());
+        eased->runAction(EaseIn::create(make(), 1.0f));
+        for (int i = 0; i < 40; ++i) {
+            frames(1);
+            ASSERT_NEAR(plain->getPositionX(), eased->getPositionX(), 1e-3f) << "frame " << i;
+            ASSERT_NEAR(plain->getPositionY(), eased->getPositionY(), 1e-3f) << "frame " << i;
+            ASSERT_NEAR(plain->getRotation(), eased->getRotation(), 1e-3f) << "frame " << i;
+        }
+        EXPECT_EQ(eased->getNumberOfRunningActions(), 0u);
+    }
+}
+
 TEST_F(ActionTest, EndsExactlyOnTargetAndZeroDurationIsImmediate) {
     Node* a = addNode();
     a->runAction(EaseBackIn::create(JumpTo::create(0.3f, Vec2(50, 70), 40, 3)));
