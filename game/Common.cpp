@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/Clock.h"
+#include "engine/Director.h"
 #include "engine/Random.h"
 
 int Common::getRandomNumber(int a, int b) {
@@ -94,3 +95,5 @@ bw::Vec2 Common::getNextPointFromLineSegment(bw::Vec2 a, bw::Vec2 b, float dista
 }
 
 double Common::round(double value) { return std::round(value); }
+
+bw::Size Common::getScreenSize() { return bw::Director::getInstance()->getWinSize(); }

@@ -49,6 +49,10 @@ public:
     // Nearest whole number, halves away from zero.
     static double round(double value);
 
+    // --- screen ---
+    // The window size in points: the design size under the exact-fit policy.
+    static bw::Size getScreenSize();
+
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }
     static bool isIos() { return false; }
