@@ -50,7 +50,8 @@ const std::vector<Path2D>& strokes() {
         std::vector<Path2D> s;
         if (const char* file = std::getenv("BW_GESTURES")) s = loadStrokes(file);
         if (s.empty()) {
-            std::string fallback = std::string(BW_SOURCE_DIR) + "/../shared/gestures/human-dev.jsonl";
+            std::string fallback =
+                std::string(BW_SOURCE_DIR) + "/../shared/gestures/human-dev.jsonl";
             s = loadStrokes(fallback);
         }
         if (s.empty())

@@ -28,7 +28,9 @@ KeyValueStore* KeyValueStore::getInstance() {
     return store ? store : &fallback();
 }
 
-void KeyValueStore::setInstance(KeyValueStore* store) { installed() = store; }
+void KeyValueStore::setInstance(KeyValueStore* store) {
+    installed() = store;
+}
 
 bool MemoryStore::getBool(const std::string& key, bool defaultValue) const {
     return read(values_, key, defaultValue);

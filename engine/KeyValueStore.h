@@ -11,12 +11,13 @@
 namespace bw {
 
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
 
     virtual bool getBool(const std::string& key, bool defaultValue) const = 0;
     virtual int getInt(const std::string& key, int defaultValue) const = 0;
-    virtual std::string getString(const std::string& key, const std::string& defaultValue) const = 0;
+    virtual std::string getString(const std::string& key,
+                                  const std::string& defaultValue) const = 0;
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void setString(const std::string& key, const std::string& value) = 0;
@@ -35,7 +36,7 @@ public:
 // Values kept in memory only; a value read as another type than it was written gives the
 // default. The base of the file and browser stores, which add loading and flushing.
 class MemoryStore : public KeyValueStore {
-public:
+  public:
     using Value = std::variant<bool, int, std::string>;
 
     bool getBool(const std::string& key, bool defaultValue) const override;
@@ -53,7 +54,7 @@ public:
     void clear() { values_.clear(); }
     const std::map<std::string, Value>& values() const { return values_; }
 
-protected:
+  protected:
     std::map<std::string, Value> values_;
 };
 

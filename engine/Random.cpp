@@ -20,6 +20,8 @@ std::mt19937& randomEngine() {
     return *engine;
 }
 
-void seedRandom(std::uint32_t seed) { storage().emplace(seed); }
+void seedRandom(std::uint32_t seed) {
+    storage().emplace(seed);
+}
 
 }  // namespace bw

@@ -24,9 +24,13 @@ int Common::getRandomNumber(int a, int b) {
     return static_cast<int>(static_cast<std::int64_t>(a) + value / scale);
 }
 
-int Common::getRandomNumber(int n) { return getRandomNumber(0, n); }
+int Common::getRandomNumber(int n) {
+    return getRandomNumber(0, n);
+}
 
-int Common::getRandomNumberWithoutZero(int n) { return getRandomNumber(1, n); }
+int Common::getRandomNumberWithoutZero(int n) {
+    return getRandomNumber(1, n);
+}
 
 float Common::getRandomNumberF(float a, float b) {
     const std::uint32_t u = static_cast<std::uint32_t>(bw::randomEngine()());
@@ -78,9 +82,13 @@ std::vector<std::string> Common::splitString(std::string text, const std::string
     return pieces;
 }
 
-float Common::getRotateAngleRad(bw::Vec2 a, bw::Vec2 b) { return std::atan2(a.y - b.y, b.x - a.x); }
+float Common::getRotateAngleRad(bw::Vec2 a, bw::Vec2 b) {
+    return std::atan2(a.y - b.y, b.x - a.x);
+}
 
-float Common::getRotateAngle(bw::Vec2 a, bw::Vec2 b) { return getRotateAngleRad(a, b) * 57.29578f; }
+float Common::getRotateAngle(bw::Vec2 a, bw::Vec2 b) {
+    return getRotateAngleRad(a, b) * 57.29578f;
+}
 
 bw::Vec2 Common::getNextPosFromAngle(bw::Vec2 position, float angleDegrees, float distance) {
     const float theta = angleDegrees * 0.0174532924f;
@@ -94,6 +102,10 @@ bw::Vec2 Common::getNextPointFromLineSegment(bw::Vec2 a, bw::Vec2 b, float dista
     return {a.x + dx / length * distance, a.y + dy / length * distance};
 }
 
-double Common::round(double value) { return std::round(value); }
+double Common::round(double value) {
+    return std::round(value);
+}
 
-bw::Size Common::getScreenSize() { return bw::Director::getInstance()->getWinSize(); }
+bw::Size Common::getScreenSize() {
+    return bw::Director::getInstance()->getWinSize();
+}

@@ -12,7 +12,7 @@
 #include "engine/Math.h"
 
 class Common {
-public:
+  public:
     Common() = delete;
 
     // --- random numbers ---

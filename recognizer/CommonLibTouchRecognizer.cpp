@@ -65,7 +65,9 @@ void CommonLibTouchRecognizer::setSceneToScreen(SceneToScreen toScreen) {
     frontEnd().toScreen = std::move(toScreen);
 }
 
-void CommonLibTouchRecognizer::setLogSink(LogSink sink) { frontEnd().log = std::move(sink); }
+void CommonLibTouchRecognizer::setLogSink(LogSink sink) {
+    frontEnd().log = std::move(sink);
+}
 
 CommonLibTouchRecognizer::SceneToScreen CommonLibTouchRecognizer::flipY(float windowHeight) {
     return [windowHeight](ScenePoint p) { return ScenePoint{p.x, windowHeight - p.y}; };

@@ -18,7 +18,7 @@ struct ScenePoint {
 };
 
 class CommonLibTouchRecognizer {
-public:
+  public:
     // Scene to screen (UI) coordinates: origin top left, y down.
     using SceneToScreen = std::function<ScenePoint(ScenePoint)>;
     // Where the two diagnostic lines go; nothing is written without one.

@@ -504,9 +504,13 @@ double GeometricRecognizer::Round(double n, double d) {
     return std::round(n * p) / p;
 }
 
-double GeometricRecognizer::Deg2Rad(double d) { return d * kPi / 180.0; }
+double GeometricRecognizer::Deg2Rad(double d) {
+    return d * kPi / 180.0;
+}
 
-double GeometricRecognizer::Rad2Deg(double r) { return r * 180.0 / kPi; }
+double GeometricRecognizer::Rad2Deg(double r) {
+    return r * 180.0 / kPi;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Templates and activation
@@ -582,7 +586,8 @@ void GeometricRecognizer::activateMultiStrokesTemplates(std::vector<std::string>
         activeMultiStrokeTemplates.push_back(t);
         strokeOrders.clear();
         strokeOrder.clear();
-        for (std::size_t i = 0; i < t.strokes.size(); ++i) strokeOrder.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < t.strokes.size(); ++i)
+            strokeOrder.push_back(static_cast<int>(i));
         HeapPermute(static_cast<int>(t.strokes.size()));
         const std::vector<Path2D> unistrokes = MakeUnistrokes(t.strokes);
         currentUnistrokes.clear();

@@ -12,7 +12,7 @@
 namespace DollarRecognizer {
 
 class GeometricRecognizer {
-public:
+  public:
     GeometricRecognizer();
 
     // --- matching ---
@@ -87,7 +87,7 @@ public:
     bool getRotationInvariance() const { return rotationInvariant; }
     double getSearchAngleRange() const { return searchAngleRange; }
 
-private:
+  private:
     // optimalCosineDistance without the copies; the matching loops call this.
     static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2);
 

@@ -32,13 +32,15 @@ struct Rectangle {
 
 struct GestureTemplate {
     std::string name;
-    Path2D points;                 // normalised when the template was added
-    Point2D startUnitVector;       // only for the unistrokes of multistroke templates
-    std::vector<double> vector;    // only for the unistrokes of multistroke templates
+    Path2D points;               // normalised when the template was added
+    Point2D startUnitVector;     // only for the unistrokes of multistroke templates
+    std::vector<double> vector;  // only for the unistrokes of multistroke templates
     GestureTemplate() = default;
     GestureTemplate(std::string name_, Path2D points_, Point2D start = {},
                     std::vector<double> vec = {})
-        : name(std::move(name_)), points(std::move(points_)), startUnitVector(start),
+        : name(std::move(name_)),
+          points(std::move(points_)),
+          startUnitVector(start),
           vector(std::move(vec)) {}
 };
 

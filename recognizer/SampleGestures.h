@@ -8,7 +8,7 @@
 namespace DollarRecognizer {
 
 class SampleGestures {
-public:
+  public:
     static Path2D getGestureC();
     static Path2D getGestureCaret();
     static Path2D getGestureCheck();

@@ -7,7 +7,7 @@
 namespace DollarRecognizer {
 
 class SampleMultiStrokeGestures {
-public:
+  public:
     static MultiStrokePath getGestureT();
     static MultiStrokePath getGestureX();
     static MultiStrokePath getGestureP();

@@ -45,20 +45,20 @@ struct Options {
 
 struct Stroke {
     std::size_t line = 0;
-    json id;              // null when the line had none
+    json id;  // null when the line had none
     Path2D points;
     int expectedShape = 0;  // 0 when the line carries no "shape"
 };
 
 // Sends std::cout to another stream for as long as it lives (the recognizer writes there).
 class CoutRedirect {
-public:
+  public:
     explicit CoutRedirect(std::ostream& to) : saved_(std::cout.rdbuf(to.rdbuf())) {}
     ~CoutRedirect() { std::cout.rdbuf(saved_); }
     CoutRedirect(const CoutRedirect&) = delete;
     CoutRedirect& operator=(const CoutRedirect&) = delete;
 
-private:
+  private:
     std::streambuf* saved_;
 };
 

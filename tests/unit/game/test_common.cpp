@@ -64,10 +64,10 @@ TEST(CommonText, ScoresGetThousandsSeparators) {
         std::int32_t value;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0"}, Case{100, "100"}, Case{1000, "1,000"},
-                          Case{999999, "999,999"}, Case{1234567, "1,234,567"},
-                          Case{INT32_MAX, "2,147,483,647"}, Case{-1234, "-1,234"},
-                          Case{-123, "-123"}, Case{-123456, "-123,456"}})
+    for (const Case& c :
+         {Case{0, "0"}, Case{100, "100"}, Case{1000, "1,000"}, Case{999999, "999,999"},
+          Case{1234567, "1,234,567"}, Case{INT32_MAX, "2,147,483,647"}, Case{-1234, "-1,234"},
+          Case{-123, "-123"}, Case{-123456, "-123,456"}})
         EXPECT_EQ(Common::getScoreWithFormat(c.value), c.text) << c.value;
     EXPECT_EQ(Common::formatScore(""), "");
     EXPECT_EQ(Common::formatScore("abcdefg"), "a,bcd,efg");

@@ -16,12 +16,12 @@ using DollarRecognizer::Point2D;
 
 // Captures what is written to std::cout while it lives.
 class CaptureStdout {
-public:
+  public:
     CaptureStdout() : saved_(std::cout.rdbuf(buffer_.rdbuf())) {}
     ~CaptureStdout() { std::cout.rdbuf(saved_); }
     std::string text() const { return buffer_.str(); }
 
-private:
+  private:
     std::ostringstream buffer_;
     std::streambuf* saved_;
 };
@@ -56,10 +56,13 @@ inline Path2D jitter(const Path2D& in, std::mt19937& rng, double amount, double 
                      Point2D shift = {}) {
     std::uniform_real_distribution<double> u(-amount, amount);
     Path2D out;
-    for (const Point2D& p : in) out.emplace_back(p.x * scale + shift.x + u(rng), p.y * scale + shift.y + u(rng));
+    for (const Point2D& p : in)
+        out.emplace_back(p.x * scale + shift.x + u(rng), p.y * scale + shift.y + u(rng));
     return out;
 }
 
-inline Path2D reversed(Path2D p) { return Path2D(p.rbegin(), p.rend()); }
+inline Path2D reversed(Path2D p) {
+    return Path2D(p.rbegin(), p.rend());
+}
 
 }  // namespace bwtest

@@ -30,14 +30,16 @@ std::vector<json> lines(const std::string& text) {
     return out;
 }
 
-const char* kCheck = R"({"id": "a", "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
-const char* kCaret = R"({"id": {"n": 7}, "points": [[241,621],[330,500],[414,373],[500,500],[588,625]]})";
+const char* kCheck =
+    R"({"id": "a", "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
+const char* kCaret =
+    R"({"id": {"n": 7}, "points": [[241,621],[330,500],[414,373],[500,500],[588,625]]})";
 const char* kLevel = R"({"points": [[0,5],[10,5],[20,5],[30,5],[40,5]]})";
 
 TEST(GestureTool, RecognizeAnswersEveryGoodLineAndReportsBadOnes) {
     const std::string input = std::string(kCheck) + "\n" + "{not json\n" + "\n" + kCaret + "\n" +
-                              R"({"points": [[1,2],[3]]})" + "\n" + kLevel + "\n" +
-                              R"({"id": 3})" + "\n";
+                              R"({"points": [[1,2],[3]]})" + "\n" + kLevel + "\n" + R"({"id": 3})" +
+                              "\n";
     const ToolRun r = run({"recognize", "-"}, input);
     EXPECT_EQ(r.status, 1);
     const auto answers = lines(r.out);
@@ -96,9 +98,12 @@ TEST(GestureTool, TemplatesListTheRawDrawings) {
 }
 
 TEST(GestureTool, EvalCountsShapes) {
-    const std::string input = R"({"shape": 3, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})"
-                              "\n" R"({"shape": 18, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})"
-                              "\n" + std::string(kCaret) + "\n";
+    const std::string input =
+        R"({"shape": 3, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})"
+        "\n"
+        R"({"shape": 18, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})"
+        "\n" +
+        std::string(kCaret) + "\n";
     const ToolRun r = run({"eval", "-"}, input);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("overall 1/2 50.00%"), std::string::npos) << r.out;

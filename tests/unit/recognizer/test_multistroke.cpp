@@ -89,7 +89,8 @@ TEST(Multistroke, RecognisesATAndFiltersByStartDirection) {
     r.activateMultiStrokesTemplates({"T", "X", "P", "D", "I", "N"});
 
     // A T: the bar left to right, then the stem downward (screen coordinates).
-    const MultiStrokePath t = {straight({100, 100}, {300, 100}, 10), straight({200, 104}, {200, 330}, 12)};
+    const MultiStrokePath t = {straight({100, 100}, {300, 100}, 10),
+                               straight({200, 104}, {200, 330}, 12)};
     for (const char* method : {"protractor", "golden"}) {
         const RecognitionResult res = r.Multirecognize(t, method);
         EXPECT_EQ(res.name, "T") << method;

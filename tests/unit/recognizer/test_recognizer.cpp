@@ -165,8 +165,7 @@ TEST(Recognize, UndefinedDistancesNeverWin) {
     r.activateTemplatesAll();
     // Level, vertical and single-place strokes stretch to infinities: every distance is NaN.
     const Path2D degenerate[] = {straight({10, 300}, {500, 300}, 20),
-                                 straight({40, 10}, {40, 600}, 20),
-                                 Path2D(8, Point2D(5, 5))};
+                                 straight({40, 10}, {40, 600}, 20), Path2D(8, Point2D(5, 5))};
     for (const char* method : {"protractor", "golden"}) {
         for (const Path2D& s : degenerate) {
             CaptureStdout out;

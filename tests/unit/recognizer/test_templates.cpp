@@ -167,14 +167,31 @@ TEST(ShapeTypes, TwentyShapesCoverEveryName) {
         const char* name;
         int type;
     };
-    for (const Case& c : {Case{"c", 1}, Case{"caret_reverse", 2}, Case{"check2", 3},
-                          Case{"line5_reverse", 4}, Case{"pig_tail3", 5}, Case{"taurus1", 6},
-                          Case{"three_backward2", 7}, Case{"v", 8}, Case{"circle", 9},
-                          Case{"f1", 10}, Case{"m1_reverse", 11}, Case{"p", 12}, Case{"phi2", 13},
-                          Case{"s", 14}, Case{"six", 15}, Case{"z", 16}, Case{"square1", 17},
-                          Case{"triangle1", 18}, Case{"l", 19}, Case{"star_reverse", 20},
-                          Case{"Unknown", 0}, Case{"Check", 0}, Case{"_reverse", 0},
-                          Case{"check_reverse_reverse", 0}, Case{"", 0}})
+    for (const Case& c : {Case{"c", 1},
+                          Case{"caret_reverse", 2},
+                          Case{"check2", 3},
+                          Case{"line5_reverse", 4},
+                          Case{"pig_tail3", 5},
+                          Case{"taurus1", 6},
+                          Case{"three_backward2", 7},
+                          Case{"v", 8},
+                          Case{"circle", 9},
+                          Case{"f1", 10},
+                          Case{"m1_reverse", 11},
+                          Case{"p", 12},
+                          Case{"phi2", 13},
+                          Case{"s", 14},
+                          Case{"six", 15},
+                          Case{"z", 16},
+                          Case{"square1", 17},
+                          Case{"triangle1", 18},
+                          Case{"l", 19},
+                          Case{"star_reverse", 20},
+                          Case{"Unknown", 0},
+                          Case{"Check", 0},
+                          Case{"_reverse", 0},
+                          Case{"check_reverse_reverse", 0},
+                          Case{"", 0}})
         EXPECT_EQ(shapeTypeOfName(c.name), c.type) << c.name;
     EXPECT_EQ(shapeNameOfType(7), "three_backward");
     EXPECT_EQ(shapeNameOfType(0), "");
@@ -221,8 +238,8 @@ TEST(FrontEnd, FlipsSceneYIntoScreenYAndLogs) {
     // Screen points taken as scene points come out upside down: a caret.
     std::vector<ScenePoint> asIs;
     for (const Point2D& p : v) asIs.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
-    const RecognitionResult flipped =
-        CommonLibTouchRecognizer::uniStrokeRecognizer(asIs, CommonLibTouchRecognizer::flipY(1024.0f));
+    const RecognitionResult flipped = CommonLibTouchRecognizer::uniStrokeRecognizer(
+        asIs, CommonLibTouchRecognizer::flipY(1024.0f));
     EXPECT_EQ(shapeTypeOfName(flipped.name), 2) << flipped.name;
     CommonLibTouchRecognizer::setLogSink(nullptr);
 }
