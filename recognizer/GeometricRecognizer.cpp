@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <iostream>
+#include <string>
 
+#include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
 #include "recognizer/SampleMultiStrokeGestures.h"
 
@@ -98,7 +99,7 @@ GeometricRecognizer::GeometricRecognizer()
 RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::string& method) {
     const bool useProtractor = method == "protractor";
     if (activeTemplates.empty()) {
-        std::cout << "No templates loaded so no symbols to match." << std::endl;
+        writeOutputLine("No templates loaded so no symbols to match.");
         return RecognitionResult("Unknown", 0.0);
     }
 
@@ -125,7 +126,7 @@ RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::strin
         score = 1.0 - (bestDistance / halfDiagonalLength);
 
     if (indexOfBestMatch == -1) {
-        std::cout << "Couldn't find a good match." << std::endl;
+        writeOutputLine("Couldn't find a good match.");
         return RecognitionResult("Unknown", 1.0);
     }
     return RecognitionResult(activeTemplates[indexOfBestMatch].name, score);
@@ -579,8 +580,8 @@ void GeometricRecognizer::loadMultistrokeTemplates() {
 }
 
 void GeometricRecognizer::activateMultiStrokesTemplates(std::vector<std::string> templateNames) {
-    std::cout << "No. of templates in Multi-Stroke database " << multiStrokeTemplates.size()
-              << std::endl;
+    writeOutputLine("No. of templates in Multi-Stroke database " +
+                    std::to_string(multiStrokeTemplates.size()));
     for (const MultipleStrokeGestureTemplate& t : multiStrokeTemplates) {
         if (!inTemplates(t.name, templateNames)) continue;
         activeMultiStrokeTemplates.push_back(t);
@@ -648,11 +649,11 @@ Path2D GeometricRecognizer::CombineStrokes(MultiStrokePath strokes) {
 RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
                                                       const std::string& method) {
     const bool useProtractor = method == "protractor";
-    if (useProtractor) std::cout << "using protactor" << std::endl;
+    if (useProtractor) writeOutputLine("using protactor");
 
     Path2D points = CombineStrokes(std::move(strokes));
     if (multiStrokeUnistrokes.empty()) {
-        std::cout << "No templates loaded so no symbols to match." << std::endl;
+        writeOutputLine("No templates loaded so no symbols to match.");
         return RecognitionResult("Unknown", 0.0);
     }
 
@@ -670,7 +671,7 @@ RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
                 continue;
             double distance;
             if (useProtractor) {
-                std::cout << "using protactor" << std::endl;
+                writeOutputLine("using protactor");
                 distance = cosineDistance(vector, u.vector);
             } else {
                 distance = distanceAtBestAngle(points, u);
@@ -689,7 +690,7 @@ RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
         score = 1.0 - (bestDistance / halfDiagonalLength);
 
     if (indexOfBestMatch == -1) {
-        std::cout << "Couldn't find a good match." << std::endl;
+        writeOutputLine("Couldn't find a good match.");
         return RecognitionResult("Unknown", 1.0);
     }
     return RecognitionResult(multiStrokeUnistrokes[indexOfBestMatch].front().name, score);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include <sstream>
 
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
 #include "recognizer/ShapeTypes.h"
 
@@ -50,16 +50,15 @@ struct Stroke {
     int expectedShape = 0;  // 0 when the line carries no "shape"
 };
 
-// Sends std::cout to another stream for as long as it lives (the recognizer writes there).
-class CoutRedirect {
+// Sends the recognizer's diagnostic lines to another stream for as long as it lives.
+class DiagnosticsTo {
   public:
-    explicit CoutRedirect(std::ostream& to) : saved_(std::cout.rdbuf(to.rdbuf())) {}
-    ~CoutRedirect() { std::cout.rdbuf(saved_); }
-    CoutRedirect(const CoutRedirect&) = delete;
-    CoutRedirect& operator=(const CoutRedirect&) = delete;
-
-  private:
-    std::streambuf* saved_;
+    explicit DiagnosticsTo(std::ostream& to) {
+        DollarRecognizer::setOutputSink([&to](std::string_view line) { to << line << '\n'; });
+    }
+    ~DiagnosticsTo() { DollarRecognizer::setOutputSink(nullptr); }
+    DiagnosticsTo(const DiagnosticsTo&) = delete;
+    DiagnosticsTo& operator=(const DiagnosticsTo&) = delete;
 };
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, bool takesFile,
@@ -186,7 +185,7 @@ int commandRecognize(const Options& o, std::istream& in, std::ostream& out, std:
     std::ifstream file;
     std::istream* input = openInput(o.file, in, file, err);
     if (!input) return 2;
-    CoutRedirect redirect(err);
+    DiagnosticsTo redirect(err);
     std::unique_ptr<GeometricRecognizer> kept = o.fresh ? nullptr : makeRecognizer();
     const bool anyBad = forEachStroke(*input, err, [&](const Stroke& stroke) {
         out << answerLine(stroke.id, recognizeOne(kept.get(), stroke.points, o.method)) << "\n";
@@ -202,7 +201,7 @@ json pointsJson(const Path2D& path) {
 }
 
 int commandTemplates(const Options& o, std::ostream& out, std::ostream& err) {
-    CoutRedirect redirect(err);
+    DiagnosticsTo redirect(err);
     GeometricRecognizer r;
     if (o.multistroke) {
         r.loadMultistrokeTemplates();
@@ -234,7 +233,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
     if (!input) return 2;
     bool anyBad = false;
     std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
-    CoutRedirect redirect(err);
+    DiagnosticsTo redirect(err);
     auto recognizer = makeRecognizer();
 
     struct Tally {
@@ -296,7 +295,7 @@ int commandBench(const Options& o, std::istream& in, std::ostream& out, std::ost
         err << "brightwick-gesture: no strokes to time\n";
         return 2;
     }
-    CoutRedirect redirect(err);
+    DiagnosticsTo redirect(err);
     using Clock = std::chrono::steady_clock;
 
     // Kept: one recognizer for every stroke. Passes repeat for a steady figure; the best counts.

@@ -2,28 +2,34 @@
 #pragma once
 
 #include <cmath>
-#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/RecognizerOutput.h"
 
 namespace bwtest {
 
 using DollarRecognizer::Path2D;
 using DollarRecognizer::Point2D;
 
-// Captures what is written to std::cout while it lives.
-class CaptureStdout {
+// Captures the recognizer's diagnostic lines while it lives.
+class CaptureOutput {
   public:
-    CaptureStdout() : saved_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CaptureStdout() { std::cout.rdbuf(saved_); }
-    std::string text() const { return buffer_.str(); }
+    CaptureOutput() {
+        DollarRecognizer::setOutputSink([this](std::string_view line) {
+            text_.append(line);
+            text_ += '\n';
+        });
+    }
+    ~CaptureOutput() { DollarRecognizer::setOutputSink(nullptr); }
+    CaptureOutput(const CaptureOutput&) = delete;
+    CaptureOutput& operator=(const CaptureOutput&) = delete;
+    std::string text() const { return text_; }
 
   private:
-    std::ostringstream buffer_;
-    std::streambuf* saved_;
+    std::string text_;
 };
 
 // A straight stroke of n evenly spaced points.

@@ -18,7 +18,7 @@ TEST(Multistroke, HeapPermuteMakesEveryOrderOnce) {
         MultiStrokePath strokes(k, Path2D{{0, 0}, {1, 1}});
         g.addMultiStrokesTemplate("x", strokes);
         // Activation runs the permutation for the template's stroke count.
-        CaptureStdout quiet;
+        CaptureOutput quiet;
         g.activateMultiStrokesTemplates({"x"});
         const auto& orders = g.getStrokeOrders();
         std::set<std::vector<int>> distinct(orders.begin(), orders.end());
@@ -40,7 +40,7 @@ TEST(Multistroke, BuiltInsExpandIntoNamedUnistrokes) {
         EXPECT_EQ(r.getMultiStrokeTemplates()[i].strokes.size(), strokeCounts[i]);
     }
 
-    CaptureStdout out;
+    CaptureOutput out;
     r.activateMultiStrokesTemplates({"T", "I"});
     EXPECT_EQ(out.text(), "No. of templates in Multi-Stroke database 6\n");
     const auto& lists = r.getMultiStrokeUnistrokes();
@@ -62,7 +62,7 @@ TEST(Multistroke, MakeUnistrokesCoversOrdersAndDirections) {
     GeometricRecognizer r;
     const MultiStrokePath strokes = {{{0, 0}, {10, 0}}, {{5, 0}, {5, 20}}};
     r.addMultiStrokesTemplate("T", strokes);
-    CaptureStdout quiet;
+    CaptureOutput quiet;
     r.activateMultiStrokesTemplates({"T"});
     const std::vector<Path2D> all = r.MakeUnistrokes(strokes);
     ASSERT_EQ(all.size(), 8u);
@@ -81,11 +81,11 @@ TEST(Multistroke, RecognisesATAndFiltersByStartDirection) {
     GeometricRecognizer r;
     r.loadMultistrokeTemplates();
     {
-        CaptureStdout out;
+        CaptureOutput out;
         EXPECT_EQ(r.Multirecognize({{{0, 0}, {9, 9}}}, "protractor").name, "Unknown");
         EXPECT_EQ(out.text(), "using protactor\nNo templates loaded so no symbols to match.\n");
     }
-    CaptureStdout quiet;
+    CaptureOutput quiet;
     r.activateMultiStrokesTemplates({"T", "X", "P", "D", "I", "N"});
 
     // A T: the bar left to right, then the stem downward (screen coordinates).

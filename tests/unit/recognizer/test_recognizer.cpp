@@ -152,7 +152,7 @@ GeometricRecognizer withTemplates(std::initializer_list<std::pair<const char*, P
 TEST(Recognize, NoActiveTemplatesIsUnknownWithZero) {
     GeometricRecognizer r;
     r.activateTemplatesAll();  // nothing loaded yet: nothing to activate
-    CaptureStdout out;
+    CaptureOutput out;
     const RecognitionResult res = r.recognize(polyline({{0, 0}, {10, 20}, {20, 0}}), "protractor");
     EXPECT_EQ(res.name, "Unknown");
     EXPECT_EQ(res.score, 0.0);
@@ -168,7 +168,7 @@ TEST(Recognize, UndefinedDistancesNeverWin) {
                                  straight({40, 10}, {40, 600}, 20), Path2D(8, Point2D(5, 5))};
     for (const char* method : {"protractor", "golden"}) {
         for (const Path2D& s : degenerate) {
-            CaptureStdout out;
+            CaptureOutput out;
             const RecognitionResult res = r.recognize(s, method);
             EXPECT_EQ(res.name, "Unknown") << method;
             EXPECT_EQ(res.score, 1.0);

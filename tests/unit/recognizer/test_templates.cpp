@@ -245,7 +245,7 @@ TEST(FrontEnd, FlipsSceneYIntoScreenYAndLogs) {
 }
 
 TEST(FrontEnd, LevelStrokeIsUnknown) {
-    CaptureStdout quiet;
+    CaptureOutput quiet;
     std::vector<ScenePoint> level;
     for (int i = 0; i < 30; ++i) level.push_back({100.0f + 10 * i, 600.0f});
     EXPECT_EQ(CommonLibTouchRecognizer::uniStrokeRecognizer(level).name, "Unknown");
