@@ -1,0 +1,32 @@
+// The desktop host: one SDL2 window (3:4, resizable) with an OpenGL ES 2 context through EGL,
+// the design area stretched over it. It runs the frame loop at the Director's animation
+// interval, turns the mouse (one finger) and touch-screen fingers into touches, Escape and the
+// Android back key into the back key, minimise / focus loss into the background hook and the
+// window's close into background-then-quit. The program supplies its Application and, once
+// the context exists, its renderer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Renderer.h"
+#include "hosts/desktop/HostOptions.h"
+
+namespace bwhost {
+
+struct DesktopHostDesc {
+    std::string program = "brightwick";  // for messages and the usage line
+    std::string title = "Brightwick";
+    // Makes the application; called after the window, the view and the renderer exist.
+    std::function<std::unique_ptr<bw::Application>(const HostOptions&)> makeApplication;
+    // Makes the renderer once the GL context is current; without it nothing is drawn.
+    std::function<std::unique_ptr<bw::Renderer>()> makeRenderer;
+};
+
+// Runs until the window closes or the application ends; returns the process exit status
+// (2 for a bad command line or no display).
+int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc);
+
+}  // namespace bwhost

@@ -1,0 +1,95 @@
+#include "hosts/desktop/HostOptions.h"
+
+#include <cstdlib>
+
+namespace bwhost {
+
+namespace {
+bool parsePositive(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::atoi(text.c_str());
+    return value > 0;
+}
+}  // namespace
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+    HostOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 < args.size()) return &args[++i];
+            error = a + " needs " + what;
+            return nullptr;
+        };
+        if (a == "--size") {
+            const std::string* v = value("WxH, for example 576x768");
+            if (!v) return std::nullopt;
+            const auto x = v->find('x');
+            if (x == std::string::npos || !parsePositive(v->substr(0, x), o.width) ||
+                !parsePositive(v->substr(x + 1), o.height)) {
+                error = "--size wants WxH in points, for example 576x768, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--data-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || n > 0xFFFFFFFFull) {
+                error = "--seed wants a whole number from 0 to 4294967295, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<std::uint32_t>(n);
+        } else if (a == "--fps") {
+            o.printFps = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a PNG file name");
+            if (!v) return std::nullopt;
+            o.screenshotFile = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return std::nullopt;
+            if (!parsePositive(*v, o.frames)) {
+                error = "--frames wants a positive whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshotFile.empty() && o.frames == 0) o.frames = 1;
+    if (o.screenshotFile.empty() && o.frames > 0) {
+        error = "--frames goes with --screenshot FILE";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string hostUsage(const std::string& program) {
+    return "usage: " + program +
+           " [--size WxH] [--data-dir DIR] [--seed N] [--fps] [--screenshot FILE --frames N]\n"
+           "  --size WxH         window size in points (default 576x768)\n"
+           "  --data-dir DIR     where saved settings and games are kept\n"
+           "  --seed N           fix the random sequence\n"
+           "  --fps              print frame time and draw calls every second\n"
+           "  --screenshot FILE  render N frames at 1/60 s, write the window to FILE (PNG), exit\n";
+}
+
+std::string dataDirectory(const HostOptions& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/brightwick";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/brightwick";
+    return "brightwick-data";
+}
+
+}  // namespace bwhost

@@ -1,0 +1,69 @@
+// The desktop host's command line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "hosts/desktop/HostOptions.h"
+
+namespace {
+
+using bwhost::HostOptions;
+using bwhost::parseHostOptions;
+
+TEST(HostOptions, DefaultsAndEveryFlag) {
+    std::string error;
+    const auto plain = parseHostOptions({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->width, 576);
+    EXPECT_EQ(plain->height, 768);
+    EXPECT_FALSE(plain->seed);
+    EXPECT_EQ(plain->frames, 0);
+
+    const auto all =
+        parseHostOptions({"--size", "300x400", "--data-dir", "/tmp/x", "--seed", "4294967295",
+                          "--fps", "--screenshot", "a.png", "--frames", "30"},
+                         error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(all->width, 300);
+    EXPECT_EQ(all->height, 400);
+    EXPECT_EQ(all->dataDir, "/tmp/x");
+    EXPECT_EQ(*all->seed, 4294967295u);
+    EXPECT_TRUE(all->printFps);
+    EXPECT_EQ(all->screenshotFile, "a.png");
+    EXPECT_EQ(all->frames, 30);
+
+    const auto shot = parseHostOptions({"--screenshot", "b.png"}, error);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->frames, 1);  // one frame unless told
+}
+
+TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    for (const Case& c :
+         {Case{{"--size", "576"}, "WxH"}, Case{{"--size", "0x10"}, "WxH"},
+          Case{{"--size"}, "--size needs"}, Case{{"--seed", "-3"}, "--seed"},
+          Case{{"--seed", "99999999999"}, "--seed"}, Case{{"--frames", "10"}, "--screenshot"},
+          Case{{"--screenshot", "a.png", "--frames", "x"}, "--frames"},
+          Case{{"--window"}, "unknown option '--window'"}}) {
+        std::string error;
+        EXPECT_FALSE(parseHostOptions(c.args, error)) << c.mentions;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST(HostOptions, DataLivesInTheUsersDataFolder) {
+    HostOptions o;
+    o.dataDir = "/somewhere";
+    EXPECT_EQ(bwhost::dataDirectory(o), "/somewhere");
+    o.dataDir.clear();
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(bwhost::dataDirectory(o), "/xdg/brightwick");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(bwhost::dataDirectory(o), "/home/p/.local/share/brightwick");
+}
+
+}  // namespace
