@@ -1,0 +1,237 @@
+// Emscripten + WebGL. All host state lives in one struct; html5.h stays inside this file.
+#include "hosts/web/WebHost.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/View.h"
+#include "hosts/web/WebStore.h"
+
+// Page glue: the browser's back button and pagehide reach the game through these.
+EM_JS(void, bw_web_install_page_hooks, (), {
+    try {
+        history.pushState({brightwick : 1}, "");
+    } catch (e) {
+    }
+    window.addEventListener(
+        "popstate", function() {
+            Module._bw_web_back();
+            try {
+                history.pushState({brightwick : 1}, "");
+            } catch (e) {
+            }
+        });
+    window.addEventListener(
+        "pagehide", function() { Module._bw_web_pagehide(); });
+    if (window.brightwickPage && window.brightwickPage.started) window.brightwickPage.started();
+});
+EM_JS(void, bw_web_no_webgl, (), {
+    if (window.brightwickPage && window.brightwickPage.noWebGL)
+        window.brightwickPage.noWebGL();
+    else
+        console.error("brightwick: this browser offers no WebGL");
+});
+
+namespace bwhost {
+
+namespace {
+
+struct Host {
+    const char* canvas = "#canvas";
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    std::unique_ptr<bw::Renderer> renderer;
+    std::unique_ptr<bw::Application> app;
+    std::unique_ptr<WebStore> store;
+    int bufferWidth = 0, bufferHeight = 0;
+    double cssWidth = 1, cssHeight = 1;
+    bool mouseDown = false;
+    bool inBackground = false;
+};
+
+Host& host() {
+    static Host h;
+    return h;
+}
+
+bw::Director* director() {
+    return bw::Director::getInstance();
+}
+
+// Keeps the drawing buffer at the canvas's CSS size times the pixel ratio.
+void syncCanvasSize(Host& h) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(h.canvas, &cw, &ch);
+    if (cw < 1 || ch < 1) return;
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int bw = static_cast<int>(std::lround(cw * dpr));
+    const int bh = static_cast<int>(std::lround(ch * dpr));
+    h.cssWidth = cw;
+    h.cssHeight = ch;
+    if (bw == h.bufferWidth && bh == h.bufferHeight) return;
+    h.bufferWidth = bw;
+    h.bufferHeight = bh;
+    emscripten_set_canvas_element_size(h.canvas, bw, bh);
+    if (bw::View* view = director()->getView())
+        view->setFrameSize(bw::Size(static_cast<float>(bw), static_cast<float>(bh)));
+    glViewport(0, 0, bw, bh);
+}
+
+// A point relative to the canvas in CSS pixels, in drawing-buffer pixels.
+bw::Vec2 toFrame(const Host& h, double x, double y) {
+    return {static_cast<float>(x * h.bufferWidth / h.cssWidth),
+            static_cast<float>(y * h.bufferHeight / h.cssHeight)};
+}
+
+void enterBackground(Host& h) {
+    if (h.inBackground || !h.app) return;
+    h.inBackground = true;
+    h.app->applicationDidEnterBackground();
+}
+
+void enterForeground(Host& h) {
+    if (!h.inBackground || !h.app) return;
+    h.inBackground = false;
+    h.app->applicationWillEnterForeground();
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+    Host& h = *static_cast<Host*>(data);
+    const bw::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? bw::TouchPhase::Began
+                                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? bw::TouchPhase::Moved
+                                 : type == EMSCRIPTEN_EVENT_TOUCHEND  ? bw::TouchPhase::Ended
+                                                                      : bw::TouchPhase::Cancelled;
+    std::vector<bw::TouchPoint> points;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;  // only the fingers this event is about
+        // Finger ids start above the mouse's 0.
+        points.push_back(
+            {1 + static_cast<int>(t.identifier & 0x3fffffff), toFrame(h, t.targetX, t.targetY)});
+    }
+    if (!points.empty()) director()->postTouches(phase, points);
+    return EM_TRUE;  // no emulated mouse events after a touch
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    Host& h = *static_cast<Host*>(data);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    // Mouse-up and moves are on the document, so a drag may leave the canvas: measure from
+    // the canvas ourselves.
+    const bw::Vec2 at = toFrame(h, e->targetX, e->targetY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            h.mouseDown = true;
+            director()->postTouches(bw::TouchPhase::Began, {{0, at}});
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            if (!h.mouseDown) return EM_FALSE;
+            director()->postTouches(bw::TouchPhase::Moved, {{0, at}});
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (!h.mouseDown) return EM_FALSE;
+            h.mouseDown = false;
+            director()->postTouches(bw::TouchPhase::Ended, {{0, at}});
+            return EM_TRUE;
+        default:
+            return EM_FALSE;
+    }
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0) return EM_FALSE;
+    if (e->repeat) return EM_TRUE;
+    director()->postKey(bw::KeyCode::Back, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    Host& h = *static_cast<Host*>(data);
+    if (e->hidden)
+        enterBackground(h);
+    else
+        enterForeground(h);
+    return EM_TRUE;
+}
+
+void frame(void* data) {
+    Host& h = *static_cast<Host*>(data);
+    syncCanvasSize(h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    director()->mainLoop(emscripten_get_now() / 1000.0);
+}
+
+}  // namespace
+
+int runWebHost(const WebHostDesc& desc) {
+    Host& h = host();
+    h.canvas = desc.canvas;
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_TRUE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.majorVersion = 2;
+    h.context = emscripten_webgl_create_context(h.canvas, &attrs);
+    if (h.context <= 0) {
+        attrs.majorVersion = 1;
+        h.context = emscripten_webgl_create_context(h.canvas, &attrs);
+    }
+    if (h.context <= 0) {
+        bw_web_no_webgl();
+        return 1;
+    }
+    emscripten_webgl_make_context_current(h.context);
+    bw::logMessage(">>> WebGL %d context", attrs.majorVersion);
+
+    h.store = std::make_unique<WebStore>();
+    bw::KeyValueStore::setInstance(h.store.get());
+
+    director()->setView(bw::View::create("Brightwick", bw::Size(768, 1024)));
+    syncCanvasSize(h);
+    if (desc.makeRenderer) h.renderer = desc.makeRenderer();
+    director()->setRenderer(h.renderer.get());
+
+    emscripten_set_touchstart_callback(h.canvas, &h, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(h.canvas, &h, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(h.canvas, &h, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(h.canvas, &h, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(h.canvas, &h, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(h.canvas, &h, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &h, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(&h, EM_TRUE, onVisibility);
+    bw_web_install_page_hooks();
+
+    h.app = desc.makeApplication ? desc.makeApplication() : nullptr;
+    if (!h.app || !h.app->applicationDidFinishLaunching()) {
+        bw::logMessage(">>> the application did not start");
+        return 1;
+    }
+    emscripten_set_main_loop_arg(frame, &h, 0, 1);
+    return 0;
+}
+
+}  // namespace bwhost
+
+// Called by the page glue.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void bw_web_back() {
+    bw::Director::getInstance()->postKey(bw::KeyCode::Back, true);
+    bw::Director::getInstance()->postKey(bw::KeyCode::Back, false);
+}
+EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
+    bwhost::enterBackground(bwhost::host());
+}
+}

@@ -1,0 +1,26 @@
+// The browser host: a WebGL context (2, or 1 where 2 is missing) on the page's #canvas, the
+// frame loop on requestAnimationFrame, touches and the mouse as touches in design points
+// whatever the canvas size and pixel ratio, Escape and the browser's back as the back key,
+// visibilitychange / pagehide as the background hook, the store in localStorage.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Renderer.h"
+
+namespace bwhost {
+
+struct WebHostDesc {
+    const char* canvas = "#canvas";
+    std::function<std::unique_ptr<bw::Application>()> makeApplication;
+    // Made once the WebGL context is current.
+    std::function<std::unique_ptr<bw::Renderer>()> makeRenderer;
+};
+
+// Starts the host; in the browser it hands control to the page's frame loop and does not
+// return to the caller. Returns 1 when no WebGL context can be made (the page says so).
+int runWebHost(const WebHostDesc& desc);
+
+}  // namespace bwhost
