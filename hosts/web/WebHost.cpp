@@ -15,6 +15,7 @@
 #include "hosts/web/WebStore.h"
 
 // Page glue: the browser's back button and pagehide reach the game through these.
+// clang-format off
 EM_JS(void, bw_web_install_page_hooks, (), {
     try {
         history.pushState({brightwick : 1}, "");
@@ -38,6 +39,7 @@ EM_JS(void, bw_web_no_webgl, (), {
     else
         console.error("brightwick: this browser offers no WebGL");
 });
+// clang-format on
 
 namespace bwhost {
 

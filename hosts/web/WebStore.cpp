@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 // localStorage through small JS shims; strings cross as UTF-8.
+// clang-format off
 EM_JS(int, bw_ls_count, (), {
     try {
         return localStorage.length;
@@ -20,7 +21,7 @@ EM_JS(char*, bw_ls_key, (int i), {
         k = localStorage.key(i);
     } catch (e) {
     }
-    if (k == = null) return 0;
+    if (k === null) return 0;
     var n = lengthBytesUTF8(k) + 1, p = _malloc(n);
     stringToUTF8(k, p, n);
     return p;
@@ -31,7 +32,7 @@ EM_JS(char*, bw_ls_get, (const char* key), {
         v = localStorage.getItem(UTF8ToString(key));
     } catch (e) {
     }
-    if (v == = null) return 0;
+    if (v === null) return 0;
     var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
     stringToUTF8(v, p, n);
     return p;
@@ -51,6 +52,7 @@ EM_JS(void, bw_ls_remove, (const char* key), {
     } catch (e) {
     }
 });
+// clang-format on
 #endif
 
 namespace bwhost {
