@@ -22,3 +22,4 @@
 #include "engine/TableView.h"
 #include "engine/Touch.h"
 #include "engine/View.h"
+#include "engine/FileUtils.h"
