@@ -1,0 +1,20 @@
+# Writes service-worker.js for a built web program: the files to cache and a version that is
+# a hash of their contents. Run after the link: cmake -DOUT= -DPROGRAM= -DINDEX= -DTEMPLATE= -P.
+set(files "${PROGRAM}.html" "${PROGRAM}.js" "${PROGRAM}.wasm" "${PROGRAM}.data" page.css page.js
+          manifest.webmanifest icon-192.png icon-512.png)
+if(INDEX)
+  list(APPEND files index.html ./)
+endif()
+set(hashes "")
+set(list "")
+foreach(f ${files})
+  if(EXISTS "${OUT}/${f}" AND NOT IS_DIRECTORY "${OUT}/${f}")
+    file(MD5 "${OUT}/${f}" h)
+    string(APPEND hashes "${h}")
+  endif()
+  string(APPEND list "\"${f}\", ")
+endforeach()
+string(MD5 BW_CACHE_VERSION "${hashes}")
+string(SUBSTRING "${BW_CACHE_VERSION}" 0 12 BW_CACHE_VERSION)
+string(REGEX REPLACE ", $" "" BW_CACHE_FILES "${list}")
+configure_file("${TEMPLATE}" "${OUT}/service-worker.js" @ONLY)
