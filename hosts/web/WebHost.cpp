@@ -31,6 +31,8 @@ EM_JS(void, bw_web_install_page_hooks, (), {
         });
     window.addEventListener(
         "pagehide", function() { Module._bw_web_pagehide(); });
+    // For tests and the page: frames drawn so far.
+    window.bwFrames = function() { return Module._bw_web_frames(); };
     if (window.brightwickPage && window.brightwickPage.started) window.brightwickPage.started();
 });
 EM_JS(void, bw_web_no_webgl, (), {

@@ -1,0 +1,138 @@
+// The browser build in Debian's Chromium, as a phone would run it: the gallery page loads and
+// draws a real picture, a touch swipe turns the page, and the store survives a reload.
+//   node tests/browser/gallery.test.mjs [build/web]
+import { chromium } from "playwright-core";
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+
+const root = path.resolve(process.argv[2] || "build/web");
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
+
+function fail(message) {
+  console.error("FAIL " + message);
+  process.exitCode = 1;
+}
+
+function findChromium() {
+  if (process.env.BW_CHROMIUM) return process.env.BW_CHROMIUM;
+  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) if (fs.existsSync(p)) return p;
+  try { return execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(); } catch { return ""; }
+}
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(root, name === "/" ? "index.html" : name);
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                         "Cache-Control": "no-cache" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// Distinct colours in a PNG, counted by the page itself (no image library needed here).
+async function colourCount(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return seen.size;
+  }, png.toString("base64"));
+}
+
+async function waitForFrames(page, n) {
+  await page.waitForFunction((k) => window.bwFrames !== undefined && window.bwFrames() >= k, n,
+                             { timeout: 60000 });
+}
+
+async function swipe(cdp, from, to) {
+  const steps = 8;
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: from.x, y: from.y }] });
+  for (let i = 1; i <= steps; ++i) {
+    const x = from.x + ((to.x - from.x) * i) / steps, y = from.y + ((to.y - from.y) * i) / steps;
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x, y }] });
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+const executablePath = findChromium();
+if (!executablePath) {
+  console.error("no chromium found (make deps installs Debian's; BW_CHROMIUM names another)");
+  process.exit(1);
+}
+if (!fs.existsSync(path.join(root, "index.html"))) {
+  console.error(`no index.html in ${root}: build the web preset first (make web-build)`);
+  process.exit(1);
+}
+
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath,
+  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--no-first-run", "--disable-quic", "--enable-unsafe-swiftshader", "--use-gl=angle",
+         "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
+});
+try {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 },
+                                             deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  const logs = [];
+  page.on("console", (m) => logs.push(m.text()));
+  page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
+
+  await page.goto(url);
+  await waitForFrames(page, 30);
+  const canvas = page.locator("#canvas");
+  const box = await canvas.boundingBox();
+  if (Math.abs(box.width * 4 - box.height * 3) > 4) fail(`canvas is not 3:4: ${box.width} x ${box.height}`);
+  const first = await canvas.screenshot();
+  const colours = await colourCount(page, first);
+  console.log(`page 1: ${colours} colours, canvas ${box.width} x ${box.height} CSS px`);
+  if (colours < 50) fail(`the first page is nearly flat: ${colours} colours`);
+
+  // A swipe to the left turns to the next page.
+  const cdp = await context.newCDPSession(page);
+  await swipe(cdp, { x: box.x + box.width * 0.8, y: box.y + box.height * 0.5 },
+                   { x: box.x + box.width * 0.2, y: box.y + box.height * 0.5 });
+  const before = await page.evaluate(() => window.bwFrames());
+  await waitForFrames(page, before + 20);
+  const second = await canvas.screenshot();
+  if (first.equals(second)) fail("the swipe did not change the picture");
+  const pageAfterSwipe = await page.evaluate(() => window.bwGalleryPage && window.bwGalleryPage());
+  console.log(`after the swipe: gallery page ${pageAfterSwipe}`);
+  if (pageAfterSwipe !== 1) fail(`expected gallery page 1 (second page) after the swipe, got ${pageAfterSwipe}`);
+
+  // The gallery keeps its page in the store: after a reload it opens where it was.
+  await page.reload();
+  await waitForFrames(page, 30);
+  const pageAfterReload = await page.evaluate(() => window.bwGalleryPage && window.bwGalleryPage());
+  console.log(`after the reload: gallery page ${pageAfterReload}`);
+  if (pageAfterReload !== pageAfterSwipe) fail("the store did not survive the reload");
+
+  const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("brightwick.")));
+  if (stored.length === 0) fail("nothing was written to localStorage");
+
+  if (process.exitCode) console.error(logs.slice(-30).join("\n"));
+  else console.log("PASS browser gallery: loads, draws, swipes, remembers");
+} finally {
+  await browser.close();
+  server.close();
+}
