@@ -230,7 +230,7 @@ Path2D GeometricRecognizer::translateToOrigin(Path2D points) {
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
-Point2D GeometricRecognizer::centroid(Path2D points) {
+Point2D GeometricRecognizer::centroid(const Path2D& points) {
     double x = 0.0, y = 0.0;
     for (const Point2D& p : points) {
         x += p.x;
@@ -240,7 +240,7 @@ Point2D GeometricRecognizer::centroid(Path2D points) {
     return Point2D(x / n, y / n);
 }
 
-Rectangle GeometricRecognizer::boundingBox(Path2D points) {
+Rectangle GeometricRecognizer::boundingBox(const Path2D& points) {
     double minX = DBL_MAX, maxX = -DBL_MAX, minY = DBL_MAX, maxY = -DBL_MAX;
     for (const Point2D& p : points) {
         if (p.x < minX) minX = p.x;
@@ -251,14 +251,14 @@ Rectangle GeometricRecognizer::boundingBox(Path2D points) {
     return Rectangle(minX, minY, maxX - minX, maxY - minY);
 }
 
-double GeometricRecognizer::pathLength(Path2D points) {
+double GeometricRecognizer::pathLength(const Path2D& points) {
     double distance = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i)
         distance += getDistance(points[i - 1], points[i]);
     return distance;
 }
 
-double GeometricRecognizer::pathDistance(Path2D pts1, Path2D pts2) {
+double GeometricRecognizer::pathDistance(const Path2D& pts1, const Path2D& pts2) {
     // Both come resampled to the same count; never read past the shorter one.
     const std::size_t n = std::min(pts1.size(), pts2.size());
     double distance = 0.0;
@@ -272,13 +272,14 @@ double GeometricRecognizer::getDistance(Point2D p1, Point2D p2) {
     return std::sqrt((dx * dx) + (dy * dy));
 }
 
-double GeometricRecognizer::distanceAtAngle(Path2D points, GestureTemplate aTemplate,
+double GeometricRecognizer::distanceAtAngle(Path2D points, const GestureTemplate& aTemplate,
                                             double rotation) {
     Path2D newPoints = rotateBy(std::move(points), rotation);
-    return pathDistance(std::move(newPoints), std::move(aTemplate.points));
+    return pathDistance(newPoints, aTemplate.points);
 }
 
-double GeometricRecognizer::distanceAtBestAngle(Path2D points, GestureTemplate aTemplate) {
+double GeometricRecognizer::distanceAtBestAngle(const Path2D& points,
+                                                const GestureTemplate& aTemplate) {
     double startRange = -Deg2Rad(searchAngleRange);
     double endRange = Deg2Rad(searchAngleRange);
     const double precision = Deg2Rad(searchAnglePrecision);
@@ -310,7 +311,7 @@ double GeometricRecognizer::distanceAtBestAngle(Path2D points, GestureTemplate a
 // ---------------------------------------------------------------------------------------------
 // Protractor
 
-std::vector<double> GeometricRecognizer::vectorize(Path2D points) {
+std::vector<double> GeometricRecognizer::vectorize(const Path2D& points) {
     std::vector<double> vector(points.size() * 2);
     double sum = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -323,7 +324,7 @@ std::vector<double> GeometricRecognizer::vectorize(Path2D points) {
     return vector;
 }
 
-std::vector<double> GeometricRecognizer::Vectorize(Path2D points, bool oSensitive) {
+std::vector<double> GeometricRecognizer::Vectorize(const Path2D& points, bool oSensitive) {
     double cosine = 1.0, sine = 0.0;
     if (oSensitive && !points.empty()) {
         const double iAngle = std::atan2(points[0].y, points[0].x);
@@ -347,7 +348,8 @@ std::vector<double> GeometricRecognizer::Vectorize(Path2D points, bool oSensitiv
     return vector;
 }
 
-double GeometricRecognizer::optimalCosineDistance(std::vector<double> v1, std::vector<double> v2) {
+double GeometricRecognizer::optimalCosineDistance(const std::vector<double>& v1,
+                                                  const std::vector<double>& v2) {
     return cosineDistance(v1, v2);
 }
 
@@ -485,7 +487,7 @@ void GeometricRecognizer::setRotationInvariance(bool ignoreRotation) {
     searchAngleRange = rotationInvariant ? 45.0 : 15.0;
 }
 
-Point2D GeometricRecognizer::CalcStartUnitVector(Path2D points, double index) {
+Point2D GeometricRecognizer::CalcStartUnitVector(const Path2D& points, double index) {
     if (points.empty()) return Point2D(NAN, NAN);
     std::size_t i = index > 0.0 ? static_cast<std::size_t>(index) : 0;
     i = std::min(i, points.size() - 1);

@@ -29,23 +29,24 @@ class GeometricRecognizer {
     Path2D translateToOrigin(Path2D points);
 
     // --- geometry ---
-    Point2D centroid(Path2D points);
-    Rectangle boundingBox(Path2D points);
-    double pathLength(Path2D points);
+    Point2D centroid(const Path2D& points);
+    Rectangle boundingBox(const Path2D& points);
+    double pathLength(const Path2D& points);
     // Mean point-to-point distance; counts the shorter path's points.
-    double pathDistance(Path2D pts1, Path2D pts2);
+    double pathDistance(const Path2D& pts1, const Path2D& pts2);
     double getDistance(Point2D p1, Point2D p2);
-    double distanceAtAngle(Path2D points, GestureTemplate aTemplate, double rotation);
-    double distanceAtBestAngle(Path2D points, GestureTemplate T);
+    double distanceAtAngle(Path2D points, const GestureTemplate& aTemplate, double rotation);
+    double distanceAtBestAngle(const Path2D& points, const GestureTemplate& T);
 
     // --- Protractor ---
-    std::vector<double> vectorize(Path2D points);
-    std::vector<double> Vectorize(Path2D points, bool oSensitive);
-    double optimalCosineDistance(std::vector<double> v1, std::vector<double> v2);  // radians
+    std::vector<double> vectorize(const Path2D& points);
+    std::vector<double> Vectorize(const Path2D& points, bool oSensitive);
+    double optimalCosineDistance(const std::vector<double>& v1,
+                                 const std::vector<double>& v2);  // radians
 
     // --- settings and helpers ---
     void setRotationInvariance(bool ignoreRotation);
-    Point2D CalcStartUnitVector(Path2D points, double index);
+    Point2D CalcStartUnitVector(const Path2D& points, double index);
     double AngleBetweenUnitVectors(Point2D v1, Point2D v2);  // radians
     double Round(double n, double d);
     double Deg2Rad(double d);  // with pi taken as 3.14
