@@ -1,0 +1,68 @@
+// The desktop key/value store: the in-memory store backed by one file.
+// Owns: the file's format, loading it at start-up, moving an unreadable file aside, and the
+// atomic rewrite on flush. Does not own: which keys exist (the game's storage class names
+// them) or where the folder comes from (the host passes it, or defaultFolder() is used).
+//
+// A flush writes the whole store to "<file>.tmp", syncs it to disk, renames it over the file
+// and syncs the folder, so the file on disk is always either the old store or the new one.
+//
+// Format (text, one value a line, every string stored with its byte length so any bytes at all
+// round-trip, newlines and NULs included):
+//   brightwick-store 1
+//   b <len>:<key> 0|1
+//   i <len>:<key> <decimal 32-bit>
+//   s <len>:<key> <len>:<bytes>
+//   end <count>
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/KeyValueStore.h"
+
+namespace bw {
+
+struct FileStoreDesc {
+    std::string folder;  // created on the first flush if missing
+    std::string fileName = "store.txt";
+    // Writes the bytes to an open descriptor; true when all of them were written. Tests swap it
+    // to break a write half-way; the default loops over write(2).
+    std::function<bool(int fd, const std::string& bytes)> writeAll = nullptr;
+};
+
+class FileStore : public MemoryStore {
+  public:
+    // Loads the file if there is one. A file that cannot be read is renamed to
+    // "<file>.unreadable-<seconds since epoch>", a warning is logged, and the store starts empty.
+    explicit FileStore(FileStoreDesc desc);
+
+    // $XDG_DATA_HOME/brightwick, else $HOME/.local/share/brightwick, else ./brightwick-data.
+    static std::string defaultFolder();
+
+    void setBool(const std::string& key, bool value) override;
+    void setInt(const std::string& key, int value) override;
+    void setString(const std::string& key, const std::string& value) override;
+    void remove(const std::string& key) override;
+    // Writes the store if it changed since the last successful flush. On failure the file
+    // keeps its previous content, the error is logged, and a later flush tries again.
+    bool flush() override;
+
+    const std::string& path() const { return path_; }
+    // The name an unreadable file was moved to at start-up, "" when none was.
+    const std::string& movedAsidePath() const { return movedAside_; }
+
+    // The file's bytes for these values, and the reverse; false for anything malformed.
+    static std::string serialize(const std::map<std::string, Value>& values);
+    static bool parse(const std::string& text, std::map<std::string, Value>& out,
+                      std::string* error = nullptr);
+
+  private:
+    void load();
+
+    FileStoreDesc desc_;
+    std::string path_;
+    std::string movedAside_;
+    bool dirty_ = false;
+};
+
+}  // namespace bw

@@ -1,0 +1,251 @@
+// The desktop store: exact round trips across a restart, unreadable files moved aside, and a
+// broken or crashed write that leaves the previous file whole.
+#include "engine/FileStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "TempDir.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace bw::test {
+namespace {
+
+std::string allBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+// Strings that a line- or separator-based format would get wrong.
+const std::vector<std::string>& awkwardStrings() {
+    static const std::vector<std::string> strings = {
+        "",
+        "plain",
+        "two\nlines\n",
+        "\r\n",
+        std::string("nul\0inside", 10),
+        "5:fake s 3:key",
+        "\nend 0\n",
+        "  leading and trailing  ",
+        "ünïcödé ✓",
+        allBytes(),
+        std::string(300000, 'x') + "|1|2|3",  // the shape of a long saved game
+    };
+    return strings;
+}
+
+std::map<std::string, MemoryStore::Value> sampleValues() {
+    std::map<std::string, MemoryStore::Value> v;
+    v["config_sound"] = false;
+    v["config_music"] = true;
+    v["game_sword_gold"] = 10000;
+    v["min"] = INT_MIN;
+    v["max"] = INT_MAX;
+    v["zero"] = 0;
+    v[""] = std::string("empty key");
+    v["key with spaces: and colons\n"] = -7;
+    const auto& strings = awkwardStrings();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        std::string key(1, 's');
+        key += std::to_string(i);
+        v[key] = strings[i];
+    }
+    return v;
+}
+
+void fill(KeyValueStore& store, const std::map<std::string, MemoryStore::Value>& values) {
+    for (const auto& [key, value] : values) {
+        if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
+        if (const int* i = std::get_if<int>(&value)) store.setInt(key, *i);
+        if (const auto* s = std::get_if<std::string>(&value)) store.setString(key, *s);
+    }
+}
+
+TEST(FileStore, EveryTypeAndEveryStringSurvivesARestart) {
+    TempDir dir;
+    const auto values = sampleValues();
+    {
+        FileStore store({.folder = dir / "nested/brightwick"});
+        EXPECT_TRUE(store.values().empty());
+        fill(store, values);
+        ASSERT_TRUE(store.flush());
+    }
+    FileStore reopened({.folder = dir / "nested/brightwick"});
+    EXPECT_EQ(reopened.values(), values);
+    EXPECT_EQ(reopened.movedAsidePath(), "");
+    EXPECT_FALSE(reopened.getBool("config_sound", true));
+    EXPECT_EQ(reopened.getInt("min", 0), INT_MIN);
+    EXPECT_EQ(reopened.getString("s9", ""), allBytes());
+    EXPECT_EQ(reopened.getInt("absent", 3), 3);
+
+    // Changing a key's type and removing one are saved too.
+    reopened.setString("game_sword_gold", "now text");
+    reopened.remove("config_music");
+    ASSERT_TRUE(reopened.flush());
+    FileStore third({.folder = dir / "nested/brightwick"});
+    EXPECT_EQ(third.getInt("game_sword_gold", -1), -1);
+    EXPECT_EQ(third.getString("game_sword_gold", ""), "now text");
+    EXPECT_FALSE(third.has("config_music"));
+}
+
+TEST(FileStore, EveryCutShortOrDamagedFileIsRejected) {
+    const std::string good = FileStore::serialize(sampleValues());
+    std::map<std::string, MemoryStore::Value> out;
+    ASSERT_TRUE(FileStore::parse(good, out));
+    // A file cut anywhere (a write lost half-way by something other than us) must not load
+    // as a smaller store.
+    for (std::size_t n = 0; n < good.size(); n += (n < 4096 ? 1 : 997))
+        ASSERT_FALSE(FileStore::parse(good.substr(0, n), out)) << "prefix of " << n << " bytes";
+
+    const char* damaged[] = {
+        "garbage",
+        "brightwick-store 2\nend 0\n",
+        "brightwick-store 1\nend 1\n",                    // count says one value, none there
+        "brightwick-store 1\nend 0\nextra",               // bytes after the end
+        "brightwick-store 1\nb 1:a 2\nend 1\n",           // a bool is 0 or 1
+        "brightwick-store 1\ni 1:a 2147483648\nend 1\n",  // beyond 32 bits
+        "brightwick-store 1\ni 1:a +5\nend 1\n",
+        "brightwick-store 1\ns 1:a 9:short\nend 1\n",  // length runs past the end
+        "brightwick-store 1\nx 1:a 1\nend 1\n",
+        "brightwick-store 1\nb 1:a 1\nb 1:a 0\nend 2\n",  // a key twice
+    };
+    for (const char* text : damaged) EXPECT_FALSE(FileStore::parse(text, out)) << text;
+    std::string error;
+    EXPECT_FALSE(FileStore::parse("garbage", out, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(FileStore, AGarbageFileIsMovedAsideAndTheStoreStartsFromDefaults) {
+    TempDir dir;
+    const std::string garbage = "\x89PNG this is not a store at all\n";
+    dir.write("store.txt", garbage);
+    ScopedLogCapture log;
+    FileStore store({.folder = dir.path()});
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(store.getInt("game_sword_gold", 10000), 10000);
+    ASSERT_FALSE(store.movedAsidePath().empty());
+    EXPECT_EQ(FileUtils::readFileAtPath(store.movedAsidePath()), garbage)
+        << "the old bytes are kept";
+    EXPECT_FALSE(std::filesystem::exists(store.path()));
+    EXPECT_TRUE(log.contains("unreadable")) << "a warning is logged";
+    EXPECT_TRUE(log.contains(store.movedAsidePath()));
+
+    store.setInt("game_sword_gold", 42);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 42);
+}
+
+TEST(FileStore, AFailedWriteKeepsThePreviousFileAndRetriesLater) {
+    TempDir dir;
+    {
+        FileStore store({.folder = dir.path()});
+        store.setInt("game_sword_gold", 100);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string before = dir.read("store.txt");
+
+    bool breakWrites = true;
+    FileStore store({.folder = dir.path(), .writeAll = [&](int fd, const std::string& bytes) {
+                         if (!breakWrites)
+                             return ::write(fd, bytes.data(), bytes.size()) ==
+                                    static_cast<ssize_t>(bytes.size());
+                         // Half the bytes, then the disk is full.
+                         (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                         return false;
+                     }});
+    store.setInt("game_sword_gold", 999);
+    store.setString("game_sword_element_data", std::string(10000, 'e'));
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(log.contains("previous file is kept"));
+    }
+    EXPECT_EQ(dir.read("store.txt"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "store.txt.tmp"));
+    EXPECT_EQ(store.getInt("game_sword_gold", 0), 999) << "the values stay in memory";
+    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 100);
+
+    breakWrites = false;
+    EXPECT_TRUE(store.flush()) << "the failed flush left the store marked as changed";
+    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 999);
+}
+
+TEST(FileStoreDeathTest, ACrashInTheMiddleOfAWriteLeavesTheOldFile) {
+    TempDir dir;
+    {
+        FileStore store({.folder = dir.path()});
+        store.setBool("config_sound", false);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EXIT(
+        {
+            FileStore store({.folder = dir.path(), .writeAll = [](int fd, const std::string& b) {
+                                 (void)!::write(fd, b.data(), b.size() / 2);
+                                 ::_exit(3);  // the power goes out
+                                 return true;
+                             }});
+            store.setBool("config_sound", true);
+            store.setString("game_sword_others_data", "half of this never lands");
+            store.flush();
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "store.txt.tmp")) << "the crash left its temp file";
+    ScopedLogCapture log;
+    FileStore after({.folder = dir.path()});
+    EXPECT_FALSE(after.getBool("config_sound", true));
+    EXPECT_FALSE(after.has("game_sword_others_data"));
+    EXPECT_TRUE(log.lines().empty()) << "a stale temp file is no error";
+    after.setInt("game_sword_gold", 1);
+    EXPECT_TRUE(after.flush());
+    EXPECT_FALSE(std::filesystem::exists(dir / "store.txt.tmp"));
+}
+
+TEST(FileStore, ReportsAFolderItCannotCreate) {
+    TempDir dir;
+    dir.write("blocker", "a file where the folder should be");
+    FileStore store({.folder = dir / "blocker/brightwick"});
+    store.setBool("config_music", false);
+    ScopedLogCapture log;
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log.contains("blocker/brightwick"));
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(FileStore, TheDefaultFolderFollowsTheDataHome) {
+    ScopedEnv home("HOME", "/home/player");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(FileStore::defaultFolder(), "/data/home/brightwick");
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    EXPECT_EQ(FileStore::defaultFolder(), "/home/player/.local/share/brightwick");
+}
+
+}  // namespace
+}  // namespace bw::test
