@@ -12,15 +12,20 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build build-asan test test-release test-asan bench format clean content
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# $(call install-missing,WHO,PACKAGES): apt-get install whichever PACKAGES are missing.
+define install-missing
+	@missing=$$(for p in $(2); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
-	  echo "make deps: installing" $$missing; \
+	  echo "$(1): installing" $$missing; \
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	else echo "make deps: all Debian packages present"; fi
+	else echo "$(1): all Debian packages present"; fi
+endef
+
+deps:
+	$(call install-missing,make deps,$(PACKAGES))
 
 build:
 	cmake --preset release >/dev/null
@@ -54,12 +59,5 @@ clean:
 CONTENT_PACKAGES := lame python3-pil python3-cairo python3-numpy fonts-dejavu-core
 
 content:
-	@missing=$$(for p in $(CONTENT_PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "make content: installing" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	$(call install-missing,make content,$(CONTENT_PACKAGES))
 	/usr/bin/python3 tools/content/generate.py all --out content
