@@ -40,21 +40,39 @@ void CommonStorage::writeString(const char* key, const std::string& value) {
 
 // --- switches ---
 
-bool CommonStorage::getSound() const { return store().getBool(kKeySound, true); }
-void CommonStorage::setSound(bool on) { writeBool(kKeySound, on); }
-bool CommonStorage::getMusic() const { return store().getBool(kKeyMusic, true); }
-void CommonStorage::setMusic(bool on) { writeBool(kKeyMusic, on); }
-bool CommonStorage::getVibration() const { return store().getBool(kKeyVibration, true); }
-void CommonStorage::setVibration(bool on) { writeBool(kKeyVibration, on); }
-bool CommonStorage::getPromo() const { return store().getBool(kKeyPromo, false); }
-void CommonStorage::setPromo(bool shown) { writeBool(kKeyPromo, shown); }
+bool CommonStorage::getSound() const {
+    return store().getBool(kKeySound, true);
+}
+void CommonStorage::setSound(bool on) {
+    writeBool(kKeySound, on);
+}
+bool CommonStorage::getMusic() const {
+    return store().getBool(kKeyMusic, true);
+}
+void CommonStorage::setMusic(bool on) {
+    writeBool(kKeyMusic, on);
+}
+bool CommonStorage::getVibration() const {
+    return store().getBool(kKeyVibration, true);
+}
+void CommonStorage::setVibration(bool on) {
+    writeBool(kKeyVibration, on);
+}
+bool CommonStorage::getPromo() const {
+    return store().getBool(kKeyPromo, false);
+}
+void CommonStorage::setPromo(bool shown) {
+    writeBool(kKeyPromo, shown);
+}
 
 // --- progress ---
 
 int CommonStorage::getSaveLastSelectedLevel() const {
     return store().getInt(kKeyLastSelectedLevel, 0);
 }
-void CommonStorage::setSaveLastSelectedLevel(int level) { writeInt(kKeyLastSelectedLevel, level); }
+void CommonStorage::setSaveLastSelectedLevel(int level) {
+    writeInt(kKeyLastSelectedLevel, level);
+}
 int CommonStorage::getSaveLastSelectedWeapon() const {
     return store().getInt(kKeyLastSelectedWeapon, 0);
 }
@@ -62,14 +80,24 @@ void CommonStorage::setSaveLastSelectedWeapon(int weaponType) {
     writeInt(kKeyLastSelectedWeapon, weaponType);
 }
 // A first run offers levels 1 to 3 and 10000 gold to spend.
-int CommonStorage::getBestLevel() const { return store().getInt(kKeyBestLevel, 3); }
-void CommonStorage::setBestLevel(int level) { writeInt(kKeyBestLevel, level); }
-int CommonStorage::getGold() const { return store().getInt(kKeyGold, 10000); }
-void CommonStorage::setGold(int gold) { writeInt(kKeyGold, gold); }
+int CommonStorage::getBestLevel() const {
+    return store().getInt(kKeyBestLevel, 3);
+}
+void CommonStorage::setBestLevel(int level) {
+    writeInt(kKeyBestLevel, level);
+}
+int CommonStorage::getGold() const {
+    return store().getInt(kKeyGold, 10000);
+}
+void CommonStorage::setGold(int gold) {
+    writeInt(kKeyGold, gold);
+}
 int CommonStorage::getPlusPointSelection() const {
     return store().getInt(kKeyPlusPointSelection, 1);
 }
-void CommonStorage::setPlusPointSelection(int step) { writeInt(kKeyPlusPointSelection, step); }
+void CommonStorage::setPlusPointSelection(int step) {
+    writeInt(kKeyPlusPointSelection, step);
+}
 
 // --- weapon flags ---
 
@@ -88,8 +116,12 @@ void CommonStorage::setWeaponLockInfo(const std::string& weaponKey, bool unlocke
 
 // --- the saved game ---
 
-bool CommonStorage::getSaveStatus() const { return store().getBool(kKeySaveStatus, false); }
-void CommonStorage::setSaveStatus(bool saved) { writeBool(kKeySaveStatus, saved); }
+bool CommonStorage::getSaveStatus() const {
+    return store().getBool(kKeySaveStatus, false);
+}
+void CommonStorage::setSaveStatus(bool saved) {
+    writeBool(kKeySaveStatus, saved);
+}
 std::string CommonStorage::getSaveElementData() const {
     return store().getString(kKeyElementData, "");
 }

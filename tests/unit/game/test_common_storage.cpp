@@ -93,8 +93,8 @@ TEST_F(StorageTest, EverySetterWritesItsKeyThroughAtOnce) {
          [&] { return s->getPlusPointSelection() == 5; }},
         {"game_sword_save_status", [&] { s->setSaveStatus(true); }, true,
          [&] { return s->getSaveStatus(); }},
-        {"game_sword_element_data", [&] { s->setSaveElementData("a|b;c"); },
-         std::string("a|b;c"), [&] { return s->getSaveElementData() == "a|b;c"; }},
+        {"game_sword_element_data", [&] { s->setSaveElementData("a|b;c"); }, std::string("a|b;c"),
+         [&] { return s->getSaveElementData() == "a|b;c"; }},
         {"game_sword_others_data", [&] { s->setSaveOthersData("1;2;3"); }, std::string("1;2;3"),
          [&] { return s->getSaveOthersData() == "1;2;3"; }},
     };
