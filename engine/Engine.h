@@ -23,3 +23,4 @@
 #include "engine/Touch.h"
 #include "engine/View.h"
 #include "engine/FileUtils.h"
+#include "engine/Audio.h"
