@@ -24,3 +24,4 @@
 #include "engine/View.h"
 #include "engine/FileUtils.h"
 #include "engine/Audio.h"
+#include "engine/HostMethods.h"
