@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/FileStore.h"
+#include "engine/FileUtils.h"
+#include "engine/HostMethods.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/View.h"
+#include "engine/backends/sdl_mixer/SdlMixerAudio.h"
+#include "hosts/HostMethodTable.h"
 
 namespace bwhost {
 
@@ -24,6 +29,8 @@ struct Host {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<bw::Renderer> renderer;
+    std::unique_ptr<bw::FileStore> store;
+    std::unique_ptr<bw::SdlMixerAudio> audio;
     std::unique_ptr<bw::Application> app;
     bool mouseDown = false;
     bool inBackground = false;
@@ -162,6 +169,29 @@ bool writeScreenshot(const Host& h) {
     return true;
 }
 
+// The host application's methods: each call is one log line; openURL also prints the URL, as
+// a desktop has no store page to open.
+void registerHostMethods() {
+    bw::HostMethods* methods = bw::HostMethods::getInstance();
+    for (const HostMethodSpec& m : kHostMethods) {
+        const std::string name = m.name;
+        methods->registerStaticMethod(kHostClass, m.name, m.signature,
+                                      [name](const std::vector<std::string>& args) {
+                                          std::string line = "host: " + name;
+                                          for (const std::string& a : args) line += " " + a;
+                                          bw::logMessage("%s", line.c_str());
+                                          if (name == "openURL" && !args.empty())
+                                              std::printf("open %s\n", args[0].c_str());
+                                      });
+    }
+}
+
+// Where the content is: $BRIGHTWICK_CONTENT, else the checkout's content/ folder.
+std::string contentFolder() {
+    if (const char* dir = SDL_getenv("BRIGHTWICK_CONTENT"); dir && *dir) return dir;
+    return BW_CONTENT_DIR;
+}
+
 void renderFrame(Host& h, bool fixedStep) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -272,6 +302,14 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     syncFrameSize(h);
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
     d->setRenderer(h.renderer.get());
+    bw::FileUtils::getInstance()->setResourceRoot(contentFolder());
+    bw::FileStoreDesc storeDesc;
+    storeDesc.folder = dataDirectory(h.options);
+    h.store = std::make_unique<bw::FileStore>(storeDesc);
+    bw::KeyValueStore::setInstance(h.store.get());
+    h.audio = std::make_unique<bw::SdlMixerAudio>();
+    bw::AudioEngine::setInstance(h.audio.get());
+    registerHostMethods();
     h.app = desc.makeApplication ? desc.makeApplication(h.options) : nullptr;
     int status = 0;
     if (!h.app || !h.app->applicationDidFinishLaunching()) {
@@ -310,6 +348,11 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     d->end();
     d->mainLoop(nowSeconds());  // lets a deferred end run
     h.app.reset();
+    h.store->flush();
+    bw::KeyValueStore::setInstance(nullptr);
+    bw::AudioEngine::setInstance(nullptr);
+    h.audio.reset();
+    bw::HostMethods::getInstance()->unregisterAll();
     d->setRenderer(nullptr);
     d->setView(nullptr);
     h.renderer.reset();

@@ -1,0 +1,37 @@
+// The host application's static methods as the game calls them: the host class and, per
+// method, its name and signature. A host registers a handler for each (the desktop logs the
+// call, the browser forwards it to the page); the game's platform layer looks them up.
+#pragma once
+
+namespace bwhost {
+
+inline constexpr const char* kHostClass = "com/tarnvale/source/Main";
+
+struct HostMethodSpec {
+    const char* name;
+    const char* signature;
+};
+
+inline constexpr HostMethodSpec kHostMethods[] = {
+    {"openURL", "(Ljava/lang/String;)V"},
+    {"vibrate", "()V"},
+    {"checkAdBanner", "()V"},
+    {"showAdBanner", "(Ljava/lang/String;)V"},
+    {"initAdPopup", "(Ljava/lang/String;)V"},
+    {"showAdPopup", "()V"},
+    {"initGameCenter", "()V"},
+    {"submitScore", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"showLeaderBoard", "(Ljava/lang/String;)V"},
+    {"setGameScreen", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"showAchievements", "()V"},
+    {"submitAchievement", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"sendMessage", "(Ljava/lang/String;)V"},
+    {"startMultiplayer", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"startMultiplayerQuickGame", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"endMultiplayer", "()V"},
+    {"acceptInviteToRoom", "()V"},
+    {"declineInviteToRoom", "()V"},
+    {"openPendingInvitationBox", "()V"},
+};
+
+}  // namespace bwhost
