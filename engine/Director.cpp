@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -78,6 +79,7 @@ void Director::mainLoop(double now) {
 
 void Director::stepFrame(float dt) {
     if (ended_ || inFrame_) return;
+    const auto started = std::chrono::steady_clock::now();
     inFrame_ = true;
     ++totalFrames_;
     deltaTime_ = dt;
@@ -87,13 +89,15 @@ void Director::stepFrame(float dt) {
     scheduler_.update(dt);
     if (next_) setNextScene();
     if (renderer_ && running_) {
-        renderer_->beginFrame();
+        renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity());
         renderer_->endFrame();
     }
     AutoreleasePool::current().drain();
 
     inFrame_ = false;
+    lastFrameSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (endRequested_) purge();
 }
 

@@ -20,14 +20,13 @@
 #include "engine/EventListener.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 #include "engine/View.h"
 
 namespace bw {
-
-class Renderer;
 
 struct TouchPoint {
     int id = 0;
@@ -87,6 +86,10 @@ class Director {
     // Not owned; null draws nothing.
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* getRenderer() const { return renderer_; }
+    // The renderer's counts for the last frame drawn (zero without a renderer), and the wall-
+    // clock seconds the last stepFrame took.
+    RenderStats getRenderStats() const { return renderer_ ? renderer_->getStats() : RenderStats{}; }
+    double getLastFrameSeconds() const { return lastFrameSeconds_; }
 
     // --- input from hosts, delivered at step 1 of the next frame ---
     // Positions in frame pixels (origin top-left, y down).
@@ -131,6 +134,7 @@ class Director {
     bool ended_ = false;
     std::uint64_t totalFrames_ = 0;
     float deltaTime_ = 0;
+    double lastFrameSeconds_ = 0;
 };
 
 }  // namespace bw

@@ -24,4 +24,17 @@
 #include "engine/View.h"
 #include "engine/FileUtils.h"
 #include "engine/Audio.h"
+
+// Drawing: textures, sprite frames, sprites, labels, bars, draw nodes, particles, render
+// textures, frame animation.
+#include "engine/Animation.h"
+#include "engine/DrawNode.h"
+#include "engine/Label.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ProgressTimer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/HostMethods.h"

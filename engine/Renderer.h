@@ -1,20 +1,190 @@
-// What the scene graph submits to while it is visited. The concrete renderers (GLES2, null)
-// live in engine/backends/ and grow this interface; the scene graph only needs the frame
-// brackets and rectangular clipping so far.
+// The render queue and the interface the GPU backends implement.
+// Owns: the commands the scene graph submits during a visit (textured quads, triangles, custom
+// callbacks, clip regions and render-target passes), their order, the batching a GPU would do,
+// and the statistics of the last frame. Does not own: any GPU state; a backend (GLES2, null)
+// derives from Renderer and receives ready-made batches through the protected hooks.
+//
+// Order: within one pass, commands run by ascending global z; equal z keeps visit order. A clip
+// region is one entry of its pass (at the place and z it was opened) holding its own sorted
+// commands. Render-target passes run before the frame's scene pass, in the order they were
+// begun, so a texture drawn this frame is ready when the scene samples it.
+//
+// Batching: consecutive quads and triangles with the same texture and blend function become one
+// draw call (split only when a batch outgrows 16-bit indices). A custom command, a clip change
+// or a render target ends the batch in progress.
+//
+// Coordinates: vertex positions are world (scene) points with y up. Texture coordinates are
+// image space, (0, 0) at the top-left texel and (1, 1) at the bottom-right, for loaded and
+// render-target textures alike (a GPU backend keeps its render targets in that orientation).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 namespace bw {
 
+class Texture2D;
+
+enum class BlendFactor : std::uint8_t {
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstAlpha,
+    OneMinusDstAlpha,
+    DstColor,
+    OneMinusDstColor,
+};
+
+struct BlendFunc {
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+
+    constexpr bool operator==(const BlendFunc&) const = default;
+
+    // Normal blending of premultiplied colours (textures are premultiplied on load).
+    static const BlendFunc kPremultiplied;
+    // Normal blending of straight-alpha colours.
+    static const BlendFunc kStraightAlpha;
+    // Additive blending of straight-alpha colours.
+    static const BlendFunc kAdditive;
+    // Blending off: the source replaces the destination.
+    static const BlendFunc kDisable;
+};
+
+// A GL blend-factor number as content files write it (1, 770, 771 …); false for a number that
+// names no factor.
+bool blendFactorFromGL(int value, BlendFactor* out);
+
+// One vertex as a GPU backend uploads it. Colours are premultiplied by their alpha.
+struct Vertex {
+    Vec2 position;
+    Color4B color;
+    Vec2 texCoord;
+};
+
+// Corner order of a quad: top-left, bottom-left, top-right, bottom-right (a triangle strip).
+struct Quad {
+    Vertex tl, bl, tr, br;
+};
+
+// Counts of the last finished frame.
+struct RenderStats {
+    std::uint64_t commands = 0;   // quads, triangles and custom commands submitted
+    std::uint64_t drawCalls = 0;  // batches a GPU backend draws, plus custom draws
+    std::uint64_t vertices = 0;   // vertices in those draw calls
+    std::uint64_t quads = 0;
+    std::uint64_t renderTargets = 0;  // render-target passes run
+};
+
+// What a backend draws in one call: an indexed triangle list, or a plain triangle strip.
+enum class Primitive : std::uint8_t { Triangles, TriangleStrip };
+
+struct DrawBatch {
+    Primitive primitive = Primitive::Triangles;
+    const Texture2D* texture = nullptr;  // null: untextured (a white texel)
+    BlendFunc blend;
+    const Vertex* vertices = nullptr;
+    std::size_t vertexCount = 0;
+    const std::uint16_t* indices = nullptr;  // Triangles only
+    std::size_t indexCount = 0;
+};
+
 class Renderer {
   public:
-    virtual ~Renderer() = default;
-    virtual void beginFrame() {}
-    virtual void endFrame() {}
-    // Restricts later drawing to a rectangle in world (scene) coordinates until popClip.
-    virtual void pushClip(const Rect& worldRect) { (void)worldRect; }
-    virtual void popClip() {}
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // --- frame brackets (the Director) ---
+    // `viewSize` is the design size the scene pass maps onto the backbuffer.
+    void beginFrame(Size viewSize = Size());
+    // Sorts, batches and runs everything queued (render-target passes first), then clears the
+    // queue and publishes the statistics.
+    void endFrame();
+    bool isInFrame() const { return inFrame_; }
+    const RenderStats& getStats() const { return stats_; }
+
+    // --- submission (nodes, during a visit) ---
+    void addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads, std::size_t count,
+                  float globalZ);
+    void addQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad, float globalZ) {
+        addQuads(texture, blend, &quad, 1, globalZ);
+    }
+    // Indices refer to `vertices`; three per triangle.
+    void addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                      std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
+                      float globalZ);
+    // `render` runs when the queue is executed, with this renderer and the transform given here
+    // (usually the node's node-to-world transform). It draws with drawTriangleStrip. Whatever
+    // the callback captures must live until the end of the frame.
+    using CustomCallback = std::function<void(Renderer&, const AffineTransform&)>;
+    void addCustom(float globalZ, const AffineTransform& transform, CustomCallback render);
+
+    // Restricts the commands submitted until popClip to a rectangle in world coordinates.
+    // Nested clips intersect.
+    virtual void pushClip(const Rect& worldRect);
+    virtual void popClip();
+
+    // Everything submitted until endRenderTarget draws into `target` (retained until it has
+    // run), whose lower-left corner is world (0, 0). With `clear`, the target is cleared first.
+    void beginRenderTarget(Texture2D* target, const Color4F* clear);
+    void endRenderTarget();
+    bool isInRenderTarget() const;
+
+    // --- immediate drawing (inside a custom command's callback) ---
+    // Draws `count` vertices as one triangle strip: positions are transformed by `transform`,
+    // texcoords are image space, the colour is opaque white, the blend premultiplied normal.
+    void drawTriangleStrip(const Texture2D* texture, const Vec2* positions, const Vec2* texcoords,
+                           std::size_t count, const AffineTransform& transform);
+
+  protected:
+    // --- backend hooks, called while endFrame runs the queue ---
+    virtual void onBeginFrame(Size viewSize) { (void)viewSize; }
+    virtual void onEndFrame() {}
+    virtual void drawBatch(const DrawBatch& batch) { (void)batch; }
+    // Null: no clipping.
+    virtual void setScissor(const Rect* worldRect) { (void)worldRect; }
+    // The target's size is its pixel size; `clear` is null when the target keeps its content.
+    virtual void beginTarget(const Texture2D& target, const Color4F* clear) {
+        (void)target;
+        (void)clear;
+    }
+    virtual void endTarget() {}
+
+  private:
+    struct Command;
+    struct Pass;
+    struct Runner;
+
+    Pass& currentPass();
+    std::vector<Command>& currentList();
+    void pushCommand(Command&& command);
+    void runPass(Pass& pass, Runner& runner);
+    void runList(std::vector<Command>& list, Runner& runner);
+    void flushBatch(Runner& runner);
+
+    std::vector<Vertex> vertices_;
+    std::vector<std::uint16_t> indices_;
+    // passes_[0] is the scene; the others are render targets in the order they were begun.
+    std::vector<Pass> passes_;
+    // Where submissions go: the innermost open pass and, inside it, the open clip lists.
+    std::vector<std::size_t> passStack_;
+    std::uint64_t sequence_ = 0;
+    Size viewSize_;
+    bool inFrame_ = false;
+    bool running_ = false;
+    RenderStats counting_;
+    RenderStats stats_;
+    std::vector<Vertex> stripScratch_;
 };
 
 }  // namespace bw

@@ -1,0 +1,379 @@
+#include "engine/Label.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+
+namespace bw {
+namespace {
+
+std::unordered_map<std::string, RefPtr<BitmapFont>>& fontCache() {
+    static auto* cache = new std::unordered_map<std::string, RefPtr<BitmapFont>>();
+    return *cache;
+}
+
+// One line of a .fnt file: its tag and its key=value fields (values may be quoted).
+struct FntLine {
+    std::string tag;
+    std::unordered_map<std::string, std::string> fields;
+};
+
+bool splitLine(const std::string& line, FntLine* out) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto skipSpace = [&] {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    };
+    skipSpace();
+    const std::size_t tagStart = i;
+    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    out->tag = line.substr(tagStart, i - tagStart);
+    while (true) {
+        skipSpace();
+        if (i >= n) return true;
+        const std::size_t keyStart = i;
+        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i >= n || line[i] != '=') return false;
+        std::string key = line.substr(keyStart, i - keyStart);
+        ++i;
+        std::string value;
+        if (i < n && line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return false;
+            value = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            const std::size_t valueStart = i;
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+            value = line.substr(valueStart, i - valueStart);
+        }
+        out->fields[std::move(key)] = std::move(value);
+    }
+}
+
+bool fieldNumber(const FntLine& line, const char* key, double* out, bool required = true) {
+    auto it = line.fields.find(key);
+    if (it == line.fields.end()) return !required;
+    const char* text = it->second.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE) return false;
+    *out = v;
+    return true;
+}
+
+// Decodes UTF-8; a malformed byte stands for itself so Latin-1 text still shows.
+std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) extra = 0;
+        std::uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+        bool ok = true;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (i + k >= text.size()) {
+                ok = false;
+                break;
+            }
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += 1 + extra;
+    }
+    return out;
+}
+}  // namespace
+
+// --- font ------------------------------------------------------------------------------------
+
+BitmapFont* BitmapFont::parse(const std::string& text, const std::string& sourceName,
+                              std::string* error) {
+    RefPtr<BitmapFont> font(new BitmapFont());
+    font->release();  // the RefPtr holds the only reference
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    bool haveCommon = false;
+    int pageCount = 0;
+    auto fail = [&](const std::string& what) -> BitmapFont* {
+        if (error) *error = sourceName + ":" + std::to_string(lineNo) + ": " + what;
+        return nullptr;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        FntLine line;
+        if (!splitLine(raw, &line)) return fail("malformed line");
+        if (line.tag.empty() || line.tag == "info" || line.tag == "chars" ||
+            line.tag == "kernings") {
+            continue;
+        }
+        if (line.tag == "common") {
+            double lh = 0, base = 0, sw = 0, sh = 0, pages = 1;
+            if (!fieldNumber(line, "lineHeight", &lh) || !fieldNumber(line, "base", &base) ||
+                !fieldNumber(line, "scaleW", &sw, false) ||
+                !fieldNumber(line, "scaleH", &sh, false) ||
+                !fieldNumber(line, "pages", &pages, false))
+                return fail("common line without a valid lineHeight and base");
+            if (lh <= 0 || pages < 1 || pages > 64) return fail("common line out of range");
+            font->lineHeight_ = static_cast<float>(lh);
+            font->base_ = static_cast<float>(base);
+            font->scaleW_ = static_cast<float>(sw);
+            font->scaleH_ = static_cast<float>(sh);
+            pageCount = static_cast<int>(pages);
+            font->pageFiles_.assign(static_cast<std::size_t>(pageCount), std::string());
+            haveCommon = true;
+        } else if (line.tag == "page") {
+            if (!haveCommon) return fail("page line before the common line");
+            double id = -1;
+            auto file = line.fields.find("file");
+            if (!fieldNumber(line, "id", &id) || file == line.fields.end() || file->second.empty())
+                return fail("page line without an id and a file");
+            if (id < 0 || id >= pageCount) return fail("page id out of range");
+            font->pageFiles_[static_cast<std::size_t>(id)] = file->second;
+        } else if (line.tag == "char") {
+            if (!haveCommon) return fail("char line before the common line");
+            double id, x, y, w, h, xo, yo, xa, page = 0;
+            if (!fieldNumber(line, "id", &id) || !fieldNumber(line, "x", &x) ||
+                !fieldNumber(line, "y", &y) || !fieldNumber(line, "width", &w) ||
+                !fieldNumber(line, "height", &h) || !fieldNumber(line, "xoffset", &xo) ||
+                !fieldNumber(line, "yoffset", &yo) || !fieldNumber(line, "xadvance", &xa) ||
+                !fieldNumber(line, "page", &page, false))
+                return fail("char line with a missing or malformed field");
+            if (id < 0 || id > 0x10FFFF || x < 0 || y < 0 || w < 0 || h < 0)
+                return fail("char line out of range");
+            if (page < 0 || page >= pageCount) return fail("char on a page that does not exist");
+            if (font->scaleW_ > 0 && font->scaleH_ > 0 &&
+                (x + w > font->scaleW_ || y + h > font->scaleH_))
+                return fail("char reaches outside its page");
+            Glyph g;
+            g.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                          static_cast<float>(h));
+            g.xOffset = static_cast<float>(xo);
+            g.yOffset = static_cast<float>(yo);
+            g.xAdvance = static_cast<float>(xa);
+            g.page = static_cast<int>(page);
+            font->glyphs_[static_cast<std::uint32_t>(id)] = g;
+        } else if (line.tag == "kerning") {
+            double first, second, amount;
+            if (!fieldNumber(line, "first", &first) || !fieldNumber(line, "second", &second) ||
+                !fieldNumber(line, "amount", &amount) || first < 0 || second < 0)
+                return fail("kerning line with a missing or malformed field");
+            font->kernings_[{static_cast<std::uint32_t>(first),
+                             static_cast<std::uint32_t>(second)}] = static_cast<float>(amount);
+        } else {
+            return fail("unknown line \"" + line.tag + "\"");
+        }
+    }
+    ++lineNo;
+    if (!haveCommon) return fail("no common line");
+    for (const auto& file : font->pageFiles_)
+        if (file.empty()) return fail("a page has no file");
+    font->pages_.resize(font->pageFiles_.size());
+    BitmapFont* result = font.get();
+    result->retain();
+    result->autorelease();
+    return result;
+}
+
+BitmapFont* BitmapFont::get(const std::string& fntFile) {
+    auto& cache = fontCache();
+    if (auto it = cache.find(fntFile); it != cache.end()) return it->second.get();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fntFile);
+    if (path.empty()) return nullptr;  // reported by FileUtils
+    auto text = FileUtils::readFileAtPath(path);
+    if (!text) {
+        logMessage(">>> font: cannot read %s", path.c_str());
+        return nullptr;
+    }
+    std::string error;
+    BitmapFont* font = parse(*text, path, &error);
+    if (!font) {
+        logMessage(">>> font: %s", error.c_str());
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < font->pageFiles_.size(); ++i) {
+        std::string pagePath = files->fullPathFromRelativeFile(font->pageFiles_[i], path);
+        if (pagePath.empty()) pagePath = font->pageFiles_[i];
+        font->pages_[i] = TextureCache::getInstance()->addImage(pagePath);
+        if (!font->pages_[i]) {
+            logMessage(">>> font: %s: page %s cannot be loaded", path.c_str(),
+                       font->pageFiles_[i].c_str());
+            return nullptr;
+        }
+    }
+    cache[fntFile] = font;
+    return font;
+}
+
+void BitmapFont::purgeCache() {
+    fontCache().clear();
+}
+
+Texture2D* BitmapFont::getPageTexture(int page) const {
+    if (page < 0 || static_cast<std::size_t>(page) >= pages_.size()) return nullptr;
+    return pages_[static_cast<std::size_t>(page)].get();
+}
+
+const BitmapFont::Glyph* BitmapFont::findGlyph(std::uint32_t codePoint) const {
+    auto it = glyphs_.find(codePoint);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+float BitmapFont::getKerning(std::uint32_t first, std::uint32_t second) const {
+    if (kernings_.empty()) return 0;
+    auto it = kernings_.find({first, second});
+    return it == kernings_.end() ? 0 : it->second;
+}
+
+// --- label -----------------------------------------------------------------------------------
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
+                               TextHAlignment alignment, int maxLineWidth, Vec2 imageOffset) {
+    BitmapFont* font = BitmapFont::get(fntFile);
+    if (!font) return nullptr;
+    auto* label = new Label();
+    label->anchorPoint_ = Vec2(0.5f, 0.5f);
+    label->font_ = font;
+    label->fntFile_ = fntFile;
+    label->hAlignment_ = alignment;
+    label->maxLineWidth_ = maxLineWidth;
+    label->imageOffset_ = imageOffset;
+    label->text_ = text;
+    label->layout();
+    label->autorelease();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    layout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment alignment) {
+    if (alignment == hAlignment_) return;
+    hAlignment_ = alignment;
+    layout();
+}
+
+void Label::layout() {
+    quads_.clear();
+    quadPages_.clear();
+    lineCount_ = 0;
+    if (!font_ || text_.empty()) {
+        setContentSize(Size());
+        return;
+    }
+    const std::vector<std::uint32_t> codes = decodeUtf8(text_);
+    struct LineSpan {
+        std::size_t firstQuad = 0, endQuad = 0;
+        float width = 0;
+    };
+    std::vector<LineSpan> lines(1);
+    const float lineHeight = font_->getLineHeight();
+    float pen = 0;
+    std::uint32_t previous = 0;
+    for (std::uint32_t code : codes) {
+        if (code == '\n') {
+            lines.back().width = pen;
+            lines.back().endQuad = quads_.size();
+            lines.push_back(LineSpan{quads_.size(), quads_.size(), 0});
+            pen = 0;
+            previous = 0;
+            continue;
+        }
+        const BitmapFont::Glyph* g = font_->findGlyph(code);
+        if (!g) continue;  // the font has no picture for it
+        if (previous) pen += font_->getKerning(previous, code);
+        previous = code;
+        if (g->rect.size.width > 0 && g->rect.size.height > 0) {
+            // Line tops are placed once the line count is known; y is from the line top here.
+            Quad q;
+            const float x0 = pen + g->xOffset, x1 = x0 + g->rect.size.width;
+            const float y1 = -g->yOffset, y0 = y1 - g->rect.size.height;
+            q.tl.position = Vec2(x0, y1);
+            q.bl.position = Vec2(x0, y0);
+            q.tr.position = Vec2(x1, y1);
+            q.br.position = Vec2(x1, y0);
+            if (Texture2D* page = font_->getPageTexture(g->page)) {
+                const float tw = static_cast<float>(page->getPixelsWide());
+                const float th = static_cast<float>(page->getPixelsHigh());
+                const float u0 = g->rect.origin.x / tw;
+                const float u1 = (g->rect.origin.x + g->rect.size.width) / tw;
+                const float v0 = g->rect.origin.y / th;
+                const float v1 = (g->rect.origin.y + g->rect.size.height) / th;
+                q.tl.texCoord = Vec2(u0, v0);
+                q.bl.texCoord = Vec2(u0, v1);
+                q.tr.texCoord = Vec2(u1, v0);
+                q.br.texCoord = Vec2(u1, v1);
+            }
+            quads_.push_back(q);
+            quadPages_.push_back(g->page);
+        }
+        pen += g->xAdvance;
+    }
+    lines.back().width = pen;
+    lines.back().endQuad = quads_.size();
+
+    float width = 0;
+    for (const auto& l : lines) width = std::max(width, l.width);
+    const float height = lineHeight * static_cast<float>(lines.size());
+    lineCount_ = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float slack = width - lines[i].width;
+        const float dx = hAlignment_ == TextHAlignment::Left     ? 0
+                         : hAlignment_ == TextHAlignment::Center ? slack * 0.5f
+                                                                 : slack;
+        const float top = height - lineHeight * static_cast<float>(i);
+        for (std::size_t k = lines[i].firstQuad; k < lines[i].endQuad; ++k) {
+            for (Vertex* v : {&quads_[k].tl, &quads_[k].bl, &quads_[k].tr, &quads_[k].br}) {
+                v->position.x += dx;
+                v->position.y += top;
+            }
+        }
+    }
+    setContentSize(Size(width, height));
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+    if (quads_.empty() || !font_) return;
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    // One submission per run of glyphs on the same page.
+    std::size_t start = 0;
+    while (start < quads_.size()) {
+        std::size_t end = start;
+        scratch_.clear();
+        while (end < quads_.size() && quadPages_[end] == quadPages_[start]) {
+            Quad q = transformQuad(quads_[end], transform);
+            q.tl.color = q.bl.color = q.tr.color = q.br.color = color;
+            scratch_.push_back(q);
+            ++end;
+        }
+        renderer.addQuads(font_->getPageTexture(quadPages_[start]), BlendFunc::kPremultiplied,
+                          scratch_.data(), scratch_.size(), globalZ);
+        start = end;
+    }
+}
+
+}  // namespace bw

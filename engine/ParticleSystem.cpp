@@ -1,0 +1,310 @@
+#include "engine/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/PropertyList.h"
+#include "engine/Random.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+
+namespace bw {
+namespace {
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+// More than a screen of particles is a broken file, not an effect.
+constexpr int kMaxParticlesLimit = 10000;
+
+// Uniform in [-1, 1] from the engine's generator.
+float spread() {
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    return d(randomEngine());
+}
+
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+Color4F varied(const Color4F& base, const Color4F& var) {
+    return Color4F(clamp01(base.r + var.r * spread()), clamp01(base.g + var.g * spread()),
+                   clamp01(base.b + var.b * spread()), clamp01(base.a + var.a * spread()));
+}
+
+class DescReader {
+  public:
+    DescReader(const PlistValue& dict, const std::string& source) : dict_(dict), source_(source) {}
+
+    // Absent keys keep the default; a key of the wrong kind is a fault.
+    void number(const char* key, float* out) {
+        const PlistValue* v = dict_.find(key);
+        if (!v) return;
+        auto n = v->asNumber();
+        if (!n || !std::isfinite(*n) || std::fabs(*n) > 1e9) {
+            fault(std::string("key \"") + key + "\" is not a usable number");
+            return;
+        }
+        *out = static_cast<float>(*n);
+    }
+    void color(const char* prefix, Color4F* out) {
+        const std::string p = prefix;
+        number((p + "Red").c_str(), &out->r);
+        number((p + "Green").c_str(), &out->g);
+        number((p + "Blue").c_str(), &out->b);
+        number((p + "Alpha").c_str(), &out->a);
+    }
+    void blendFactor(const char* key, BlendFactor* out) {
+        float value = -1;
+        if (!dict_.find(key)) return;
+        number(key, &value);
+        if (!blendFactorFromGL(static_cast<int>(value), out))
+            fault(std::string("key \"") + key + "\" names no blend factor");
+    }
+    void fault(const std::string& what) {
+        if (error_.empty()) error_ = source_ + ": " + what;
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    const PlistValue& dict_;
+    const std::string& source_;
+    std::string error_;
+};
+}  // namespace
+
+bool ParticleDesc::fromPlist(const PlistValue& dict, const std::string& sourceName,
+                             ParticleDesc* out, std::string* error) {
+    if (!dict.isDict()) {
+        if (error) *error = sourceName + ": the particle file holds no dict";
+        return false;
+    }
+    ParticleDesc d;
+    DescReader r(dict, sourceName);
+    float maxParticles = -1;
+    r.number("maxParticles", &maxParticles);
+    if (!dict.find("maxParticles")) r.fault("no \"maxParticles\"");
+    if (maxParticles < 1 || maxParticles > kMaxParticlesLimit)
+        r.fault("\"maxParticles\" must be 1 to " + std::to_string(kMaxParticlesLimit));
+    d.maxParticles = static_cast<int>(maxParticles);
+    r.number("duration", &d.duration);
+    r.number("particleLifespan", &d.life);
+    r.number("particleLifespanVariance", &d.lifeVar);
+    r.number("angle", &d.angle);
+    r.number("angleVariance", &d.angleVar);
+    r.number("speed", &d.speed);
+    r.number("speedVariance", &d.speedVar);
+    r.number("gravityx", &d.gravity.x);
+    r.number("gravityy", &d.gravity.y);
+    r.number("radialAcceleration", &d.radialAccel);
+    r.number("radialAccelVariance", &d.radialAccelVar);
+    r.number("tangentialAcceleration", &d.tangentialAccel);
+    r.number("tangentialAccelVariance", &d.tangentialAccelVar);
+    r.number("startParticleSize", &d.startSize);
+    r.number("startParticleSizeVariance", &d.startSizeVar);
+    r.number("finishParticleSize", &d.endSize);
+    r.number("finishParticleSizeVariance", &d.endSizeVar);
+    r.number("rotationStart", &d.startSpin);
+    r.number("rotationStartVariance", &d.startSpinVar);
+    r.number("rotationEnd", &d.endSpin);
+    r.number("rotationEndVariance", &d.endSpinVar);
+    r.color("startColor", &d.startColor);
+    r.color("startColorVariance", &d.startColorVar);
+    r.color("finishColor", &d.endColor);
+    r.color("finishColorVariance", &d.endColorVar);
+    r.number("sourcePositionx", &d.sourcePosition.x);
+    r.number("sourcePositiony", &d.sourcePosition.y);
+    r.number("sourcePositionVariancex", &d.posVar.x);
+    r.number("sourcePositionVariancey", &d.posVar.y);
+    r.blendFactor("blendFuncSource", &d.blend.src);
+    r.blendFactor("blendFuncDestination", &d.blend.dst);
+    if (d.life < 0) r.fault("\"particleLifespan\" is negative");
+    float emitterType = 0;
+    r.number("emitterType", &emitterType);
+    if (emitterType != 0) r.fault("only the gravity emitter (emitterType 0) is supported");
+    d.textureFileName = dict.stringOr("textureFileName", "");
+    if (!r.error().empty()) {
+        if (error) *error = r.error();
+        return false;
+    }
+    *out = d;
+    return true;
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(plistFile);
+    if (path.empty()) return nullptr;  // reported by FileUtils
+    auto text = FileUtils::readFileAtPath(path);
+    if (!text) {
+        logMessage(">>> particles: cannot read %s", path.c_str());
+        return nullptr;
+    }
+    std::string error;
+    auto root = parsePropertyList(*text, path, &error);
+    ParticleDesc desc;
+    if (!root || !ParticleDesc::fromPlist(*root, path, &desc, &error)) {
+        logMessage(">>> particles: %s", error.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = nullptr;
+    if (!desc.textureFileName.empty()) {
+        std::string texturePath = files->fullPathFromRelativeFile(desc.textureFileName, path);
+        if (texturePath.empty()) texturePath = desc.textureFileName;
+        texture = TextureCache::getInstance()->addImage(texturePath);
+    }
+    return createWithDesc(desc, texture);
+}
+
+ParticleSystem* ParticleSystem::createWithDesc(const ParticleDesc& desc, Texture2D* texture) {
+    if (desc.maxParticles < 1 || desc.maxParticles > kMaxParticlesLimit) return nullptr;
+    auto* system = new ParticleSystem();
+    system->init(desc, texture);
+    system->autorelease();
+    return system;
+}
+
+void ParticleSystem::init(const ParticleDesc& desc, Texture2D* texture) {
+    desc_ = desc;
+    texture_ = texture;
+    anchorPoint_ = Vec2(0.5f, 0.5f);
+    duration_ = desc.duration;
+    emissionRate_ = desc.life > 0 ? static_cast<float>(desc.maxParticles) / desc.life
+                                  : static_cast<float>(desc.maxParticles);
+    particles_.reserve(static_cast<std::size_t>(desc.maxParticles));
+    // Runs from the first frame on stage; off stage the scheduler holds it.
+    scheduleUpdate();
+}
+
+void ParticleSystem::setTexture(Texture2D* texture) {
+    texture_ = texture;
+}
+
+BlendFunc ParticleSystem::getDrawBlendFunc() const {
+    BlendFunc b = desc_.blend;
+    // Texels are premultiplied: a source factor of alpha becomes one, and the vertex colours
+    // are premultiplied instead.
+    if (b.src == BlendFactor::SrcAlpha) b.src = BlendFactor::One;
+    return b;
+}
+
+void ParticleSystem::stopSystem() {
+    active_ = false;
+    elapsed_ = duration_;
+    emitCounter_ = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    active_ = true;
+    elapsed_ = 0;
+    emitCounter_ = 0;
+    particles_.clear();
+}
+
+void ParticleSystem::emit() {
+    Particle p;
+    const float life = std::max(0.0f, desc_.life + desc_.lifeVar * spread());
+    p.timeToLive = life;
+    p.position = desc_.sourcePosition + Vec2(desc_.posVar.x * spread(), desc_.posVar.y * spread());
+    p.start = Vec2();
+    const Color4F start = varied(desc_.startColor, desc_.startColorVar);
+    const Color4F end = varied(desc_.endColor, desc_.endColorVar);
+    p.color = start;
+    const float inv = life > 0 ? 1.0f / life : 0.0f;
+    p.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv,
+                           (end.b - start.b) * inv, (end.a - start.a) * inv);
+    const float startSize = std::max(0.0f, desc_.startSize + desc_.startSizeVar * spread());
+    // −1 for the end size means "stay at the start size".
+    const float endSize = desc_.endSize == -1
+                              ? startSize
+                              : std::max(0.0f, desc_.endSize + desc_.endSizeVar * spread());
+    p.size = startSize;
+    p.deltaSize = (endSize - startSize) * inv;
+    const float startSpin = desc_.startSpin + desc_.startSpinVar * spread();
+    const float endSpin = desc_.endSpin + desc_.endSpinVar * spread();
+    p.rotation = startSpin;
+    p.deltaRotation = (endSpin - startSpin) * inv;
+    const float angle = (desc_.angle + desc_.angleVar * spread()) * kDegrees;
+    const float speed = desc_.speed + desc_.speedVar * spread();
+    p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
+    p.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread();
+    p.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread();
+    particles_.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (dt < 0) dt = 0;
+    const std::size_t max = static_cast<std::size_t>(desc_.maxParticles);
+    if (active_ && emissionRate_ > 0) {
+        const float interval = 1.0f / emissionRate_;
+        if (particles_.size() < max) emitCounter_ += dt;
+        while (particles_.size() < max && emitCounter_ > interval) {
+            emit();
+            emitCounter_ -= interval;
+        }
+        // A full system does not save up particles for later.
+        if (particles_.size() >= max) emitCounter_ = std::min(emitCounter_, interval);
+    }
+    if (active_) {
+        elapsed_ += dt;
+        if (duration_ >= 0 && elapsed_ > duration_) stopSystem();
+    }
+
+    for (std::size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        const Vec2 offset = p.position - p.start;
+        const float len = offset.length();
+        const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
+        const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
+        p.direction += (radial * p.radialAccel + tangential + desc_.gravity) * dt;
+        p.position += p.direction * dt;
+        p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+                          p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt);
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+
+    if (!active_ && particles_.empty() && autoRemove_ && parent_) {
+        removeFromParentAndCleanup(true);
+    }
+}
+
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+    if (particles_.empty()) return;
+    const BlendFunc blend = getDrawBlendFunc();
+    const bool premultiply = desc_.blend.src == BlendFactor::SrcAlpha;
+    const float nodeOpacity = displayedOpacity_ / 255.0f;
+    quads_.clear();
+    for (const Particle& p : particles_) {
+        if (p.size <= 0) continue;
+        const float half = p.size * 0.5f;
+        const float a = -p.rotation * kDegrees;  // clockwise
+        const float c = std::cos(a), s = std::sin(a);
+        auto corner = [&](float x, float y) {
+            return transform.apply(p.position + Vec2(x * c - y * s, x * s + y * c));
+        };
+        const float alpha = clamp01(p.color.a) * nodeOpacity;
+        const float k = premultiply ? alpha : 1.0f;
+        auto byte = [](float v) {
+            return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255));
+        };
+        const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
+                            byte(alpha));
+        Quad q;
+        q.tl = {corner(-half, half), color, Vec2(0, 0)};
+        q.bl = {corner(-half, -half), color, Vec2(0, 1)};
+        q.tr = {corner(half, half), color, Vec2(1, 0)};
+        q.br = {corner(half, -half), color, Vec2(1, 1)};
+        quads_.push_back(q);
+    }
+    renderer.addQuads(texture_.get(), blend, quads_.data(), quads_.size(), globalZ);
+}
+
+}  // namespace bw

@@ -1,0 +1,207 @@
+#include "engine/PropertyList.h"
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace bw {
+
+std::optional<double> PlistValue::asNumber() const {
+    switch (type_) {
+        case Type::Integer:
+        case Type::Real:
+            return number_;
+        case Type::Bool:
+            return flag_ ? 1.0 : 0.0;
+        case Type::String: {
+            const char* begin = text_.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(begin, &end);
+            if (end == begin || errno == ERANGE) return std::nullopt;
+            return v;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<bool> PlistValue::asBool() const {
+    if (type_ == Type::Bool) return flag_;
+    if (auto n = asNumber()) return *n != 0;
+    return std::nullopt;
+}
+
+std::optional<std::string> PlistValue::asString() const {
+    if (type_ == Type::String) return text_;
+    return std::nullopt;
+}
+
+const PlistValue* PlistValue::find(const std::string& key) const {
+    if (type_ != Type::Dict) return nullptr;
+    auto it = dict_.find(key);
+    return it == dict_.end() ? nullptr : &it->second;
+}
+
+double PlistValue::numberOr(const std::string& key, double fallback) const {
+    const PlistValue* v = find(key);
+    if (!v) return fallback;
+    return v->asNumber().value_or(fallback);
+}
+
+std::string PlistValue::stringOr(const std::string& key, const std::string& fallback) const {
+    const PlistValue* v = find(key);
+    if (!v) return fallback;
+    return v->asString().value_or(fallback);
+}
+
+class PlistParser {
+  public:
+    explicit PlistParser(std::string source) : source_(std::move(source)) {}
+
+    bool parse(const pugi::xml_node& node, PlistValue* out, int depth) {
+        if (depth > kMaxDepth) return fail("nesting is deeper than " + std::to_string(kMaxDepth));
+        const char* name = node.name();
+        if (std::strcmp(name, "dict") == 0) {
+            out->type_ = PlistValue::Type::Dict;
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element) continue;
+                if (std::strcmp(child.name(), "key") != 0)
+                    return fail(std::string("<") + child.name() + "> where a <key> belongs");
+                const std::string key = child.text().get();
+                pugi::xml_node value = child.next_sibling();
+                while (value && value.type() != pugi::node_element) value = value.next_sibling();
+                if (!value) return fail("key \"" + key + "\" has no value");
+                PlistValue parsed;
+                if (!parse(value, &parsed, depth + 1)) return false;
+                if (out->dict_.find(key) == out->dict_.end()) out->order_.push_back(key);
+                out->dict_[key] = std::move(parsed);
+                child = value;
+            }
+            return true;
+        }
+        if (std::strcmp(name, "array") == 0) {
+            out->type_ = PlistValue::Type::Array;
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element) continue;
+                PlistValue parsed;
+                if (!parse(child, &parsed, depth + 1)) return false;
+                out->array_.push_back(std::move(parsed));
+            }
+            return true;
+        }
+        if (std::strcmp(name, "string") == 0) {
+            out->type_ = PlistValue::Type::String;
+            out->text_ = node.text().get();
+            return true;
+        }
+        if (std::strcmp(name, "integer") == 0 || std::strcmp(name, "real") == 0) {
+            const bool integer = name[0] == 'i';
+            out->type_ = integer ? PlistValue::Type::Integer : PlistValue::Type::Real;
+            const char* text = node.text().get();
+            char* end = nullptr;
+            errno = 0;
+            out->number_ = std::strtod(text, &end);
+            while (end && (*end == ' ' || *end == '\n' || *end == '\t' || *end == '\r')) ++end;
+            if (end == text || *end != '\0' || errno == ERANGE)
+                return fail(std::string("<") + name + "> \"" + text + "\" is not a number");
+            return true;
+        }
+        if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
+            out->type_ = PlistValue::Type::Bool;
+            out->flag_ = name[0] == 't';
+            return true;
+        }
+        if (std::strcmp(name, "data") == 0 || std::strcmp(name, "date") == 0) {
+            // Kept as text: nothing the game reads uses them.
+            out->type_ = PlistValue::Type::String;
+            out->text_ = node.text().get();
+            return true;
+        }
+        return fail(std::string("unknown element <") + name + ">");
+    }
+
+    bool fail(const std::string& what) {
+        if (error_.empty()) error_ = source_ + ": " + what;
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    static constexpr int kMaxDepth = 64;
+    std::string source_;
+    std::string error_;
+};
+
+std::optional<PlistValue> parsePropertyList(const std::string& text, const std::string& sourceName,
+                                            std::string* error) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    PlistParser parser(sourceName);
+    auto failWith = [&](const std::string& message) -> std::optional<PlistValue> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    if (!result) {
+        return failWith(sourceName + ": not well-formed XML at byte " +
+                        std::to_string(result.offset) + " (" + result.description() + ")");
+    }
+    pugi::xml_node plist = doc.child("plist");
+    if (!plist) return failWith(sourceName + ": no <plist> element");
+    pugi::xml_node root = plist.first_child();
+    while (root && root.type() != pugi::node_element) root = root.next_sibling();
+    if (!root) return failWith(sourceName + ": the <plist> is empty");
+    PlistValue value;
+    if (!parser.parse(root, &value, 0)) return failWith(parser.error());
+    return value;
+}
+
+namespace {
+// Reads the numbers of a "{a,b}" / "{{a,b},{c,d}}" text in order, ignoring the braces.
+bool readNumbers(const std::string& text, double* out, int count) {
+    int braces = 0, found = 0;
+    const char* p = text.c_str();
+    while (*p) {
+        const char c = *p;
+        if (c == '{') {
+            ++braces;
+            ++p;
+        } else if (c == '}') {
+            if (--braces < 0) return false;
+            ++p;
+        } else if (c == ',' || c == ' ' || c == '\t') {
+            ++p;
+        } else {
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end == p || found == count) return false;
+            out[found++] = v;
+            p = end;
+        }
+    }
+    return braces == 0 && found == count;
+}
+}  // namespace
+
+std::optional<Vec2> parsePlistPoint(const std::string& text) {
+    double v[2];
+    if (!readNumbers(text, v, 2)) return std::nullopt;
+    return Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+}
+
+std::optional<Size> parsePlistSize(const std::string& text) {
+    double v[2];
+    if (!readNumbers(text, v, 2)) return std::nullopt;
+    return Size(static_cast<float>(v[0]), static_cast<float>(v[1]));
+}
+
+std::optional<Rect> parsePlistRect(const std::string& text) {
+    double v[4];
+    if (!readNumbers(text, v, 4)) return std::nullopt;
+    return Rect(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                static_cast<float>(v[3]));
+}
+
+}  // namespace bw

@@ -1,0 +1,399 @@
+#include "engine/Renderer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+namespace bw {
+
+const BlendFunc BlendFunc::kPremultiplied{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+const BlendFunc BlendFunc::kStraightAlpha{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+const BlendFunc BlendFunc::kAdditive{BlendFactor::SrcAlpha, BlendFactor::One};
+const BlendFunc BlendFunc::kDisable{BlendFactor::One, BlendFactor::Zero};
+
+bool blendFactorFromGL(int value, BlendFactor* out) {
+    BlendFactor f;
+    switch (value) {
+        case 0:
+            f = BlendFactor::Zero;
+            break;
+        case 1:
+            f = BlendFactor::One;
+            break;
+        case 0x0300:
+            f = BlendFactor::SrcColor;
+            break;
+        case 0x0301:
+            f = BlendFactor::OneMinusSrcColor;
+            break;
+        case 0x0302:
+            f = BlendFactor::SrcAlpha;
+            break;
+        case 0x0303:
+            f = BlendFactor::OneMinusSrcAlpha;
+            break;
+        case 0x0304:
+            f = BlendFactor::DstAlpha;
+            break;
+        case 0x0305:
+            f = BlendFactor::OneMinusDstAlpha;
+            break;
+        case 0x0306:
+            f = BlendFactor::DstColor;
+            break;
+        case 0x0307:
+            f = BlendFactor::OneMinusDstColor;
+            break;
+        default:
+            return false;
+    }
+    if (out) *out = f;
+    return true;
+}
+
+namespace {
+// 16-bit indices address this many vertices in one batch.
+constexpr std::size_t kMaxBatchVertices = 65535;
+
+Texture2D* mutableTexture(const Texture2D* texture) {
+    // Retaining is bookkeeping, not a change to the texture.
+    return const_cast<Texture2D*>(texture);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.getMinX(), b.getMinX());
+    const float y0 = std::max(a.getMinY(), b.getMinY());
+    const float x1 = std::min(a.getMaxX(), b.getMaxX());
+    const float y1 = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+}  // namespace
+
+struct Renderer::Command {
+    enum class Kind : std::uint8_t { Mesh, Custom, Clip };
+    Kind kind = Kind::Mesh;
+    float z = 0;
+    // Mesh: a range of the frame's vertex and index arenas (indices relative to vertexStart).
+    RefPtr<Texture2D> texture;
+    BlendFunc blend;
+    std::size_t vertexStart = 0, vertexCount = 0;
+    std::size_t indexStart = 0, indexCount = 0;
+    std::size_t quadCount = 0;
+    // Custom
+    AffineTransform transform;
+    CustomCallback callback;
+    // Clip
+    Rect rect;
+    std::vector<Command> children;
+};
+
+struct Renderer::Pass {
+    RefPtr<Texture2D> target;  // null for the scene pass
+    bool clear = false;
+    Color4F clearColor;
+    std::vector<Command> list;
+    // Open lists: list first, then the children of each open clip.
+    std::vector<std::vector<Command>*> open;
+};
+
+// Execution state of one endFrame: the batch being gathered and the clip in force.
+struct Renderer::Runner {
+    const Texture2D* texture = nullptr;
+    BlendFunc blend;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<Rect> clips;
+};
+
+Renderer::Renderer() {
+    passes_.emplace_back();
+    passes_[0].open.push_back(&passes_[0].list);
+    passStack_.push_back(0);
+}
+
+Renderer::~Renderer() = default;
+
+Renderer::Pass& Renderer::currentPass() {
+    return passes_[passStack_.back()];
+}
+
+std::vector<Renderer::Command>& Renderer::currentList() {
+    return *currentPass().open.back();
+}
+
+void Renderer::pushCommand(Command&& command) {
+    if (running_) {
+        // A custom callback draws with drawTriangleStrip; queueing from it would change the
+        // lists being walked.
+        logMessage(">>> renderer: a command submitted while the queue runs is dropped");
+        return;
+    }
+    currentList().push_back(std::move(command));
+}
+
+void Renderer::beginFrame(Size viewSize) {
+    viewSize_ = viewSize;
+    inFrame_ = true;
+}
+
+// --- submission ------------------------------------------------------------------------------
+
+void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads,
+                        std::size_t count, float globalZ) {
+    if (!quads || count == 0) return;
+    Command c;
+    c.kind = Command::Kind::Mesh;
+    c.z = globalZ;
+    c.texture = mutableTexture(texture);
+    c.blend = blend;
+    c.vertexStart = vertices_.size();
+    c.vertexCount = count * 4;
+    c.indexStart = indices_.size();
+    c.indexCount = count * 6;
+    c.quadCount = count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        vertices_.insert(vertices_.end(), {q.tl, q.bl, q.tr, q.br});
+        // Relative to this command's first vertex; rebased when batched.
+        const auto base = static_cast<std::uint16_t>((i * 4) & 0xffff);
+        indices_.insert(
+            indices_.end(),
+            {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+             static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2),
+             static_cast<std::uint16_t>(base + 1)});
+    }
+    pushCommand(std::move(c));
+}
+
+void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                            std::size_t vertexCount, const std::uint16_t* indices,
+                            std::size_t indexCount, float globalZ) {
+    if (!vertices || !indices || vertexCount == 0 || indexCount < 3) return;
+    if (vertexCount > kMaxBatchVertices) {
+        logMessage(">>> renderer: a mesh of %zu vertices is over the %zu a draw call takes",
+                   vertexCount, kMaxBatchVertices);
+        return;
+    }
+    Command c;
+    c.kind = Command::Kind::Mesh;
+    c.z = globalZ;
+    c.texture = mutableTexture(texture);
+    c.blend = blend;
+    c.vertexStart = vertices_.size();
+    c.vertexCount = vertexCount;
+    c.indexStart = indices_.size();
+    c.indexCount = indexCount - indexCount % 3;
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    for (std::size_t i = 0; i < c.indexCount; ++i) {
+        // An index past the mesh would read another command's vertices: clamp it to the mesh.
+        indices_.push_back(indices[i] < vertexCount ? indices[i] : 0);
+    }
+    pushCommand(std::move(c));
+}
+
+void Renderer::addCustom(float globalZ, const AffineTransform& transform, CustomCallback render) {
+    if (!render) return;
+    Command c;
+    c.kind = Command::Kind::Custom;
+    c.z = globalZ;
+    c.transform = transform;
+    c.callback = std::move(render);
+    pushCommand(std::move(c));
+}
+
+void Renderer::pushClip(const Rect& worldRect) {
+    if (running_) return;
+    Command c;
+    c.kind = Command::Kind::Clip;
+    c.rect = worldRect;
+    auto& list = currentList();
+    list.push_back(std::move(c));
+    currentPass().open.push_back(&list.back().children);
+}
+
+void Renderer::popClip() {
+    if (running_) return;
+    auto& open = currentPass().open;
+    assert(open.size() > 1 && "popClip without pushClip");
+    if (open.size() > 1) open.pop_back();
+}
+
+void Renderer::beginRenderTarget(Texture2D* target, const Color4F* clear) {
+    if (!target || running_) return;
+    // The scene pass may grow while a target is open; the open-list pointers of each pass
+    // point into its own lists, which stay put because the pass is reached by index.
+    Pass pass;
+    pass.target = target;
+    pass.clear = clear != nullptr;
+    if (clear) pass.clearColor = *clear;
+    passes_.push_back(std::move(pass));
+    Pass& added = passes_.back();
+    added.open.assign(1, &added.list);
+    // Moving the vector of passes moved every Pass; re-point each one's bottom list.
+    for (Pass& p : passes_) {
+        if (!p.open.empty()) p.open[0] = &p.list;
+    }
+    passStack_.push_back(passes_.size() - 1);
+}
+
+void Renderer::endRenderTarget() {
+    if (running_) return;
+    assert(passStack_.size() > 1 && "endRenderTarget without beginRenderTarget");
+    if (passStack_.size() <= 1) return;
+    Pass& pass = currentPass();
+    // A clip left open inside the target ends with it.
+    pass.open.resize(1);
+    passStack_.pop_back();
+}
+
+bool Renderer::isInRenderTarget() const {
+    return passStack_.size() > 1;
+}
+
+// --- execution -------------------------------------------------------------------------------
+
+void Renderer::endFrame() {
+    inFrame_ = false;
+    if (running_) return;
+    // Targets and clips left open are closed so their commands still run.
+    while (passStack_.size() > 1) endRenderTarget();
+    passes_[0].open.resize(1);
+    running_ = true;
+    counting_ = RenderStats{};
+    Runner runner;
+
+    onBeginFrame(viewSize_);
+    for (std::size_t i = 1; i < passes_.size(); ++i) {
+        Pass& pass = passes_[i];
+        ++counting_.renderTargets;
+        beginTarget(*pass.target, pass.clear ? &pass.clearColor : nullptr);
+        runPass(pass, runner);
+        endTarget();
+    }
+    runPass(passes_[0], runner);
+    onEndFrame();
+
+    // Commands own their textures and callbacks: drop them all now.
+    passes_.resize(1);
+    passes_[0].list.clear();
+    passes_[0].open.assign(1, &passes_[0].list);
+    passStack_.assign(1, 0);
+    vertices_.clear();
+    indices_.clear();
+    running_ = false;
+    stats_ = counting_;
+}
+
+void Renderer::runPass(Pass& pass, Runner& runner) {
+    runner.clips.clear();
+    setScissor(nullptr);
+    runList(pass.list, runner);
+    flushBatch(runner);
+}
+
+void Renderer::runList(std::vector<Command>& list, Runner& runner) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Command& a, const Command& b) { return a.z < b.z; });
+    for (Command& c : list) {
+        switch (c.kind) {
+            case Command::Kind::Mesh: {
+                ++counting_.commands;
+                counting_.quads += c.quadCount;
+                const bool sameState = !runner.vertices.empty() &&
+                                       runner.texture == c.texture.get() && runner.blend == c.blend;
+                if (!sameState || runner.vertices.size() + c.vertexCount > kMaxBatchVertices) {
+                    flushBatch(runner);
+                    runner.texture = c.texture.get();
+                    runner.blend = c.blend;
+                }
+                const std::size_t base = runner.vertices.size();
+                runner.vertices.insert(runner.vertices.end(), vertices_.begin() + c.vertexStart,
+                                       vertices_.begin() + c.vertexStart + c.vertexCount);
+                if (c.quadCount > 0 && c.vertexCount > kMaxBatchVertices) {
+                    // A huge quad list was written with wrapped 16-bit indices: split it by quad.
+                    runner.vertices.resize(base);
+                    for (std::size_t q = 0; q < c.quadCount; ++q) {
+                        if (runner.vertices.size() + 4 > kMaxBatchVertices) {
+                            const Texture2D* t = runner.texture;
+                            flushBatch(runner);
+                            runner.texture = t;
+                            runner.blend = c.blend;
+                        }
+                        const std::size_t at = runner.vertices.size();
+                        const auto first = vertices_.begin() + c.vertexStart + q * 4;
+                        runner.vertices.insert(runner.vertices.end(), first, first + 4);
+                        for (int k : {0, 1, 2, 3, 2, 1})
+                            runner.indices.push_back(static_cast<std::uint16_t>(at + k));
+                    }
+                    break;
+                }
+                for (std::size_t i = 0; i < c.indexCount; ++i) {
+                    runner.indices.push_back(
+                        static_cast<std::uint16_t>(base + indices_[c.indexStart + i]));
+                }
+                break;
+            }
+            case Command::Kind::Custom:
+                ++counting_.commands;
+                flushBatch(runner);
+                c.callback(*this, c.transform);
+                break;
+            case Command::Kind::Clip: {
+                flushBatch(runner);
+                const Rect rect =
+                    runner.clips.empty() ? c.rect : intersect(runner.clips.back(), c.rect);
+                runner.clips.push_back(rect);
+                setScissor(&runner.clips.back());
+                runList(c.children, runner);
+                flushBatch(runner);
+                runner.clips.pop_back();
+                setScissor(runner.clips.empty() ? nullptr : &runner.clips.back());
+                break;
+            }
+        }
+    }
+}
+
+void Renderer::flushBatch(Runner& runner) {
+    if (runner.vertices.empty()) return;
+    DrawBatch batch;
+    batch.primitive = Primitive::Triangles;
+    batch.texture = runner.texture;
+    batch.blend = runner.blend;
+    batch.vertices = runner.vertices.data();
+    batch.vertexCount = runner.vertices.size();
+    batch.indices = runner.indices.data();
+    batch.indexCount = runner.indices.size();
+    ++counting_.drawCalls;
+    counting_.vertices += batch.vertexCount;
+    drawBatch(batch);
+    runner.vertices.clear();
+    runner.indices.clear();
+    runner.texture = nullptr;
+}
+
+void Renderer::drawTriangleStrip(const Texture2D* texture, const Vec2* positions,
+                                 const Vec2* texcoords, std::size_t count,
+                                 const AffineTransform& transform) {
+    if (!positions || !texcoords || count < 3) return;
+    stripScratch_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        stripScratch_[i].position = transform.apply(positions[i]);
+        stripScratch_[i].texCoord = texcoords[i];
+        stripScratch_[i].color = Color4B(255, 255, 255, 255);
+    }
+    DrawBatch batch;
+    batch.primitive = Primitive::TriangleStrip;
+    batch.texture = texture;
+    batch.blend = BlendFunc::kPremultiplied;
+    batch.vertices = stripScratch_.data();
+    batch.vertexCount = count;
+    ++counting_.drawCalls;
+    counting_.vertices += count;
+    drawBatch(batch);
+}
+
+}  // namespace bw

@@ -1,0 +1,186 @@
+#include "engine/Sprite.h"
+
+#include <utility>
+
+#include "engine/TextureCache.h"
+
+namespace bw {
+
+Color4B premultipliedColor(const Color3B& c, std::uint8_t opacity) {
+    const unsigned a = opacity;
+    return Color4B(static_cast<std::uint8_t>((c.r * a + 127) / 255),
+                   static_cast<std::uint8_t>((c.g * a + 127) / 255),
+                   static_cast<std::uint8_t>((c.b * a + 127) / 255), opacity);
+}
+
+Quad transformQuad(const Quad& q, const AffineTransform& t) {
+    Quad out = q;
+    out.tl.position = t.apply(q.tl.position);
+    out.bl.position = t.apply(q.bl.position);
+    out.tr.position = t.apply(q.tr.position);
+    out.br.position = t.apply(q.br.position);
+    return out;
+}
+
+Sprite* Sprite::create() {
+    auto* s = new Sprite();
+    s->init();
+    s->autorelease();
+    return s;
+}
+
+bool Sprite::init() {
+    anchorPoint_ = Vec2(0.5f, 0.5f);
+    return true;
+}
+
+Sprite* Sprite::create(const std::string& textureFile) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(textureFile);
+    return texture ? createWithTexture(texture) : nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    return createWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    Sprite* s = create();
+    s->texture_ = texture;
+    s->setTextureRect(rect, rotated);
+    return s;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    Sprite* s = create();
+    s->setSpriteFrame(frame);
+    return s;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName));
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    frame_ = frame;
+    texture_ = frame->getTexture();
+    rect_ = frame->getRect();
+    rotated_ = frame->isRotated();
+    offset_ = frame->getOffset();
+    setContentSize(frame->getOriginalSize());
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName));
+}
+
+bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
+    if (!frame) return false;
+    return frame_.get() == frame ||
+           (texture_.get() == frame->getTexture() && rect_ == frame->getRect() &&
+            rotated_ == frame->isRotated() && offset_ == frame->getOffset());
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture == texture_.get()) return;
+    frame_ = nullptr;
+    texture_ = texture;
+    if (texture && (rect_.size.width <= 0 || rect_.size.height <= 0))
+        setTextureRect(Rect(Vec2(), texture->getContentSize()));
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated) {
+    setTextureRect(rect, rotated, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    frame_ = nullptr;
+    rect_ = rect;
+    rotated_ = rotated;
+    offset_ = Vec2();
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::clearImage() {
+    frame_ = nullptr;
+    texture_ = nullptr;
+    rect_ = Rect();
+    rotated_ = false;
+    offset_ = Vec2();
+    setContentSize(Size());
+}
+
+Quad Sprite::getQuad() const {
+    Quad q;
+    const float w = rect_.size.width, h = rect_.size.height;
+    float x0 = (contentSize_.width - w) * 0.5f + offset_.x;
+    float y0 = (contentSize_.height - h) * 0.5f + offset_.y;
+    float x1 = x0 + w, y1 = y0 + h;
+    // A trimmed picture mirrors about the centre of the untrimmed one.
+    if (flippedX_) {
+        x0 = contentSize_.width - x1;
+        x1 = x0 + w;
+    }
+    if (flippedY_) {
+        y0 = contentSize_.height - y1;
+        y1 = y0 + h;
+    }
+    q.tl.position = Vec2(x0, y1);
+    q.bl.position = Vec2(x0, y0);
+    q.tr.position = Vec2(x1, y1);
+    q.br.position = Vec2(x1, y0);
+
+    if (texture_) {
+        const float tw = static_cast<float>(texture_->getPixelsWide());
+        const float th = static_cast<float>(texture_->getPixelsHigh());
+        // The packed region is w × h, or h × w when the picture was turned clockwise.
+        const float rw = rotated_ ? h : w, rh = rotated_ ? w : h;
+        const float u0 = rect_.origin.x / tw, u1 = (rect_.origin.x + rw) / tw;
+        const float v0 = rect_.origin.y / th, v1 = (rect_.origin.y + rh) / th;
+        if (rotated_) {
+            // Turned clockwise: the picture's top edge runs down the region's right side.
+            q.tl.texCoord = Vec2(u1, v0);
+            q.tr.texCoord = Vec2(u1, v1);
+            q.bl.texCoord = Vec2(u0, v0);
+            q.br.texCoord = Vec2(u0, v1);
+        } else {
+            q.tl.texCoord = Vec2(u0, v0);
+            q.tr.texCoord = Vec2(u1, v0);
+            q.bl.texCoord = Vec2(u0, v1);
+            q.br.texCoord = Vec2(u1, v1);
+        }
+        if (flippedX_) {
+            std::swap(q.tl.texCoord, q.tr.texCoord);
+            std::swap(q.bl.texCoord, q.br.texCoord);
+        }
+        if (flippedY_) {
+            std::swap(q.tl.texCoord, q.bl.texCoord);
+            std::swap(q.tr.texCoord, q.br.texCoord);
+        }
+    }
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    q.tl.color = q.bl.color = q.tr.color = q.br.color = color;
+    return q;
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+    if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    renderer.addQuad(texture_.get(), blend_, transformQuad(getQuad(), transform), globalZ);
+}
+
+SpriteBatchNode* SpriteBatchNode::create(const std::string& textureFile, int capacity) {
+    return createWithTexture(TextureCache::getInstance()->addImage(textureFile), capacity);
+}
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, int capacity) {
+    if (!texture) return nullptr;
+    auto* batch = new SpriteBatchNode();
+    batch->texture_ = texture;
+    batch->capacity_ = capacity;
+    batch->autorelease();
+    return batch;
+}
+
+}  // namespace bw

@@ -1,0 +1,107 @@
+// Sprites: a textured (or plain coloured) rectangle, and the sprite batch.
+// A sprite shows a rectangle of a texture — usually a sprite frame of a pack — at its content
+// size, which is the frame's original size; a trimmed frame sits at its offset inside it. An
+// untextured sprite is a rectangle of its colour. Colour and opacity tint the texels; flipping
+// mirrors the picture inside the content rectangle.
+//
+// The sprite batch is the node the game uses to load a texture (it keeps the texture retained);
+// its children draw as any children do, and the renderer batches consecutive quads of one
+// texture by itself.
+#pragma once
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
+
+namespace bw {
+
+class Sprite : public Node {
+  public:
+    // Untextured, zero size.
+    static Sprite* create();
+    // The whole image of a texture file (through the texture cache); null when it cannot load.
+    static Sprite* create(const std::string& textureFile);
+    static Sprite* createWithTexture(Texture2D* texture);
+    // `rect` in texels, y down from the top of the texture.
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    // Null when the frame is null.
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // Null when the cache has no such frame (the cache logs the name once).
+    static Sprite* createWithSpriteFrameName(const std::string& frameName);
+
+    bool init() override;
+
+    // --- frame and texture ---
+    // Shows the frame: its texture, rectangle, rotation and offset; the content size becomes
+    // the frame's original size. A null frame changes nothing.
+    void setSpriteFrame(SpriteFrame* frame);
+    // Through the sprite-frame cache; a name it does not hold changes nothing.
+    void setSpriteFrame(const std::string& frameName);
+    void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+    // The frame shown, or null when the sprite shows a texture rectangle of its own.
+    SpriteFrame* getSpriteFrame() const { return frame_.get(); }
+    bool isFrameDisplayed(const SpriteFrame* frame) const;
+
+    // A texture without a rectangle yet shows the whole texture. Null makes the sprite plain.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return texture_.get(); }
+    // Shows `rect` (texels, y down) of the texture at its size; for an untextured sprite only
+    // the size counts. The content size becomes the rectangle's size.
+    void setTextureRect(const Rect& rect, bool rotated = false);
+    void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return rect_; }
+    bool isTextureRectRotated() const { return rotated_; }
+    // Back to an untextured sprite of zero size.
+    void clearImage();
+
+    // --- look ---
+    void setFlippedX(bool flipped) { flippedX_ = flipped; }
+    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    bool isFlippedX() const { return flippedX_; }
+    bool isFlippedY() const { return flippedY_; }
+    void setBlendFunc(BlendFunc blend) { blend_ = blend; }
+    BlendFunc getBlendFunc() const { return blend_; }
+
+    // The quad in node space (points, y up) with texture coordinates and premultiplied
+    // displayed colour; what draw() transforms and submits.
+    Quad getQuad() const;
+
+    void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
+
+  protected:
+    Sprite() = default;
+
+    RefPtr<Texture2D> texture_;
+    RefPtr<SpriteFrame> frame_;
+    Rect rect_;  // texels, y down, unrotated size
+    bool rotated_ = false;
+    Vec2 offset_;  // of the trimmed rectangle's centre, points
+    bool flippedX_ = false, flippedY_ = false;
+    BlendFunc blend_ = BlendFunc::kPremultiplied;
+};
+
+// The premultiplied vertex colour of a displayed colour and opacity.
+Color4B premultipliedColor(const Color3B& color, std::uint8_t opacity);
+
+// Applies a transform to every corner of a node-space quad.
+Quad transformQuad(const Quad& quad, const AffineTransform& transform);
+
+class SpriteBatchNode : public Node {
+  public:
+    // Loads the texture through the texture cache; null when it cannot be loaded. The capacity
+    // is a size hint only.
+    static SpriteBatchNode* create(const std::string& textureFile, int capacity = 29);
+    static SpriteBatchNode* createWithTexture(Texture2D* texture, int capacity = 29);
+    Texture2D* getTexture() const { return texture_.get(); }
+    int getCapacity() const { return capacity_; }
+
+  private:
+    SpriteBatchNode() = default;
+    RefPtr<Texture2D> texture_;
+    int capacity_ = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,52 @@
+#include "engine/backends/null/NullRenderer.h"
+
+#include "engine/Texture2D.h"
+
+namespace bw {
+
+void NullRenderer::onBeginFrame(Size) {
+    current_ = Record{};
+    target_ = -1;
+    clipped_ = false;
+}
+
+void NullRenderer::onEndFrame() {
+    last_ = std::move(current_);
+    current_ = Record{};
+    ++frames_;
+}
+
+void NullRenderer::drawBatch(const DrawBatch& batch) {
+    BatchRecord r;
+    r.primitive = batch.primitive;
+    r.textureId = batch.texture ? batch.texture->getId() : 0;
+    r.blend = batch.blend;
+    r.vertexCount = batch.vertexCount;
+    r.indexCount = batch.indexCount;
+    r.target = target_;
+    r.clipped = clipped_;
+    r.clip = clip_;
+    r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
+    current_.batches.push_back(std::move(r));
+}
+
+void NullRenderer::setScissor(const Rect* worldRect) {
+    clipped_ = worldRect != nullptr;
+    clip_ = worldRect ? *worldRect : Rect();
+    if (worldRect) current_.scissors.push_back(*worldRect);
+}
+
+void NullRenderer::beginTarget(const Texture2D& target, const Color4F* clear) {
+    TargetRecord r;
+    r.textureId = target.getId();
+    r.cleared = clear != nullptr;
+    if (clear) r.clearColor = *clear;
+    current_.targets.push_back(r);
+    target_ = static_cast<int>(current_.targets.size()) - 1;
+}
+
+void NullRenderer::endTarget() {
+    target_ = -1;
+}
+
+}  // namespace bw

@@ -1,0 +1,63 @@
+// The null renderer: draws nothing and remembers what a GPU backend would have been asked to
+// draw in the last frame, so tests can check ordering, batching, clipping and render targets.
+// Owns: a record of the last frame's batches, scissor changes and targets. Does not own the
+// counting itself (the Renderer base keeps the statistics the Director reports).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace bw {
+
+class NullRenderer : public Renderer {
+  public:
+    struct BatchRecord {
+        Primitive primitive = Primitive::Triangles;
+        std::uint32_t textureId = 0;  // 0: untextured
+        BlendFunc blend;
+        std::size_t vertexCount = 0;
+        std::size_t indexCount = 0;
+        int target = -1;  // index into targets, or -1 for the scene
+        bool clipped = false;
+        Rect clip;
+        // The vertices of the batch (kept for geometry checks).
+        std::vector<Vertex> vertices;
+    };
+    struct TargetRecord {
+        std::uint32_t textureId = 0;
+        bool cleared = false;
+        Color4F clearColor;
+    };
+
+    // Batches of the last frame, in the order they would be drawn.
+    const std::vector<BatchRecord>& batches() const { return last_.batches; }
+    const std::vector<TargetRecord>& targets() const { return last_.targets; }
+    // Every clip rectangle set during the last frame (turning clipping off is not listed).
+    const std::vector<Rect>& scissors() const { return last_.scissors; }
+    std::uint64_t framesDrawn() const { return frames_; }
+
+  protected:
+    void onBeginFrame(Size viewSize) override;
+    void onEndFrame() override;
+    void drawBatch(const DrawBatch& batch) override;
+    void setScissor(const Rect* worldRect) override;
+    void beginTarget(const Texture2D& target, const Color4F* clear) override;
+    void endTarget() override;
+
+  private:
+    struct Record {
+        std::vector<BatchRecord> batches;
+        std::vector<TargetRecord> targets;
+        std::vector<Rect> scissors;
+    };
+    Record current_;
+    Record last_;
+    int target_ = -1;
+    bool clipped_ = false;
+    Rect clip_;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,135 @@
+// Bitmap fonts (.fnt text) and labels.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+
+namespace bw::test {
+namespace {
+
+const char* kFont =
+    "info face=\"Fixture\" size=32 bold=0 charset=\"\" padding=0,0,0,0 spacing=1,1\n"
+    "common lineHeight=40 base=30 scaleW=128 scaleH=64 pages=1 packed=0\n"
+    "page id=0 file=\"fixture.png\"\n"
+    "chars count=3\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n"
+    "char id=65 x=0 y=0 width=20 height=30 xoffset=1 yoffset=5 xadvance=22 page=0 chnl=15\n"
+    "char id=66 x=24 y=0 width=18 height=30 xoffset=-1 yoffset=4 xadvance=19 page=0 chnl=15\n"
+    "kernings count=1\n"
+    "kerning first=65 second=66 amount=-3\n";
+
+using LabelTest = RenderTest;
+
+TEST_F(LabelTest, FntTextGivesMetricsGlyphsAndKernings) {
+    std::string error;
+    RefPtr<BitmapFont> font(BitmapFont::parse(kFont, "fixture.fnt", &error));
+    ASSERT_TRUE(font) << error;
+    EXPECT_FLOAT_EQ(font->getLineHeight(), 40);
+    EXPECT_FLOAT_EQ(font->getBase(), 30);
+    EXPECT_EQ(font->getPageFiles(), std::vector<std::string>{"fixture.png"});
+    EXPECT_EQ(font->getGlyphCount(), 3u);
+    const BitmapFont::Glyph* b = font->findGlyph('B');
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->rect, Rect(24, 0, 18, 30));
+    EXPECT_FLOAT_EQ(b->xOffset, -1);
+    EXPECT_FLOAT_EQ(b->yOffset, 4);
+    EXPECT_FLOAT_EQ(b->xAdvance, 19);
+    EXPECT_FLOAT_EQ(font->getKerning('A', 'B'), -3);
+    EXPECT_FLOAT_EQ(font->getKerning('B', 'A'), 0);
+    EXPECT_EQ(font->findGlyph('Z'), nullptr);
+}
+
+TEST_F(LabelTest, BrokenFntTextIsRefusedWithFileLineAndFault) {
+    const std::string common = "common lineHeight=40 base=30 scaleW=128 scaleH=64 pages=1\n";
+    const std::string page = "page id=0 file=\"f.png\"\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* where;
+    };
+    const std::vector<Case> cases = {
+        {"no common line", "info face=\"x\"\n", "no common line"},
+        {"char first", "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+         ":1:"},
+        {"bad number", common + page + "char id=65 x=zero y=0 width=1 height=1\n", ":3:"},
+        {"page out of range", common + "page id=3 file=\"f.png\"\n", "page id"},
+        {"page without file", common, "no file"},
+        {"char off its page",
+         common + page +
+             "char id=65 x=120 y=0 width=20 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\n",
+         "outside"},
+        {"unclosed quote", "info face=\"x\n", "malformed"},
+        {"unknown line", common + page + "glyph id=1\n", "unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(BitmapFont::parse(c.text, "bad.fnt", &error), nullptr);
+        EXPECT_NE(error.find("bad.fnt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    }
+}
+
+TEST_F(LabelTest, TwoLinesAreTheWidestLineByTwoLineHeightsAndAlignWithinIt) {
+    writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
+    Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), "AB\nA");
+    ASSERT_NE(label, nullptr);
+    // "AB": 22 − 3 (kerning) + 19 = 38; two lines of 40.
+    EXPECT_EQ(label->getContentSize(), Size(38, 80));
+    EXPECT_EQ(label->getLineCount(), 2u);
+    const auto& quads = label->getGlyphQuads();
+    ASSERT_EQ(quads.size(), 3u);
+    // First line's A: pen 0 + xoffset 1, top of the label − yoffset 5.
+    expectNear(quads[0].tl.position, Vec2(1, 75));
+    expectNear(quads[0].br.position, Vec2(21, 45));
+    expectNear(quads[0].tl.texCoord, Vec2(0, 0));
+    expectNear(quads[0].br.texCoord, Vec2(20 / 128.0f, 30 / 64.0f));
+    expectNear(quads[1].tl.position, Vec2(22 - 3 - 1, 76));
+    expectNear(quads[2].tl.position, Vec2(1, 35));
+
+    label->setHorizontalAlignment(TextHAlignment::Center);
+    expectNear(label->getGlyphQuads()[2].tl.position, Vec2(1 + (38 - 22) / 2.0f, 35));
+    label->setAlignment(TextHAlignment::Right);
+    expectNear(label->getGlyphQuads()[2].tl.position, Vec2(1 + 38 - 22, 35));
+    EXPECT_EQ(label->getContentSize(), Size(38, 80));
+}
+
+TEST_F(LabelTest, EmptyLabelIsValidAndTakesTextLater) {
+    Label* label = Label::createWithBMFont("font_default.fnt", "");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size());
+    Scene* scene = runScene();
+    scene->addChild(label);
+    frames(1);
+    EXPECT_TRUE(renderer_.batches().empty());
+
+    label->setString("12 345");
+    label->setColor(Color3B(255, 0, 0));
+    label->setOpacity(128);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 65);
+    EXPECT_GT(label->getContentSize().width, 0);
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    EXPECT_EQ(renderer_.batches()[0].vertexCount, 5u * 4);  // the space has no picture
+    EXPECT_EQ(renderer_.batches()[0].vertices[0].color, Color4B(128, 0, 0, 128));
+}
+
+TEST_F(LabelTest, ShippedFontsLoadWithEveryPrintableCharacter) {
+    for (const char* name :
+         {"font_default.fnt", "font_white.fnt", "font_yellow.fnt", "font_purple.fnt"}) {
+        SCOPED_TRACE(name);
+        BitmapFont* font = BitmapFont::get(name);
+        ASSERT_NE(font, nullptr);
+        EXPECT_FLOAT_EQ(font->getLineHeight(), 65);
+        ASSERT_NE(font->getPageTexture(0), nullptr);
+        for (std::uint32_t c = 32; c <= 126; ++c) EXPECT_NE(font->findGlyph(c), nullptr) << c;
+        EXPECT_EQ(BitmapFont::get(name), font);  // loaded once
+    }
+    ScopedLogCapture log;
+    EXPECT_EQ(Label::createWithBMFont("font_missing.fnt", "x"), nullptr);
+    EXPECT_TRUE(log.contains("font_missing.fnt"));
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -1,0 +1,162 @@
+// Particle systems from .plist files.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Random.h"
+#include "engine/Sprite.h"
+
+namespace bw::test {
+namespace {
+
+class ParticlesTest : public RenderTest {
+  protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        seedRandom(7);
+        scene_ = runScene();
+    }
+
+    // A particle dict with the given extra key/value lines.
+    std::string plist(const std::string& entries) const {
+        return "<plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+    }
+
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(ParticlesTest, ShippedFilesLoadTheirKeysAndTextures) {
+    struct Expect {
+        const char* file;
+        int max;
+        BlendFunc blend;
+        BlendFunc drawn;
+    };
+    const BlendFunc additiveDrawn{BlendFactor::One, BlendFactor::One};
+    for (const Expect& e :
+         {Expect{"particle_star_splash.plist", 30, BlendFunc::kAdditive, additiveDrawn},
+          Expect{"particle_laser_beam.plist", 260, BlendFunc::kAdditive, additiveDrawn},
+          Expect{"particle_vaporize_color.plist", 0, BlendFunc::kStraightAlpha,
+                 BlendFunc::kPremultiplied}}) {
+        SCOPED_TRACE(e.file);
+        ParticleSystem* p = ParticleSystem::create(e.file);
+        ASSERT_NE(p, nullptr);
+        if (e.max) {
+            EXPECT_EQ(p->getTotalParticles(), e.max);
+        }
+        EXPECT_EQ(p->getBlendFunc(), e.blend);
+        EXPECT_EQ(p->getDrawBlendFunc(), e.drawn);
+        ASSERT_NE(p->getTexture(), nullptr);
+        EXPECT_EQ(p->getTexture()->getPixelsWide(), 32);
+        const ParticleDesc& d = p->getDesc();
+        EXPECT_GT(d.life, 0);
+        EXPECT_FLOAT_EQ(p->getEmissionRate(), d.maxParticles / d.life);
+    }
+    const ParticleDesc& star = ParticleSystem::create("particle_star_splash.plist")->getDesc();
+    EXPECT_FLOAT_EQ(star.gravity.y, -160);
+    EXPECT_FLOAT_EQ(star.tangentialAccelVar, 40);
+    EXPECT_FLOAT_EQ(star.startSize, 24);
+    EXPECT_FLOAT_EQ(star.posVar.x, 6);
+    EXPECT_FLOAT_EQ(star.startColor.g, 0.95f);
+    EXPECT_FLOAT_EQ(star.endColor.a, 0);
+}
+
+TEST_F(ParticlesTest, NeverMoreThanTheMaximumAndGoneOnceFinishedWithAutoRemoval) {
+    ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
+    ASSERT_NE(p, nullptr);
+    p->setEmissionRate(10000);  // far more than 30 live particles can hold
+    p->setDuration(0.25f);
+    p->setAutoRemoveOnFinish(true);
+    scene_->addChild(p, 9);
+    int most = 0;
+    for (int i = 0; i < 16; ++i) {
+        frames(1);
+        most = std::max(most, p->getParticleCount());
+        EXPECT_LE(p->getParticleCount(), 30);
+    }
+    EXPECT_EQ(most, 30);
+    EXPECT_FALSE(p->isActive());        // 0.25 s of emission are over
+    EXPECT_EQ(p->getParent(), scene_);  // but its particles still live
+    // The longest life is 0.45 + 0.15 s: by then the system has removed itself.
+    frames(40);
+    EXPECT_EQ(scene_->getChildrenCount(), 0u);
+}
+
+TEST_F(ParticlesTest, WithoutAutoRemovalAFinishedSystemStaysAndCanRestart) {
+    ParticleSystem* p = ParticleSystem::create("particle_vaporize_color.plist");
+    ASSERT_NE(p, nullptr);
+    p->setDuration(0.1f);
+    p->setEmissionRate(200);
+    p->setEndColor(Color4F(0, 179 / 255.0f, 188 / 255.0f, 1));
+    scene_->addChild(p);
+    frames(3);
+    EXPECT_GT(p->getParticleCount(), 0);
+    frames(200);
+    EXPECT_EQ(p->getParticleCount(), 0);
+    EXPECT_EQ(p->getParent(), scene_);
+    p->resetSystem();
+    frames(2);
+    EXPECT_GT(p->getParticleCount(), 0);
+    EXPECT_TRUE(p->isActive());
+}
+
+TEST_F(ParticlesTest, ParticlesDrawAsOneBatchWithPremultipliedColours) {
+    ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
+    ASSERT_NE(p, nullptr);
+    p->setPosition(300, 400);
+    scene_->addChild(p);
+    frames(10);
+    ASSERT_GT(p->getParticleCount(), 1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& batch = renderer_.batches()[0];
+    EXPECT_EQ(batch.textureId, p->getTexture()->getId());
+    EXPECT_EQ(batch.blend, p->getDrawBlendFunc());
+    EXPECT_EQ(batch.vertexCount, static_cast<std::size_t>(p->getParticleCount()) * 4);
+    for (const Vertex& v : batch.vertices) {
+        EXPECT_LE(v.color.r, v.color.a);
+        EXPECT_NEAR(v.position.x, 300, 150);
+        EXPECT_NEAR(v.position.y, 400, 150);
+    }
+}
+
+TEST_F(ParticlesTest, OffStageASystemDoesNotRun) {
+    ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
+    ASSERT_NE(p, nullptr);
+    RefPtr<ParticleSystem> hold(p);
+    frames(5);
+    EXPECT_EQ(p->getParticleCount(), 0);
+}
+
+TEST_F(ParticlesTest, BrokenFilesAreRefusedWithTheFileAndKeyNamed) {
+    struct Case {
+        const char* what;
+        std::string entries;
+        const char* mentions;
+    };
+    const std::string max = "<key>maxParticles</key><integer>10</integer>";
+    const std::vector<Case> cases = {
+        {"no maximum", "<key>speed</key><real>1</real>", "maxParticles"},
+        {"huge maximum", "<key>maxParticles</key><integer>2000000000</integer>", "maxParticles"},
+        {"word for a number", max + "<key>speed</key><string>fast</string>", "speed"},
+        {"unknown blend factor", max + "<key>blendFuncSource</key><integer>5</integer>",
+         "blendFuncSource"},
+        {"radius emitter", max + "<key>emitterType</key><integer>1</integer>", "emitterType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile("broken.plist", plist(c.entries));
+        ScopedLogCapture log;
+        EXPECT_EQ(ParticleSystem::create(path), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("broken.plist"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(c.mentions), std::string::npos) << log.lines()[0];
+    }
+    // A minimal file works and draws untextured until given a texture.
+    ParticleSystem* minimal = ParticleSystem::create(writeFile("minimal.plist", plist(max)));
+    ASSERT_NE(minimal, nullptr);
+    EXPECT_EQ(minimal->getTexture(), nullptr);
+}
+
+}  // namespace
+}  // namespace bw::test

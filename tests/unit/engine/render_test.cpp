@@ -1,0 +1,335 @@
+// The render queue and the null backend: ordering, batching, clipping, custom commands and
+// render targets; and the nodes that draw plain geometry (progress bars, draw nodes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RenderFixture.h"
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/Log.h"
+#include "engine/ProgressTimer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/TableView.h"
+
+namespace bw::test {
+namespace {
+
+class RenderQueueTest : public RenderTest {
+  protected:
+    // A small texture of its own for batching checks that need no pack.
+    static Texture2D* texture() {
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        return Texture2D::createWithPixels(1, 1, white);
+    }
+};
+
+TEST_F(RenderQueueTest, FortySpritesOfOnePackAreOneDrawCallAndAlternatingPacksForty) {
+    auto* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_cp_1.plist"));
+    Scene* scene = runScene();
+    for (int i = 0; i < 40; ++i) {
+        Sprite* s = Sprite::createWithSpriteFrameName("lightning/custom_flash.png");
+        s->setPosition(10.0f * i, 100);
+        scene->addChild(s);
+    }
+    frames(1);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 1u);
+    EXPECT_EQ(director()->getRenderStats().commands, 40u);
+    EXPECT_EQ(director()->getRenderStats().vertices, 160u);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    EXPECT_EQ(renderer_.batches()[0].indexCount, 240u);
+
+    scene->removeAllChildren();
+    for (int i = 0; i < 40; ++i) {
+        scene->addChild(Sprite::createWithSpriteFrameName(
+            i % 2 ? "compressed/promotion/arrow_left.png" : "lightning/custom_flash.png"));
+    }
+    frames(1);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 40u);
+    EXPECT_EQ(director()->getRenderStats().vertices, 160u);
+}
+
+TEST_F(RenderQueueTest, BatchesBreakOnBlendAndOrderFollowsGlobalZThenVisitOrder) {
+    Scene* scene = runScene();
+    Texture2D* t = texture();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 4; ++i) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(static_cast<float>(i), 0);
+        scene->addChild(s);
+        sprites.push_back(s);
+    }
+    sprites[2]->setBlendFunc(BlendFunc::kAdditive);
+    frames(1);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 3u);  // 0-1, 2, 3
+
+    // Moving the additive one to the front by global z joins the other three into one batch.
+    sprites[2]->setGlobalZOrder(-1);
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    EXPECT_EQ(renderer_.batches()[0].blend, BlendFunc::kAdditive);
+    EXPECT_EQ(renderer_.batches()[1].vertexCount, 12u);
+    // Visit order inside the batch: x = 0, 1, 3 (bottom-left corners at x − 0.5).
+    EXPECT_NEAR(renderer_.batches()[1].vertices[1].position.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(renderer_.batches()[1].vertices[9].position.x, 2.5f, 1e-4f);
+}
+
+// Draws a 10 × 10 square through a custom command, as the lightning bolt does.
+class StripNode : public Node {
+  public:
+    static StripNode* create(Texture2D* texture) {
+        auto* n = new StripNode();
+        n->texture_ = texture;
+        n->autorelease();
+        return n;
+    }
+    void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override {
+        renderer.addCustom(globalZ, transform, [this](Renderer& r, const AffineTransform& m) {
+            ++calls;
+            seen = m;
+            static const Vec2 positions[4] = {{0, 0}, {0, 10}, {10, 0}, {10, 10}};
+            static const Vec2 texcoords[4] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+            r.drawTriangleStrip(texture_.get(), positions, texcoords, 4, m);
+        });
+    }
+    int calls = 0;
+    AffineTransform seen;
+
+  private:
+    RefPtr<Texture2D> texture_;
+};
+
+TEST_F(RenderQueueTest, CustomCommandsDrawStripsWithTheNodeTransformAndEndABatch) {
+    Scene* scene = runScene();
+    Texture2D* t = texture();
+    scene->addChild(Sprite::createWithTexture(t));
+    StripNode* strip = StripNode::create(t);
+    strip->setPosition(100, 50);
+    scene->addChild(strip);
+    scene->addChild(Sprite::createWithTexture(t));
+    frames(1);
+    EXPECT_EQ(strip->calls, 1);
+    expectNear(strip->seen.apply(Vec2(0, 0)), Vec2(100, 50));
+    ASSERT_EQ(renderer_.batches().size(), 3u);
+    EXPECT_EQ(renderer_.batches()[1].primitive, Primitive::TriangleStrip);
+    expectNear(renderer_.batches()[1].vertices[3].position, Vec2(110, 60));
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 3u);
+    EXPECT_EQ(director()->getRenderStats().vertices, 12u);
+    EXPECT_EQ(director()->getRenderStats().commands, 3u);
+}
+
+TEST_F(RenderQueueTest, CommandsSubmittedWhileTheQueueRunsAreDropped) {
+    Texture2D* t = texture();
+    const Quad quad{};
+    renderer_.beginFrame();
+    renderer_.addCustom(0, AffineTransform::identity(), [&](Renderer& r, const AffineTransform&) {
+        r.addQuad(t, BlendFunc::kPremultiplied, quad, 0);
+        r.pushClip(Rect(0, 0, 1, 1));
+        r.popClip();
+    });
+    ScopedLogCapture log;
+    renderer_.endFrame();
+    EXPECT_EQ(renderer_.getStats().commands, 1u);
+    EXPECT_EQ(renderer_.getStats().drawCalls, 0u);
+    EXPECT_TRUE(log.contains("dropped"));
+    // The next frame starts clean.
+    renderer_.beginFrame();
+    renderer_.endFrame();
+    EXPECT_EQ(renderer_.getStats().commands, 0u);
+}
+
+class Cells : public TableViewDataSource {
+  public:
+    Size tableCellSizeForIndex(TableView*, long) override { return Size(100, 100); }
+    long numberOfCellsInTableView(TableView*) override { return 3; }
+    TableViewCell* tableCellAtIndex(TableView* table, long) override {
+        TableViewCell* cell = table->dequeueCell();
+        if (!cell) {
+            cell = TableViewCell::create();
+            Sprite* s = Sprite::create();
+            s->setTextureRect(Rect(0, 0, 100, 100));
+            s->setAnchorPoint(Vec2(0, 0));
+            cell->addChild(s);
+        }
+        return cell;
+    }
+};
+
+TEST_F(RenderQueueTest, TableViewContentIsScissoredAndWhatFollowsIsNot) {
+    Scene* scene = runScene();
+    Cells cells;
+    TableView* table = TableView::create(&cells, Size(250, 100));
+    table->setPosition(10, 20);
+    scene->addChild(table);
+    table->reloadData();
+    Sprite* after = Sprite::create();
+    after->setTextureRect(Rect(0, 0, 5, 5));
+    scene->addChild(after);
+    after->setBlendFunc(BlendFunc::kAdditive);  // its own batch whatever the clipping
+    frames(1);
+    ASSERT_EQ(renderer_.scissors().size(), 1u);
+    expectNear(renderer_.scissors()[0], Rect(10, 20, 250, 100));
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    EXPECT_TRUE(renderer_.batches()[0].clipped);
+    EXPECT_EQ(renderer_.batches()[0].vertexCount, 12u);  // three cells
+    EXPECT_FALSE(renderer_.batches()[1].clipped);
+}
+
+TEST_F(RenderQueueTest, NestedClipsIntersect) {
+    renderer_.beginFrame();
+    renderer_.pushClip(Rect(0, 0, 100, 100));
+    renderer_.pushClip(Rect(50, 50, 100, 100));
+    renderer_.addQuad(nullptr, BlendFunc::kPremultiplied, Quad{}, 0);
+    renderer_.popClip();
+    renderer_.popClip();
+    renderer_.endFrame();
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    expectNear(renderer_.batches()[0].clip, Rect(50, 50, 50, 50));
+}
+
+TEST_F(RenderQueueTest, RenderTextureDrawsIntoItsTargetBeforeTheScene) {
+    auto* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
+    Scene* scene = runScene();
+    scene->addChild(Sprite::createWithSpriteFrameName("lightning/custom_flash.png"));
+
+    // What the game's "texture from a sprite frame" helper does.
+    Sprite* sprite = Sprite::createWithSpriteFrameName("lightning/custom_flash.png");
+    sprite->setAnchorPoint(Vec2(0, 0));
+    const Size size = sprite->getContentSize();
+    RenderTexture* rt =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(sprite);
+    rt->end();
+    RefPtr<Texture2D> texture(rt->getTexture());
+    EXPECT_EQ(texture->getPixelsWide(), 128);
+    EXPECT_EQ(texture->getPixelsHigh(), 128);
+    EXPECT_TRUE(texture->isRenderTarget());
+
+    frames(1);  // the autoreleased render texture is gone; its texture is held here
+    ASSERT_EQ(renderer_.targets().size(), 1u);
+    EXPECT_EQ(renderer_.targets()[0].textureId, texture->getId());
+    EXPECT_TRUE(renderer_.targets()[0].cleared);
+    EXPECT_EQ(renderer_.targets()[0].clearColor, Color4F(0, 0, 0, 0));
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    EXPECT_EQ(renderer_.batches()[0].target, 0);
+    // Drawn from its lower-left corner: the frame fills the target exactly.
+    expectNear(renderer_.batches()[0].vertices[1].position, Vec2(0, 0));
+    expectNear(renderer_.batches()[0].vertices[2].position, Vec2(128, 128));
+    EXPECT_EQ(renderer_.batches()[1].target, -1);
+    EXPECT_EQ(director()->getRenderStats().renderTargets, 1u);
+
+    // Without a renderer the texture still has its size and nothing breaks.
+    director()->setRenderer(nullptr);
+    RenderTexture* blank = RenderTexture::create(8, 4);
+    blank->beginWithClear(0, 0, 0, 0);
+    blank->drawNode(sprite);
+    blank->end();
+    EXPECT_EQ(blank->getTexture()->getContentSize(), Size(8, 4));
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+TEST_F(RenderQueueTest, DirectorReportsZeroWithoutARendererAndTheLastFrameWithOne) {
+    runScene()->addChild(Sprite::createWithTexture(texture()));
+    frames(1);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 1u);
+    EXPECT_GE(director()->getLastFrameSeconds(), 0.0);
+    director()->setRenderer(nullptr);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 0u);
+}
+
+// --- progress timer ---------------------------------------------------------------------------
+
+TEST_F(RenderQueueTest, BarProgressShowsTheLeftPartOfItsSprite) {
+    Scene* scene = runScene();
+    const std::uint8_t pixels[4 * 4 * 2] = {};
+    Texture2D* t = Texture2D::createWithPixels(4, 2, pixels);
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(t));
+    ASSERT_NE(bar, nullptr);
+    bar->setType(ProgressTimer::Type::Bar);
+    bar->setMidpoint(Vec2(0, 0));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setAnchorPoint(Vec2(0, 0));
+    scene->addChild(bar);
+    EXPECT_EQ(bar->getContentSize(), Size(4, 2));
+
+    struct Case {
+        float percentage;
+        std::size_t batches;
+        float right;  // x of the right edge, and u there
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{50, 1, 2}, Case{100, 1, 4}, Case{150, 1, 4}}) {
+        SCOPED_TRACE(c.percentage);
+        bar->setPercentage(c.percentage);
+        frames(1);
+        ASSERT_EQ(renderer_.batches().size(), c.batches);
+        if (c.batches == 0) continue;
+        const auto& v = renderer_.batches()[0].vertices;  // tl, bl, tr, br
+        expectNear(v[1].position, Vec2(0, 0));
+        expectNear(v[2].position, Vec2(c.right, 2));
+        expectNear(v[2].texCoord, Vec2(c.right / 4, 0));
+        expectNear(v[1].texCoord, Vec2(0, 1));
+    }
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
+
+    // Growing from the middle keeps the shown part centred.
+    bar->setMidpoint(Vec2(0.5f, 0.5f));
+    bar->setPercentage(50);
+    expectNear(bar->getShownFraction(), Rect(0.25f, 0, 0.5f, 1));
+}
+
+// --- draw node --------------------------------------------------------------------------------
+
+float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 > 0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return p.distance(a + ab * t);
+}
+
+TEST_F(RenderQueueTest, SegmentsAreRoundCappedThickLinesAndClearEmptiesTheNode) {
+    Scene* scene = runScene();
+    DrawNode* node = DrawNode::create();
+    scene->addChild(node);
+    const Vec2 a(100, 100), b(140, 130);
+    node->drawSegment(a, b, 5, Color4F(1, 215 / 255.0f, 0, 1));
+    const auto& vertices = node->getVertices();
+    ASSERT_FALSE(vertices.empty());
+    EXPECT_EQ(node->getIndices().size() % 3, 0u);
+    float farthestBack = 0;
+    for (const Vertex& v : vertices) {
+        EXPECT_LE(distanceToSegment(v.position, a, b), 5.0f + 1e-3f);
+        EXPECT_EQ(v.color, Color4B(255, 215, 0, 255));
+        // How far behind `a`, along the line, the cap reaches.
+        const Vec2 dir = (b - a) / (b - a).length();
+        const Vec2 d = v.position - a;
+        farthestBack = std::max(farthestBack, -(d.x * dir.x + d.y * dir.y));
+    }
+    EXPECT_NEAR(farthestBack, 5.0f, 1e-3f);
+    node->drawSegment(b, Vec2(160, 100), 5, Color4F(1, 1, 1, 0.5f));
+    EXPECT_EQ(node->getShapeCount(), 2u);
+    EXPECT_EQ(node->getVertices().back().color, Color4B(128, 128, 128, 128));
+
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    EXPECT_EQ(renderer_.batches()[0].textureId, 0u);
+    EXPECT_EQ(renderer_.batches()[0].indexCount, node->getIndices().size());
+
+    node->clear();
+    EXPECT_TRUE(node->getVertices().empty());
+    frames(1);
+    EXPECT_TRUE(renderer_.batches().empty());
+    node->drawSegment(a, a, 3, Color4F(1, 1, 1, 1));  // a dot
+    EXPECT_EQ(node->getShapeCount(), 1u);
+    node->drawSegment(a, b, 0, Color4F(1, 1, 1, 1));  // no thickness, nothing
+    EXPECT_EQ(node->getShapeCount(), 1u);
+}
+
+}  // namespace
+}  // namespace bw::test

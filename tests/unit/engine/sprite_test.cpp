@@ -1,0 +1,258 @@
+// Textures, sprite-frame packs, sprites, frame animation and the sprite batch.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+namespace bw::test {
+namespace {
+
+// A 64 × 32 texture with a plain frame and a trimmed frame packed turned clockwise.
+const char* kPack = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+        <key>plain.png</key>
+        <dict>
+            <key>frame</key><string>{{0,0},{16,8}}</string>
+            <key>offset</key><string>{0,0}</string>
+            <key>rotated</key><false/>
+            <key>sourceSize</key><string>{16,8}</string>
+        </dict>
+        <key>turned.png</key>
+        <dict>
+            <key>frame</key><string>{{20,0},{10,6}}</string>
+            <key>offset</key><string>{2,-1}</string>
+            <key>rotated</key><true/>
+            <key>sourceSize</key><string>{14,10}</string>
+        </dict>
+    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>2</integer>
+        <key>textureFileName</key><string>fixture.png</string>
+    </dict>
+</dict>
+</plist>
+)";
+
+class SpriteTest : public RenderTest {
+  protected:
+    void loadFixturePack() {
+        writePng("fixture.png", 64, 32, Color4B(255, 255, 255, 255));
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            writeFile("fixture.plist", kPack)));
+    }
+};
+
+TEST_F(SpriteTest, TexturesArePremultipliedOnLoad) {
+    const std::uint8_t straight[8] = {200, 100, 50, 128, 10, 20, 30, 255};
+    Texture2D* t = Texture2D::createWithPixels(2, 1, straight);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixels(), (std::vector<std::uint8_t>{100, 50, 25, 128, 10, 20, 30, 255}));
+
+    Texture2D* png = Texture2D::createWithFile(writePng("half.png", 3, 2, Color4B(255, 0, 0, 128)));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->getPixelsWide(), 3);
+    EXPECT_EQ(png->getPixelsHigh(), 2);
+    EXPECT_EQ(png->getPixels()[0], 128);
+    EXPECT_NE(png->getId(), t->getId());
+
+    ScopedLogCapture log;
+    EXPECT_EQ(Texture2D::createWithFile(writeFile("junk.png", "not an image")), nullptr);
+    EXPECT_TRUE(log.contains("junk.png"));
+}
+
+TEST_F(SpriteTest, PackFramesKeepRectRotationOffsetAndOriginalSize) {
+    loadFixturePack();
+    auto* cache = SpriteFrameCache::getInstance();
+    SpriteFrame* plain = cache->getSpriteFrameByName("plain.png");
+    SpriteFrame* turned = cache->getSpriteFrameByName("turned.png");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(plain->getRect(), Rect(0, 0, 16, 8));
+    EXPECT_FALSE(plain->isRotated());
+    EXPECT_EQ(turned->getRect(), Rect(20, 0, 10, 6));
+    EXPECT_TRUE(turned->isRotated());
+    EXPECT_EQ(turned->getOffset(), Vec2(2, -1));
+    EXPECT_EQ(turned->getOriginalSize(), Size(14, 10));
+    EXPECT_EQ(turned->getTexture(), plain->getTexture());
+    EXPECT_EQ(turned->getTexture()->getPixelsWide(), 64);
+}
+
+TEST_F(SpriteTest, BrokenPacksAreRefusedWholeWithTheFileNamed) {
+    const std::string frame = "<key>a.png</key><dict><key>frame</key><string>%s</string></dict>";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* mentions;
+    };
+    auto pack = [&](const std::string& rect) {
+        std::string f = frame;
+        f.replace(f.find("%s"), 2, rect);
+        return "<plist><dict><key>frames</key><dict>" + f +
+               "<key>b.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>"
+               "</dict></dict></plist>";
+    };
+    const std::vector<Case> cases = {
+        {"not XML", "<plist><dict>", "XML"},
+        {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>", "frames"},
+        {"malformed rect", pack("{{0,0},{4}}"), "a.png"},
+        {"outside the texture", pack("{{60,0},{8,8}}"), "outside"},
+        {"empty rect", pack("{{0,0},{0,8}}"), "a.png"},
+        {"value without key", "<plist><dict><key>frames</key></dict></plist>", "no value"},
+    };
+    Texture2D* texture = Texture2D::createRenderTarget(64, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture log;
+        std::string error;
+        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithText(c.text, texture,
+                                                                              "bad.plist", &error));
+        EXPECT_NE(error.find("bad.plist"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), 0u);
+    }
+}
+
+TEST_F(SpriteTest, AMissingFrameIsLoggedOnceWithItsName) {
+    ScopedLogCapture log;
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nowhere/missing.png"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("nowhere/missing.png"),
+              nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("nowhere/missing.png"), std::string::npos);
+}
+
+TEST_F(SpriteTest, QuadOfARotatedOffsetFrame) {
+    loadFixturePack();
+    Sprite* s = Sprite::createWithSpriteFrameName("turned.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(14, 10));
+    const Quad q = s->getQuad();
+    // The 10 × 6 picture is centred in 14 × 10, then moved by the offset (2, −1).
+    expectNear(q.bl.position, Vec2(4, 1));
+    expectNear(q.tr.position, Vec2(14, 7));
+    // Packed turned clockwise into texels x 20…26, y 0…10 of the 64 × 32 texture.
+    const float u0 = 20 / 64.0f, u1 = 26 / 64.0f, v1 = 10 / 32.0f;
+    expectNear(q.tl.texCoord, Vec2(u1, 0));
+    expectNear(q.tr.texCoord, Vec2(u1, v1));
+    expectNear(q.bl.texCoord, Vec2(u0, 0));
+    expectNear(q.br.texCoord, Vec2(u0, v1));
+
+    s->setFlippedX(true);
+    const Quad f = s->getQuad();
+    expectNear(f.bl.position, Vec2(0, 1));  // mirrored about the content centre
+    expectNear(f.tl.texCoord, q.tr.texCoord);
+    expectNear(f.br.texCoord, q.bl.texCoord);
+}
+
+TEST_F(SpriteTest, PlainFrameColourAndOpacityArePremultiplied) {
+    loadFixturePack();
+    Sprite* s = Sprite::createWithSpriteFrameName("plain.png");
+    ASSERT_NE(s, nullptr);
+    s->setColor(Color3B(255, 128, 0));
+    s->setOpacity(128);
+    const Quad q = s->getQuad();
+    expectNear(q.bl.position, Vec2(0, 0));
+    expectNear(q.tr.position, Vec2(16, 8));
+    expectNear(q.tl.texCoord, Vec2(0, 0));
+    expectNear(q.br.texCoord, Vec2(16 / 64.0f, 8 / 32.0f));
+    EXPECT_EQ(q.tl.color, Color4B(128, 64, 0, 128));
+    s->setFlippedY(true);
+    expectNear(s->getQuad().tl.texCoord, Vec2(0, 8 / 32.0f));
+}
+
+TEST_F(SpriteTest, UntexturedSpriteDrawsAColouredRectangle) {
+    Scene* scene = runScene();
+    Sprite* rect = Sprite::create();
+    rect->setTextureRect(Rect(0, 0, 40, 10));
+    rect->setColor(Color3B(10, 20, 30));
+    rect->setPosition(100, 100);
+    scene->addChild(rect);
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& b = renderer_.batches()[0];
+    EXPECT_EQ(b.textureId, 0u);
+    EXPECT_EQ(b.vertexCount, 4u);
+    expectNear(b.vertices[1].position, Vec2(80, 95));  // bottom-left, anchor in the middle
+    EXPECT_EQ(b.vertices[0].color, Color4B(10, 20, 30, 255));
+}
+
+TEST_F(SpriteTest, FrameAnimationStepsThroughFramesAndRestoresTheOriginal) {
+    loadFixturePack();
+    auto* cache = SpriteFrameCache::getInstance();
+    Scene* scene = runScene();
+    Sprite* s = Sprite::createWithSpriteFrameName("plain.png");
+    Sprite* empty = Sprite::create();
+    scene->addChild(s);
+    scene->addChild(empty);
+
+    Animation* animation = Animation::create();
+    animation->addSpriteFrameWithName("turned.png");
+    animation->addSpriteFrameWithName("plain.png");
+    {
+        ScopedLogCapture quiet;
+        animation->addSpriteFrameWithName("absent.png");  // left out
+    }
+    animation->setDelayPerUnit(0.25f);
+    animation->setRestoreOriginalFrame(true);
+    Animate* animate = Animate::create(animation);
+    EXPECT_FLOAT_EQ(animate->getDuration(), 0.5f);
+    s->runAction(animate);
+    empty->runAction(animate->clone());
+
+    frames(6);  // 0.1 s: the first frame
+    EXPECT_EQ(s->getSpriteFrame(), cache->getSpriteFrameByName("turned.png"));
+    EXPECT_EQ(empty->getContentSize(), Size(14, 10));
+    frames(12);  // 0.3 s: the second
+    EXPECT_EQ(s->getSpriteFrame(), cache->getSpriteFrameByName("plain.png"));
+    frames(13);  // past 0.5 s: done, the originals are back
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(s->getSpriteFrame(), cache->getSpriteFrameByName("plain.png"));
+    EXPECT_EQ(empty->getSpriteFrame(), nullptr);
+    EXPECT_EQ(empty->getContentSize(), Size());
+}
+
+TEST_F(SpriteTest, SpriteBatchLoadsItsTextureIntoTheCache) {
+    SpriteBatchNode* batch = SpriteBatchNode::create("images_pack_cp_1.png", 29);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->getTexture(),
+              TextureCache::getInstance()->getTextureForKey("images_pack_cp_1.png"));
+    EXPECT_EQ(batch->getTexture()->getPixelsWide(), 2048);
+    ScopedLogCapture log;
+    EXPECT_EQ(SpriteBatchNode::create("no_such_texture.png"), nullptr);
+    EXPECT_TRUE(log.contains("no_such_texture.png"));
+}
+
+TEST_F(SpriteTest, ShippedPacksLoadWithTheirFrames) {
+    auto* cache = SpriteFrameCache::getInstance();
+    for (const char* pack :
+         {"images_pack_0.plist", "images_pack_cp_0.plist", "images_pack_cp_1.plist"}) {
+        SCOPED_TRACE(pack);
+        EXPECT_TRUE(cache->addSpriteFramesWithFile(pack));
+    }
+    struct Expect {
+        const char* name;
+        Size size;
+    };
+    for (const Expect& e :
+         {Expect{"lightning/custom_flash.png", Size(128, 128)},
+          Expect{"compressed/promotion/ad_1.png", Size(720, 480)},
+          Expect{"compressed/game_bg/game_loading.png", Size(768, 1024)},
+          Expect{"animation/smoke_puff_up/anim_smoke_puff_up_0019.png", Size(128, 128)}}) {
+        SCOPED_TRACE(e.name);
+        Sprite* s = Sprite::createWithSpriteFrameName(e.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getContentSize(), e.size);
+    }
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 3u);
+}
+
+}  // namespace
+}  // namespace bw::test
