@@ -121,6 +121,26 @@ TEST_F(RenderQueueTest, CustomCommandsDrawStripsWithTheNodeTransformAndEndABatch
     EXPECT_EQ(director()->getRenderStats().commands, 3u);
 }
 
+TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
+    // 17 000 quads are 68 000 vertices: more than one draw call can index.
+    std::vector<Quad> quads(17000);
+    for (std::size_t i = 0; i < quads.size(); ++i) quads[i].tl.position = Vec2(float(i), 0);
+    renderer_.beginFrame();
+    renderer_.addQuads(nullptr, BlendFunc::kPremultiplied, quads.data(), quads.size(), 0);
+    renderer_.endFrame();
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    std::size_t vertices = 0;
+    for (const auto& b : renderer_.batches()) {
+        EXPECT_LE(b.vertexCount, 65535u);
+        EXPECT_EQ(b.indexCount, b.vertexCount / 4 * 6);
+        vertices += b.vertexCount;
+    }
+    EXPECT_EQ(vertices, 68000u);
+    EXPECT_EQ(renderer_.getStats().quads, 17000u);
+    // The first quad of the second batch is quad 16383, drawn from its own vertices.
+    EXPECT_FLOAT_EQ(renderer_.batches()[1].vertices[0].position.x, 16383.0f);
+}
+
 TEST_F(RenderQueueTest, CommandsSubmittedWhileTheQueueRunsAreDropped) {
     Texture2D* t = texture();
     const Quad quad{};
