@@ -192,7 +192,10 @@ void FileStore::load() {
 
     std::string reason;
     if (const auto text = FileUtils::readFileAtPath(path_)) {
-        if (parse(*text, values_, &reason)) return;
+        if (parse(*text, values_, &reason)) {
+            saved_ = values_;
+            return;
+        }
     } else {
         reason = ec ? ec.message() : "cannot be read";
     }
@@ -212,35 +215,10 @@ void FileStore::load() {
     }
 }
 
-void FileStore::setBool(const std::string& key, bool value) {
-    const auto it = values_.find(key);
-    if (it != values_.end() && it->second == Value(value)) return;
-    MemoryStore::setBool(key, value);
-    dirty_ = true;
-}
-
-void FileStore::setInt(const std::string& key, int value) {
-    const auto it = values_.find(key);
-    if (it != values_.end() && it->second == Value(value)) return;
-    MemoryStore::setInt(key, value);
-    dirty_ = true;
-}
-
-void FileStore::setString(const std::string& key, const std::string& value) {
-    const auto it = values_.find(key);
-    if (it != values_.end() && it->second == Value(value)) return;
-    MemoryStore::setString(key, value);
-    dirty_ = true;
-}
-
-void FileStore::remove(const std::string& key) {
-    if (!has(key)) return;
-    MemoryStore::remove(key);
-    dirty_ = true;
-}
-
 bool FileStore::flush() {
-    if (!dirty_) return true;
+    // Compared with what the file holds rather than tracked per setter, so every way of
+    // changing the values (clear() included) is saved.
+    if (values_ == saved_) return true;
 
     std::error_code ec;
     std::filesystem::create_directories(desc_.folder, ec);
@@ -288,7 +266,7 @@ bool FileStore::flush() {
         ::fsync(dir);
         ::close(dir);
     }
-    dirty_ = false;
+    saved_ = values_;
     return true;
 }
 

@@ -39,10 +39,6 @@ class FileStore : public MemoryStore {
     // $XDG_DATA_HOME/brightwick, else $HOME/.local/share/brightwick, else ./brightwick-data.
     static std::string defaultFolder();
 
-    void setBool(const std::string& key, bool value) override;
-    void setInt(const std::string& key, int value) override;
-    void setString(const std::string& key, const std::string& value) override;
-    void remove(const std::string& key) override;
     // Writes the store if it changed since the last successful flush. On failure the file
     // keeps its previous content, the error is logged, and a later flush tries again.
     bool flush() override;
@@ -62,7 +58,7 @@ class FileStore : public MemoryStore {
     FileStoreDesc desc_;
     std::string path_;
     std::string movedAside_;
-    bool dirty_ = false;
+    std::map<std::string, Value> saved_;  // what the file holds
 };
 
 }  // namespace bw

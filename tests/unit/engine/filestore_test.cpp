@@ -93,6 +93,10 @@ TEST(FileStore, EveryTypeAndEveryStringSurvivesARestart) {
     EXPECT_EQ(third.getInt("game_sword_gold", -1), -1);
     EXPECT_EQ(third.getString("game_sword_gold", ""), "now text");
     EXPECT_FALSE(third.has("config_music"));
+
+    third.clear();
+    ASSERT_TRUE(third.flush());
+    EXPECT_TRUE(FileStore({.folder = dir / "nested/brightwick"}).values().empty());
 }
 
 TEST(FileStore, EveryCutShortOrDamagedFileIsRejected) {
