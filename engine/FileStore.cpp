@@ -201,8 +201,12 @@ void FileStore::load() {
     }
 
     values_.clear();
-    const std::string aside =
+    // Never over an earlier unreadable file: that one may be the copy someone wants back.
+    const std::string stem =
         path_ + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = stem;
+    for (int n = 1; std::filesystem::exists(aside, ec) && n < 1000; ++n)
+        aside = stem + "-" + std::to_string(n);
     if (::rename(path_.c_str(), aside.c_str()) == 0) {
         movedAside_ = aside;
         logMessage("store: %s is unreadable (%s); moved it to %s and starting from defaults",

@@ -33,7 +33,8 @@ struct FileStoreDesc {
 class FileStore : public MemoryStore {
   public:
     // Loads the file if there is one. A file that cannot be read is renamed to
-    // "<file>.unreadable-<seconds since epoch>", a warning is logged, and the store starts empty.
+    // "<file>.unreadable-<seconds since epoch>" (with "-N" after it if that is taken), a warning
+    // is logged, and the store starts empty.
     explicit FileStore(FileStoreDesc desc);
 
     // $XDG_DATA_HOME/brightwick, else $HOME/.local/share/brightwick, else ./brightwick-data.

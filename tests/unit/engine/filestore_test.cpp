@@ -144,6 +144,14 @@ TEST(FileStore, AGarbageFileIsMovedAsideAndTheStoreStartsFromDefaults) {
     store.setInt("game_sword_gold", 42);
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 42);
+
+    // A second bad file moments later is kept beside the first, not over it.
+    dir.write("store.txt", "more garbage");
+    FileStore again({.folder = dir.path()});
+    ASSERT_FALSE(again.movedAsidePath().empty());
+    EXPECT_NE(again.movedAsidePath(), store.movedAsidePath());
+    EXPECT_EQ(FileUtils::readFileAtPath(store.movedAsidePath()), garbage);
+    EXPECT_EQ(FileUtils::readFileAtPath(again.movedAsidePath()), "more garbage");
 }
 
 TEST(FileStore, AFailedWriteKeepsThePreviousFileAndRetriesLater) {
