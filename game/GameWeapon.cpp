@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 
@@ -75,6 +78,11 @@ bool roll(std::int32_t percent) {
     return Common::getRandomNumber(1, 100) <= percent;
 }
 
+GameWeapon::LaunchEffect& launchEffect() {
+    static GameWeapon::LaunchEffect effect;
+    return effect;
+}
+
 }  // namespace
 
 GameWeapon* GameWeapon::create(bw::Node* parent, std::int32_t typeID) {
@@ -88,7 +96,14 @@ GameWeapon::GameWeapon(bw::Node* parent, std::int32_t type) : parentNode(parent)
     _initData();
 }
 
-GameWeapon::~GameWeapon() = default;
+GameWeapon::~GameWeapon() {
+    if (spriteWeapon) spriteWeapon->removeFromParentAndCleanup(true);
+    if (drawNodeTest) drawNodeTest->removeFromParentAndCleanup(true);
+}
+
+void GameWeapon::setLaunchEffect(LaunchEffect effect) {
+    launchEffect() = std::move(effect);
+}
 
 void GameWeapon::_initData() {
     const auto& rows = weaponRows();
@@ -106,6 +121,15 @@ void GameWeapon::_initData() {
     weaponLockInfoPrice = row.price;
     weaponLockInfoLevel = row.level;
     statSpecials.insert(statSpecials.end(), row.skills.begin(), row.skills.end());
+
+    // Without its frame (art not loaded) the projectile is still a real, hittable node.
+    bw::Sprite* sprite = bw::Sprite::createWithSpriteFrameName(strNameSmall);
+    if (!sprite) sprite = bw::Sprite::create();
+    const bw::Size screen = Common::getScreenSize();
+    sprite->setPosition(screen.width / 2, screen.height / 2);
+    sprite->setAnchorPoint(bw::Vec2(0.5f, 0.0f));
+    if (parentNode) parentNode->addChild(sprite, 18);
+    spriteWeapon = sprite;
 
     isAttackAvailable = true;
     bounceTarget = 3;
@@ -135,6 +159,9 @@ void GameWeapon::_initData() {
     skillConfigMediumCriticalRateDamage = 1.75f;
     skillConfigHighCriticalRateDamage = 2.25f;
     skillConfigSuperCriticalRateDamage = 5.0f;
+
+    drawNodeTest = bw::DrawNode::create();
+    if (parentNode) parentNode->addChild(drawNodeTest.get(), 1);
 }
 
 // --- skills ---
@@ -217,6 +244,18 @@ bool GameWeapon::checkElementIDExist(std::int64_t elementID) const {
            arrAttackedElementID.end();
 }
 
+bool GameWeapon::isValidForBouncing(std::int64_t elementID, bw::Vec2 position) const {
+    const float distance = spriteWeapon->getPosition().distance(position);
+    return distance < static_cast<float>(skillConfigBouncingWidth) &&
+           !checkElementIDExist(elementID);
+}
+
+bool GameWeapon::isValidForFLightning(std::int64_t elementID, bw::Vec2 position) const {
+    const float distance = spriteWeapon->getPosition().distance(position);
+    return distance < static_cast<float>(skillConfigFLightningWidth) &&
+           !checkElementIDExist(elementID);
+}
+
 bool GameWeapon::isTriggerAttack(std::int64_t elementID) {
     const bool bounces = hasSpecialSkill(kSkillBounce);
     const bool pierces = hasSpecialSkill(kSkillPenetrate) ||
@@ -249,6 +288,45 @@ float GameWeapon::_getMoveDuration(bw::Vec2 from, bw::Vec2 to) const {
     return from.distance(to) / speed;
 }
 
+void GameWeapon::attackFly(bw::Vec2 target, float delay) {
+    bw::Sprite* sprite = spriteWeapon.get();
+    sprite->stopAllActions();
+
+    const float range = static_cast<float>(CommonGame::getWeaponStat(statRange, "range"));
+    const bw::Vec2 start = sprite->getPosition();
+    const bw::Vec2 end = Common::getNextPointFromLineSegment(start, target, range);
+    // The picture points up; 0 degrees is straight up.
+    sprite->setRotation(Common::getRotateAngle(start, target) + 90.0f);
+
+    bw::Node* parent = parentNode;
+    bw::FiniteTimeAction* launch = bw::CallFunc::create([parent, start] {
+        if (launchEffect()) launchEffect()(parent, start);
+    });
+
+    const float duration = _getMoveDuration(start, end);
+    bw::FiniteTimeAction* move = bw::MoveTo::create(duration, end);
+    if (hasSpecialSkill(kSkillCurveRotate)) {
+        const bw::Size screen = Common::getScreenSize();
+        const int x = Common::getRandomNumber(static_cast<int>(screen.width * 0.4f),
+                                              static_cast<int>(screen.width * 0.6f));
+        const bw::Vec2 reference(static_cast<float>(x), start.y);
+
+        sprite->setAnchorPoint(bw::Vec2(0.5f, 0.5f));
+        sprite->runAction(bw::RepeatForever::create(bw::RotateBy::create(1.0f, 360.0f)));
+
+        int height = Common::getRandomNumber(50, 100);
+        if (reference.distance(end) < 200.0f) height = Common::getRandomNumber(10, 20);
+        if (Common::getRandomNumber(0, 1) == 1) height = -height;
+        move = bw::EaseIn::create(bw::JumpTo::create(duration, end, static_cast<float>(height), 1),
+                                  1.15f);
+    }
+
+    sprite->runAction(
+        bw::Sequence::create({bw::DelayTime::create(delay), launch, move, bw::Hide::create()}));
+}
+
 void GameWeapon::_attackDone() {
     isAttackAvailable = false;
+    spriteWeapon->stopAllActions();
+    spriteWeapon->runAction(bw::Sequence::create({bw::FadeOut::create(0.25f), bw::Hide::create()}));
 }

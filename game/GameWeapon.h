@@ -1,22 +1,24 @@
 // GameWeapon: a weapon type's catalogue entry and, at the same time, one projectile of it.
 // Creating one for a type id fills in that type's stats, skills, pictures and lock rule (ids
-// outside 1-18 get type 1's data) and the skill settings shared by all types. The projectile
-// side keeps its own counters (bounces, pierces, the elements it already struck) and ends with
-// _attackDone.
+// outside 1-18 get type 1's data) and the skill settings shared by all types, and builds the
+// small flying sprite in the parent node. The projectile side keeps its own counters (bounces,
+// pierces, the elements it already struck), flies with attackFly and ends with _attackDone.
 //
-// It does not decide hits (the manager's sweep does) nor combine the damage factors; it gives
-// the values, the random checks and the counters.
-// TODO: the flying sprite, its draw node and the flight (attackFly) come with the engine's
-// sprites.
+// It owns the flying sprite and an empty draw node only in the sense that it retains them and
+// takes them out of the scene when it dies; both live in the parent node. It does not decide
+// hits (the manager's sweep does) nor combine the damage factors; it gives the values, the
+// random checks and the counters.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/DrawNode.h"
 #include "engine/Math.h"
-#include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Sprite.h"
 #include "game/GameProperty.h"
 
 class GameWeapon : public bw::Ref {
@@ -45,7 +47,7 @@ class GameWeapon : public bw::Ref {
         kSkillInstantDeath = 17,
     };
 
-    // Autoreleased; `parent` is the node the projectile flies in (not retained).
+    // Autoreleased; the flying sprite is already in `parent` (which must outlive the flight).
     static GameWeapon* create(bw::Node* parent, std::int32_t typeID);
     ~GameWeapon() override;
 
@@ -63,6 +65,13 @@ class GameWeapon : public bw::Ref {
     BW_PROPERTY(std::int32_t, penetrateTarget, PenetrateTarget)
     BW_PROPERTY(std::int32_t, mediumPenetrateTarget, MediumPenetrateTarget)
     BW_PROPERTY(std::int32_t, superPenetrateTarget, SuperPenetrateTarget)
+
+  public:
+    // Retained while set; the weapon takes it out of its parent when it dies.
+    virtual bw::Sprite* getSpriteWeapon() const { return spriteWeapon.get(); }
+    virtual void setSpriteWeapon(bw::Sprite* sprite) { spriteWeapon = sprite; }
+    virtual bw::DrawNode* getDrawNodeTest() const { return drawNodeTest.get(); }
+    virtual void setDrawNodeTest(bw::DrawNode* node) { drawNodeTest = node; }
 
     BW_PROPERTY(std::string, strName, StrName)            // large picture frame
     BW_PROPERTY(std::string, strNameSmall, StrNameSmall)  // flying picture frame
@@ -114,14 +123,19 @@ class GameWeapon : public bw::Ref {
 
     bool isValidForBouncing() const;  // bounces left
     bool checkElementIDExist(std::int64_t elementID) const;
+    // Not struck yet and strictly closer to the flying sprite than the skill's reach.
+    bool isValidForBouncing(std::int64_t elementID, bw::Vec2 position) const;
     bool isValidForFLightning(std::int64_t elementID, bw::Vec2 position) const;
     // Whether touching this element counts as a hit; lowers the counters and may end the
     // attack. A plain projectile hits once; a piercing or bouncing one once per element.
     bool isTriggerAttack(std::int64_t elementID);
 
+    // Flies `range` points from the sprite's position towards `target` after `delay` seconds,
+    // then hides the sprite. Curve & Rotate spins it along an eased arc.
+    void attackFly(bw::Vec2 target, float delay);
     // Seconds from `from` to `to` at the weapon's speed (with its bonus points).
     float _getMoveDuration(bw::Vec2 from, bw::Vec2 to) const;
-    // Ends the attack: no more hits.
+    // Ends the attack: no more hits, the sprite fades out and hides.
     void _attackDone();
 
     // The text the weapon's unlock flag is stored under.
@@ -131,6 +145,11 @@ class GameWeapon : public bw::Ref {
     static std::string _getSkillName(std::int32_t skillID);  // "playing/weapon_skills/....png"
     static std::string _getSkillDesc(std::int32_t skillID);
 
+    // The effect that starts each flight at the launch point (the star splash, played by the
+    // effects library). Installed by whoever links the effects in; unset plays nothing.
+    using LaunchEffect = std::function<void(bw::Node* parent, bw::Vec2 at)>;
+    static void setLaunchEffect(LaunchEffect effect);
+
   protected:
     GameWeapon(bw::Node* parent, std::int32_t typeID);
     void _initData();
@@ -138,4 +157,6 @@ class GameWeapon : public bw::Ref {
   private:
     bw::Node* parentNode = nullptr;  // not retained
     std::vector<std::int64_t> arrAttackedElementID;
+    bw::RefPtr<bw::Sprite> spriteWeapon;
+    bw::RefPtr<bw::DrawNode> drawNodeTest;
 };

@@ -1,8 +1,9 @@
 // The weapon catalogue and the projectile: every type and skill against the game's tables, the
 // shared skill settings, the random checks, the hit counters of plain, piercing and bouncing
-// projectiles.
+// projectiles, and the straight and the curved flight stepped at 1/60 s.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -21,6 +22,7 @@
 namespace {
 
 using bw::Vec2;
+using bw::test::kFrame;
 
 class WeaponTest : public bw::test::EngineTest {
   protected:
@@ -30,6 +32,7 @@ class WeaponTest : public bw::test::EngineTest {
         scene_ = runScene();
     }
     void TearDown() override {
+        GameWeapon::setLaunchEffect({});
         CommonGame::newGameSword();
         EngineTest::TearDown();
     }
@@ -220,6 +223,26 @@ TEST_F(WeaponTest, SharedSettingsAndStartingCounters) {
     }
 }
 
+TEST_F(WeaponTest, SpriteAndDrawNodeLiveInTheParentUntilTheWeaponGoes) {
+    {
+        auto w = make(1);
+        bw::Sprite* sprite = w->getSpriteWeapon();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getParent(), scene_);
+        EXPECT_EQ(sprite->getLocalZOrder(), 18);
+        bw::test::expectNear(sprite->getPosition(), Vec2(384, 512));
+        bw::test::expectNear(sprite->getAnchorPoint(), Vec2(0.5f, 0.0f));
+        ASSERT_NE(w->getDrawNodeTest(), nullptr);
+        EXPECT_EQ(w->getDrawNodeTest()->getParent(), scene_);
+        EXPECT_EQ(w->getDrawNodeTest()->getLocalZOrder(), 1);
+        EXPECT_EQ(w->getDrawNodeTest()->getShapeCount(), 0u);
+        EXPECT_EQ(scene_->getChildrenCount(), 2u);
+        frames(1);
+    }
+    frames(1);
+    EXPECT_EQ(scene_->getChildrenCount(), 0u);
+}
+
 TEST_F(WeaponTest, AttackDamageDrawsOnlyForARange) {
     // Equal bounds give the bound without touching the generator.
     for (auto [type, damage] : {std::pair{2, 20}, std::pair{3, 10}}) {
@@ -329,6 +352,151 @@ TEST_F(WeaponTest, HitCountersOfPlainPiercingAndBouncingProjectiles) {
     EXPECT_TRUE(wide->isTriggerAttack(id));
     EXPECT_FALSE(wide->checkElementIDExist(id + (std::int64_t{1} << 32)));
     EXPECT_TRUE(wide->isTriggerAttack(id + (std::int64_t{1} << 32)));
+}
+
+TEST_F(WeaponTest, AttackDoneFadesOutThenHides) {
+    auto w = make(11);
+    bw::Sprite* sprite = w->getSpriteWeapon();
+    w->attackFly(Vec2(384, 1024), 0.0f);
+    frames(3);
+    ASSERT_TRUE(w->isTriggerAttack(1));
+    EXPECT_FALSE(w->getIsAttackAvailable());
+    const Vec2 stoppedAt = sprite->getPosition();
+    frames(7);
+    EXPECT_TRUE(sprite->isVisible());
+    EXPECT_LT(sprite->getOpacity(), 255);
+    bw::test::expectNear(sprite->getPosition(), stoppedAt);  // the flight stopped
+    frames(10);
+    EXPECT_FALSE(sprite->isVisible());
+}
+
+TEST_F(WeaponTest, ReachOfBounceAndForkLightningIsStrictAndSkipsStruckIds) {
+    auto w = make(13);
+    w->getSpriteWeapon()->setPosition(100, 100);
+    EXPECT_TRUE(w->isValidForBouncing(1, Vec2(399, 100)));
+    EXPECT_FALSE(w->isValidForBouncing(1, Vec2(400, 100)));  // exactly 300: out
+    EXPECT_TRUE(w->isValidForFLightning(1, Vec2(100, 499)));
+    EXPECT_FALSE(w->isValidForFLightning(1, Vec2(100, 500)));  // exactly 400: out
+    ASSERT_TRUE(w->isTriggerAttack(1));  // a plain projectile keeps no list of ids
+    EXPECT_TRUE(w->isValidForFLightning(1, Vec2(100, 150)));
+
+    auto bouncer = make(9);
+    bouncer->getSpriteWeapon()->setPosition(100, 100);
+    bouncer->isTriggerAttack(42);
+    EXPECT_FALSE(bouncer->isValidForBouncing(42, Vec2(110, 100)));
+    EXPECT_FALSE(bouncer->isValidForFLightning(42, Vec2(110, 100)));
+    EXPECT_TRUE(bouncer->isValidForBouncing(43, Vec2(110, 100)));
+}
+
+TEST_F(WeaponTest, StraightFlightGoesItsRangeThenHides) {
+    std::vector<Vec2> launches;
+    GameWeapon::setLaunchEffect([&](bw::Node* parent, Vec2 at) {
+        EXPECT_EQ(parent, scene_);
+        launches.push_back(at);
+    });
+    CommonGame::mArrBonusPoint["range"] = 2;  // 475 + 30
+    CommonGame::mArrBonusPoint["speed"] = 5;  // 150 + 50
+    auto w = make(1);
+    bw::Sprite* sprite = w->getSpriteWeapon();
+    sprite->setPosition(384, 0);
+    w->attackFly(Vec2(684, 400), 0.5f);  // a 3-4-5 direction
+    EXPECT_NEAR(sprite->getRotation(), Common::getRotateAngle(Vec2(384, 0), Vec2(684, 400)) + 90,
+                1e-4);
+    EXPECT_NEAR(sprite->getRotation(), 36.8699f, 1e-3);
+    EXPECT_FLOAT_EQ(w->_getMoveDuration(Vec2(0, 0), Vec2(0, 505)), 2.525f);
+
+    frames(29);  // the delay
+    EXPECT_TRUE(launches.empty());
+    bw::test::expectNear(sprite->getPosition(), Vec2(384, 0));
+    frames(2);
+    ASSERT_EQ(launches.size(), 1u);
+    bw::test::expectNear(launches[0], Vec2(384, 0));
+
+    // 505 points at 200 points per second: 2.525 s after the delay, 3.025 s in all.
+    frames(60);
+    bw::test::expectNear(sprite->getPosition(), Vec2(384 + 0.6f * 200, 0.8f * 200), 4.0f);
+    frames(90);  // 181 frames: 3.017 s
+    EXPECT_TRUE(sprite->isVisible());
+    frames(2);
+    bw::test::expectNear(sprite->getPosition(), Vec2(384 + 0.6f * 505, 0.8f * 505), 0.01f);
+    EXPECT_FALSE(sprite->isVisible());
+    EXPECT_EQ(launches.size(), 1u);
+    EXPECT_TRUE(w->getIsAttackAvailable());  // running out of range is not a hit
+}
+
+TEST_F(WeaponTest, FlightWithoutALaunchEffectAndOntoItsOwnPoint) {
+    auto w = make(3);
+    bw::Sprite* sprite = w->getSpriteWeapon();
+    sprite->setPosition(200, 200);
+    w->attackFly(Vec2(200, 200), 0.0f);  // no direction: stays, then hides
+    frames(2);
+    bw::test::expectNear(sprite->getPosition(), Vec2(200, 200));
+    EXPECT_FALSE(sprite->isVisible());
+}
+
+// The largest sideways lift of a flight off its straight line, sampled every frame.
+float peakLift(GameWeapon& w, Vec2 start, Vec2 end) {
+    bw::Sprite* sprite = w.getSpriteWeapon();
+    float peak = 0;
+    for (int i = 0; i < 600 && sprite->isVisible(); ++i) {
+        bw::Director::getInstance()->stepFrame(kFrame);
+        const Vec2 p = sprite->getPosition();
+        const float t = (p.x - start.x) / (end.x - start.x);
+        const float lift = p.y - (start.y + (end.y - start.y) * t);
+        if (std::fabs(lift) > std::fabs(peak)) peak = lift;
+    }
+    EXPECT_FALSE(sprite->isVisible());
+    bw::test::expectNear(sprite->getPosition(), end, 0.01f);
+    return peak;
+}
+
+TEST_F(WeaponTest, CurveAndRotateSpinsOnAnArc) {
+    struct Case {
+        const char* what;
+        Vec2 start, target;
+        float low, high;  // |height| bounds
+    };
+    // Type 7 flies 550 points. Left to right along y = 300 the flight ends at x = 400, close
+    // to every reference point (x 307-460 on the start's line); up the diagonal it ends far
+    // from all of them.
+    const Case cases[] = {
+        {"short", Vec2(-150, 300), Vec2(1000, 300), 10, 20},
+        {"long", Vec2(0, 0), Vec2(1000, 1000), 50, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<bool> sides;
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            bw::seedRandom(seed);
+            auto w = make(7);
+            w->getSpriteWeapon()->setPosition(c.start);
+            w->attackFly(c.target, 0.0f);
+            bw::test::expectNear(w->getSpriteWeapon()->getAnchorPoint(), Vec2(0.5f, 0.5f));
+            const float r0 = w->getSpriteWeapon()->getRotation();
+            const Vec2 end = Common::getNextPointFromLineSegment(c.start, c.target, 550);
+            const float peak = peakLift(*w, c.start, end);
+            EXPECT_GE(std::fabs(peak), c.low * 0.97f);
+            EXPECT_LE(std::fabs(peak), c.high + 0.01f);
+            sides.insert(peak > 0);
+            EXPECT_NE(w->getSpriteWeapon()->getRotation(), r0);  // it spun
+        }
+        EXPECT_EQ(sides.size(), 2u) << "arcs go both ways";
+    }
+}
+
+TEST_F(WeaponTest, ABounceFliesOnFromWhereItIs) {
+    auto w = make(9);  // 2, 1, 7: curve and bounce
+    bw::Sprite* sprite = w->getSpriteWeapon();
+    sprite->setPosition(384, 0);
+    w->attackFly(Vec2(384, 1000), 0.0f);
+    frames(30);
+    ASSERT_TRUE(w->isTriggerAttack(5));
+    const Vec2 here = sprite->getPosition();
+    w->attackFly(Vec2(here.x + 100, here.y), 0.0f);
+    frames(1);
+    EXPECT_GT(sprite->getPosition().x, here.x);
+    EXPECT_TRUE(w->checkElementIDExist(5));
+    EXPECT_EQ(w->getBounceTarget(), 2);
 }
 
 }  // namespace
