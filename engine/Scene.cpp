@@ -1,6 +1,8 @@
 #include "engine/Scene.h"
 
 #include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
 
 namespace bw {
 namespace {
@@ -56,6 +58,23 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     setColor(Color3B(color.r, color.g, color.b));
     setOpacity(color.a);
     return true;
+}
+
+}  // namespace bw
+
+namespace bw {
+
+void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0 || displayedOpacity_ == 0) return;
+    Quad q;
+    q.tl.position = Vec2(0, size.height);
+    q.bl.position = Vec2(0, 0);
+    q.tr.position = Vec2(size.width, size.height);
+    q.br.position = Vec2(size.width, 0);
+    q.tl.color = q.bl.color = q.tr.color = q.br.color =
+        premultipliedColor(displayedColor_, displayedOpacity_);
+    renderer.addQuad(nullptr, BlendFunc::kPremultiplied, transformQuad(q, transform), globalZ);
 }
 
 }  // namespace bw

@@ -40,6 +40,9 @@ class LayerColor : public Layer {
     // The colour with the displayed opacity as alpha.
     Color4B getDisplayedColor4B() const { return Color4B(displayedColor_, displayedOpacity_); }
 
+    // One untextured quad over the content size, in the displayed colour and opacity.
+    void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
+
   protected:
     LayerColor() = default;
 };

@@ -52,6 +52,30 @@ TEST_F(RenderQueueTest, FortySpritesOfOnePackAreOneDrawCallAndAlternatingPacksFo
     EXPECT_EQ(director()->getRenderStats().vertices, 160u);
 }
 
+TEST_F(RenderQueueTest, ColourLayerIsOnePremultipliedQuadOverTheWindow) {
+    Scene* scene = runScene();
+    LayerColor* layer = LayerColor::create(Color4B(200, 100, 0, 128));
+    scene->addChild(layer);
+    LayerColor* hidden = LayerColor::create(Color4B(255, 255, 255, 0));
+    scene->addChild(hidden);  // fully transparent: nothing to draw
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& b = renderer_.batches()[0];
+    EXPECT_EQ(b.textureId, 0u);
+    ASSERT_EQ(b.vertices.size(), 4u);
+    const Color4B c = b.vertices[0].color;
+    EXPECT_EQ(c.r, 100);  // 200 * 128 / 255, rounded
+    EXPECT_EQ(c.g, 50);
+    EXPECT_EQ(c.a, 128);
+    float maxX = 0, maxY = 0;
+    for (const Vertex& v : b.vertices) {
+        maxX = std::max(maxX, v.position.x);
+        maxY = std::max(maxY, v.position.y);
+    }
+    EXPECT_EQ(maxX, 768);
+    EXPECT_EQ(maxY, 1024);
+}
+
 TEST_F(RenderQueueTest, BatchesBreakOnBlendAndOrderFollowsGlobalZThenVisitOrder) {
     Scene* scene = runScene();
     Texture2D* t = texture();
