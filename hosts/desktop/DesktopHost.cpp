@@ -164,8 +164,11 @@ bool writeScreenshot(const Host& h) {
                      h.options.screenshotFile.c_str());
         return false;
     }
-    std::printf("screenshot %s: %d x %d after %d frames\n", h.options.screenshotFile.c_str(), w,
-                hgt, h.options.frames);
+    const bw::RenderStats stats = director()->getRenderStats();
+    std::printf("screenshot %s: %d x %d after %d frames, %llu draw calls, %llu vertices\n",
+                h.options.screenshotFile.c_str(), w, hgt, h.options.frames,
+                static_cast<unsigned long long>(stats.drawCalls),
+                static_cast<unsigned long long>(stats.vertices));
     return true;
 }
 
@@ -204,8 +207,11 @@ void renderFrame(Host& h, bool fixedStep) {
     h.frameSecondsThisSecond += nowSeconds() - t0;
     ++h.framesThisSecond;
     if (t0 - h.secondStarted >= 1.0) {
-        std::printf("fps %d, frame time %.2f ms\n", h.framesThisSecond,
-                    1000.0 * h.frameSecondsThisSecond / h.framesThisSecond);
+        const bw::RenderStats stats = director()->getRenderStats();
+        std::printf("fps %d, frame time %.2f ms, %llu draw calls, %llu vertices\n",
+                    h.framesThisSecond, 1000.0 * h.frameSecondsThisSecond / h.framesThisSecond,
+                    static_cast<unsigned long long>(stats.drawCalls),
+                    static_cast<unsigned long long>(stats.vertices));
         std::fflush(stdout);
         h.framesThisSecond = 0;
         h.frameSecondsThisSecond = 0;

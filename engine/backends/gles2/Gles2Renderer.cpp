@@ -1,0 +1,316 @@
+// GL state is set per batch only when it changes; batches arrive already merged by texture
+// and blend function, so a frame is a handful of glDrawElements calls.
+#include "engine/backends/gles2/Gles2Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+namespace bw {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Vertex colours and textures are both premultiplied, so a plain product is right.
+const char* kTexturedFragment = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* kPlainFragment = R"(
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+GLenum glFactor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+unsigned compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    // WebGL and GLES want a precision for floats in fragment shaders.
+    const char* sources[2] = {type == GL_FRAGMENT_SHADER ? "precision mediump float;\n" : "",
+                              source};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        logMessage(">>> GLES2 shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Orthographic projection of world [0, w] x [0, h] onto clip space, y up (or down: flipped).
+void orthographic(float w, float h, bool flipped, float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = 0;
+    out[0] = 2.0f / w;
+    out[5] = (flipped ? -2.0f : 2.0f) / h;
+    out[10] = -1.0f;
+    out[12] = -1.0f;
+    out[13] = flipped ? 1.0f : -1.0f;
+    out[15] = 1.0f;
+}
+
+Gles2Renderer* liveRenderer = nullptr;
+
+}  // namespace
+
+Gles2Renderer::Gles2Renderer() {
+    ready_ = buildProgram(textured_, kTexturedFragment, true) &&
+             buildProgram(plain_, kPlainFragment, false);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    liveRenderer = this;
+    Texture2D::setDestroyHook([](const Texture2D& t) {
+        if (liveRenderer) liveRenderer->forget(t.getId());
+    });
+}
+
+Gles2Renderer::~Gles2Renderer() {
+    Texture2D::setDestroyHook(nullptr);
+    liveRenderer = nullptr;
+    for (auto& [id, t] : textures_) {
+        if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.texture);
+    }
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    if (textured_.id) glDeleteProgram(textured_.id);
+    if (plain_.id) glDeleteProgram(plain_.id);
+}
+
+bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, bool textured) {
+    const unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const unsigned fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) return false;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glBindAttribLocation(p.id, 0, "a_position");
+    glBindAttribLocation(p.id, 1, "a_color");
+    glBindAttribLocation(p.id, 2, "a_texCoord");
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
+        logMessage(">>> GLES2 program does not link: %s", info);
+        return false;
+    }
+    p.position = 0;
+    p.color = 1;
+    p.texCoord = textured ? 2 : -1;
+    p.projection = glGetUniformLocation(p.id, "u_projection");
+    p.sampler = textured ? glGetUniformLocation(p.id, "u_texture") : -1;
+    return true;
+}
+
+void Gles2Renderer::forget(std::uint32_t textureId) {
+    const auto it = textures_.find(textureId);
+    if (it == textures_.end()) return;
+    if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
+    glDeleteTextures(1, &it->second.texture);
+    textures_.erase(it);
+}
+
+Gles2Renderer::GlTexture& Gles2Renderer::glTextureFor(const Texture2D& texture) {
+    auto [it, created] = textures_.try_emplace(texture.getId());
+    GlTexture& t = it->second;
+    if (!created) return t;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    // WebGL 1 has no mipmaps or repeat for sizes that are not powers of two: keep to clamp
+    // and linear filtering, which every texture here is happy with.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<std::uint8_t>& pixels = texture.getPixels();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.getPixelsWide(), texture.getPixelsHigh(), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+    // The GPU has its copy now; the packs' CPU pixels are tens of megabytes a phone can use
+    // better. (The texture hands its pixels to us for exactly this.)
+    const_cast<Texture2D&>(texture).releasePixels();
+    if (texture.isRenderTarget()) {
+        glGenFramebuffers(1, &t.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            logMessage(">>> GLES2: render target %dx%d is not complete", texture.getPixelsWide(),
+                       texture.getPixelsHigh());
+        glBindFramebuffer(GL_FRAMEBUFFER, surfaces_.empty() ? 0 : surfaces_.back().framebuffer);
+    }
+    return t;
+}
+
+void Gles2Renderer::applySurface(const Surface& s) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
+    float projection[16];
+    orthographic(s.worldWidth, s.worldHeight, s.flipped, projection);
+    for (Program* p : {&textured_, &plain_}) {
+        if (!p->id) continue;
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->projection, 1, GL_FALSE, projection);
+        if (p->sampler >= 0) glUniform1i(p->sampler, 0);
+    }
+    boundProgram_ = -1;
+}
+
+void Gles2Renderer::onBeginFrame(Size viewSize) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Surface window;
+    window.worldWidth = viewSize.width > 0 ? viewSize.width : static_cast<float>(viewport[2]);
+    window.worldHeight = viewSize.height > 0 ? viewSize.height : static_cast<float>(viewport[3]);
+    window.pixelWidth = viewport[2];
+    window.pixelHeight = viewport[3];
+    surfaces_.assign(1, window);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    applySurface(window);
+}
+
+void Gles2Renderer::onEndFrame() {
+    glDisable(GL_SCISSOR_TEST);
+    surfaces_.clear();
+}
+
+void Gles2Renderer::drawBatch(const DrawBatch& batch) {
+    if (!ready_ || batch.vertexCount == 0 || surfaces_.empty()) return;
+    Program& p = batch.texture ? textured_ : plain_;
+    if (boundProgram_ != static_cast<int>(p.id)) {
+        glUseProgram(p.id);
+        boundProgram_ = static_cast<int>(p.id);
+    }
+    if (batch.texture) glBindTexture(GL_TEXTURE_2D, glTextureFor(*batch.texture).texture);
+    glBlendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
+
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)),
+                 batch.vertices, GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    if (p.texCoord >= 0) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
+    } else {
+        glDisableVertexAttribArray(2);
+    }
+
+    if (batch.primitive == Primitive::TriangleStrip) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(batch.vertexCount));
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(batch.indexCount * sizeof(std::uint16_t)),
+                     batch.indices, GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
+                       nullptr);
+    }
+}
+
+void Gles2Renderer::setScissor(const Rect* worldRect) {
+    if (!worldRect || surfaces_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Surface& s = surfaces_.back();
+    const float sx = s.pixelWidth / s.worldWidth, sy = s.pixelHeight / s.worldHeight;
+    const float x = worldRect->origin.x * sx, w = worldRect->size.width * sx;
+    const float h = worldRect->size.height * sy;
+    // Scissor boxes count from the framebuffer's bottom row.
+    const float y = s.flipped ? (s.worldHeight - worldRect->origin.y - worldRect->size.height) * sy
+                              : worldRect->origin.y * sy;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w + 0.5f),
+              static_cast<GLsizei>(h + 0.5f));
+}
+
+void Gles2Renderer::beginTarget(const Texture2D& target, const Color4F* clear) {
+    GlTexture& t = glTextureFor(target);
+    Surface s;
+    s.worldWidth = static_cast<float>(target.getPixelsWide());
+    s.worldHeight = static_cast<float>(target.getPixelsHigh());
+    s.pixelWidth = target.getPixelsWide();
+    s.pixelHeight = target.getPixelsHigh();
+    s.flipped = true;
+    s.framebuffer = t.framebuffer;
+    surfaces_.push_back(s);
+    glDisable(GL_SCISSOR_TEST);
+    applySurface(s);
+    if (clear) {
+        glClearColor(clear->r, clear->g, clear->b, clear->a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+void Gles2Renderer::endTarget() {
+    if (surfaces_.size() <= 1) return;
+    surfaces_.pop_back();
+    applySurface(surfaces_.back());
+}
+
+}  // namespace bw

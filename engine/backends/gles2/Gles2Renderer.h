@@ -1,0 +1,66 @@
+// The OpenGL ES 2.0 / WebGL 1 backend of the renderer: what runs unchanged on the desktop
+// (EGL) and in the browser. Owns: two shader programs (textured-coloured, plain-coloured), a
+// streaming vertex and index buffer, one GL texture per engine texture (uploaded on first
+// use), one framebuffer object per render target. Does not own: the context, the default
+// framebuffer or the viewport, which the host sets up.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/Renderer.h"
+
+namespace bw {
+
+class Gles2Renderer : public Renderer {
+  public:
+    // Needs a current GLES2 context; compiles its shaders now.
+    Gles2Renderer();
+    ~Gles2Renderer() override;
+
+    // False when the shaders did not compile (the log says why); nothing is drawn then.
+    bool isReady() const { return ready_; }
+    // GL textures currently alive (for tests and the --fps line).
+    std::size_t textureCount() const { return textures_.size(); }
+
+  protected:
+    void onBeginFrame(Size viewSize) override;
+    void onEndFrame() override;
+    void drawBatch(const DrawBatch& batch) override;
+    void setScissor(const Rect* worldRect) override;
+    void beginTarget(const Texture2D& target, const Color4F* clear) override;
+    void endTarget() override;
+
+  private:
+    struct Program {
+        unsigned id = 0;
+        int position = -1, color = -1, texCoord = -1;
+        int projection = -1, sampler = -1;
+    };
+    struct GlTexture {
+        unsigned texture = 0;
+        unsigned framebuffer = 0;  // render targets only
+    };
+    // Where drawing goes: the window (y up) or a render target (flipped, so its texture's
+    // image space has the top row first like a loaded image).
+    struct Surface {
+        float worldWidth = 0, worldHeight = 0;  // world units mapped onto it
+        int pixelWidth = 0, pixelHeight = 0;
+        bool flipped = false;
+        unsigned framebuffer = 0;
+    };
+
+    bool buildProgram(Program& p, const char* fragmentSource, bool textured);
+    GlTexture& glTextureFor(const Texture2D& texture);
+    void applySurface(const Surface& s);
+    void forget(std::uint32_t textureId);
+
+    Program textured_, plain_;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::unordered_map<std::uint32_t, GlTexture> textures_;
+    std::vector<Surface> surfaces_;  // [0] the window; render targets pushed above it
+    int boundProgram_ = -1;
+    bool ready_ = false;
+};
+
+}  // namespace bw
