@@ -18,6 +18,7 @@ std::int32_t CommonGame::mLifePoint = 0;
 bool CommonGame::isStartGame = false;
 bool CommonGame::isOver = false;
 std::int32_t CommonGame::lCurScore = 0;
+std::int32_t CommonGame::lBankedScore = 0;
 
 namespace {
 CommonGame::Links& links() {
@@ -44,6 +45,7 @@ void CommonGame::newGameSword() {
 
 void CommonGame::_newGame() {
     lCurScore = 0;
+    lBankedScore = 0;
     isOver = false;
     isStartGame = false;
     mLevel = 1;
@@ -152,10 +154,14 @@ void CommonGame::setBestLevel() {
 }
 
 void CommonGame::saveGoldScore() {
+    // The pause popup banks the score when restart is pressed, before the player confirms; a
+    // "no" plays on and the game-over popup banks again. Only the unbanked part counts.
+    const std::int64_t earned = std::max<std::int64_t>(0, std::int64_t{lCurScore} - lBankedScore);
+    lBankedScore = lCurScore;
+    if (earned == 0) return;
     CommonStorage* storage = CommonStorage::sharedStorage();
     // Summed wide and held at the int range, so years of play never wrap the gold negative.
-    const std::int64_t gold = static_cast<std::int64_t>(storage->getGold()) + lCurScore;
+    const std::int64_t gold = static_cast<std::int64_t>(storage->getGold()) + earned;
     const std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    storage->setGold(static_cast<std::int32_t>(std::clamp(gold, kMin, kMax)));
+    storage->setGold(static_cast<std::int32_t>(std::min(gold, kMax)));
 }

@@ -87,6 +87,11 @@ class CommonGame {
     static void loadGame();
     // Stores max(stored best level, mLevel).
     static void setBestLevel();
-    // Adds this game's score to the stored gold.
+    // Adds this game's score to the stored gold; a score already added in this game is not
+    // added again (only what was earned since).
     static void saveGoldScore();
+
+  private:
+    // The part of lCurScore already in the stored gold; a new game starts at 0.
+    static std::int32_t lBankedScore;
 };

@@ -216,14 +216,34 @@ TEST_F(CommonGameTest, BestLevelNeverDropsAndGoldAddsUp) {
     CommonGame::lCurScore = 1234;
     CommonGame::saveGoldScore();
     EXPECT_EQ(storage->getGold(), 11234);
-    CommonGame::saveGoldScore();
-    EXPECT_EQ(storage->getGold(), 12468);
 
     // Gold near the top of the int range is held there, not wrapped negative.
+    CommonGame::newGameSword();
     storage->setGold(std::numeric_limits<std::int32_t>::max() - 10);
     CommonGame::lCurScore = 500;
     CommonGame::saveGoldScore();
     EXPECT_EQ(storage->getGold(), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(CommonGameTest, AScoreIsBankedIntoTheGoldOnce) {
+    // Restart pressed in the pause popup banks the score before the answer; after a "no" the
+    // run goes on, and the game-over popup banks it again. Only what was earned in between
+    // may be added the second time.
+    CommonStorage* storage = CommonStorage::sharedStorage();
+    storage->setGold(100);
+    CommonGame::lCurScore = 40;
+    CommonGame::saveGoldScore();  // restart pressed, answered "no"
+    EXPECT_EQ(storage->getGold(), 140);
+    CommonGame::saveGoldScore();  // pressed again straight away
+    EXPECT_EQ(storage->getGold(), 140);
+    CommonGame::lCurScore = 65;
+    CommonGame::saveGoldScore();  // game over
+    EXPECT_EQ(storage->getGold(), 165);
+
+    CommonGame::newGameSword();  // a new run banks from zero
+    CommonGame::lCurScore = 10;
+    CommonGame::saveGoldScore();
+    EXPECT_EQ(storage->getGold(), 175);
 }
 
 }  // namespace
