@@ -1,5 +1,7 @@
 #include "game/GameElement.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
@@ -28,6 +30,16 @@ constexpr VariationRow kVariationRows[] = {
     {75, 1.0f, 1.0f, 1.0f, 1.0f},  {85, 1.1f, 1.25f, 0.6f, 0.7f},  {96, 0.9f, 0.95f, 1.1f, 1.25f},
     {98, 1.25f, 1.5f, 0.4f, 0.5f}, {100, 0.8f, 0.9f, 1.25f, 1.5f},
 };
+
+// The millisecond clock, moved on by one when it would repeat an id already given out. Weapons
+// tell the elements they struck apart by id, so two elements born in the same millisecond (the
+// children a boss spawns in one frame) must not share one: a piercing or bouncing weapon would
+// pass the second by, and area damage around the first would spare it.
+std::int64_t nextElementID() {
+    static std::int64_t last = 0;
+    last = std::max(Common::getCurMiliSeconds(), last + 1);
+    return last;
+}
 
 int rollScaled(int value, float from, float to) {
     const float v = static_cast<float>(value);
@@ -156,7 +168,7 @@ void GameElement::_resetStatusConfig() {
     tagLifeBar = 12;
     tintDuration = 0.5f;
     isOnTint = false;
-    elementID = Common::getCurMiliSeconds();
+    elementID = nextElementID();
     isBoss = false;
     isElementAttack = false;
     isElementVeteran = false;

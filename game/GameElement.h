@@ -39,7 +39,8 @@ class GameElement : public bw::Ref {
     static GameElement* create(bw::Node* parent);
     ~GameElement() override;
 
-    BW_PROPERTY(std::int64_t, elementID, ElementID)  // clock milliseconds at the last roll
+    // Clock milliseconds at the last roll, moved on where needed so that no two share one.
+    BW_PROPERTY(std::int64_t, elementID, ElementID)
     BW_PROPERTY(std::int32_t, elementColorType, ElementColorType)  // 1 ... 6
     BW_PROPERTY(std::int32_t, elementType, ElementType)            // strength class 1 ... 5
     BW_PROPERTY(float, elementLifeMax, ElementLifeMax)

@@ -210,7 +210,7 @@ TEST_F(ElementTest, ClassesByLevelBand) {
     }
 }
 
-TEST_F(ElementTest, TheSeedDecidesTheRollAndTheClockTheId) {
+TEST_F(ElementTest, TheSeedDecidesTheRollAndEveryElementHasItsOwnId) {
     const auto a = roll(7, 20, 99);
     const auto b = roll(7, 20, 99);
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -220,20 +220,13 @@ TEST_F(ElementTest, TheSeedDecidesTheRollAndTheClockTheId) {
         EXPECT_EQ(a[i]->getElementSpeedMoveStep2(), b[i]->getElementSpeedMoveStep2());
     }
 
-    // Elements made within one millisecond share their id.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::int64_t before = Common::getCurMiliSeconds();
-        auto first = make();
-        auto second = make();
-        const std::int64_t after = Common::getCurMiliSeconds();
-        EXPECT_GE(first->getElementID(), before);
-        EXPECT_LE(second->getElementID(), after);
-        if (before == after) {
-            EXPECT_EQ(first->getElementID(), second->getElementID());
-            return;
-        }
-    }
-    ADD_FAILURE() << "never made two elements within one millisecond";
+    // Ids come from the millisecond clock, but elements made within one millisecond (a
+    // boss's children in one frame) still get ids of their own.
+    const std::int64_t before = Common::getCurMiliSeconds();
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < 50; ++i) ids.insert(make()->getElementID());
+    EXPECT_EQ(ids.size(), 50u);
+    EXPECT_GE(*ids.begin(), before);
 }
 
 }  // namespace
