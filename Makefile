@@ -2,6 +2,7 @@
 #   make deps    install the missing Debian packages (apt-get; nothing is downloaded otherwise)
 #   make build   configure and build the release preset (programs in build/bin/)
 #   make test    deps, build, then every test in the release and the asan presets
+#   make web     build the browser version into build/web/ and serve it on 127.0.0.1 (PORT=8080)
 #   make bench   run the benchmark suites
 #   make format  clang-format every C++ file in place
 
@@ -10,7 +11,10 @@ JOBS ?= $(shell nproc)
 PACKAGES := $(shell sed -e 's/\#.*//' tools/debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build build-asan test test-release test-asan bench format clean content
+PORT ?= 8080
+
+.PHONY: deps build build-asan test test-release test-asan test-web web web-build browser-deps \
+        bench format clean content
 
 # $(call install-missing,WHO,PACKAGES): apt-get install whichever PACKAGES are missing.
 define install-missing
@@ -26,6 +30,15 @@ endef
 
 deps:
 	$(call install-missing,make deps,$(PACKAGES))
+	@$(MAKE) --no-print-directory browser-deps
+
+# playwright-core for the browser test, from the npm registry, as the lock file pins it. It
+# drives Debian's chromium; it downloads no browser.
+browser-deps:
+	@command -v npm >/dev/null || { $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends npm; }
+	@[ -f tests/browser/node_modules/playwright-core/package.json ] || \
+	  (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 
 build:
 	cmake --preset release >/dev/null
@@ -41,9 +54,23 @@ test-release: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
+# The browser build: Debian's emscripten (its node needs the system's node modules).
+export NODE_PATH := /usr/share/nodejs
+
+web-build:
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+web: web-build
+	python3 tools/web/serve.py build/web --port $(PORT)
+
+test-web: web-build
+	node tests/browser/gallery.test.mjs build/web
+
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
+	$(MAKE) test-web
 
 bench: build
 	build/bin/bench_recognizer

@@ -1,11 +1,16 @@
-# bw_add_web_page(<target> TITLE <title> [INDEX]): turns a web program into a page in the
+# bw_add_web_page(<target> TITLE <title> [INDEX] [EXPORTS fn...]): turns a web program into a page in the
 # programs folder: <target>.js/.wasm/.data, <target>.html (index.html too with INDEX), the
 # page's stylesheet, script, manifest and icons, and a service worker whose cache name is a
 # hash of the build, so a new build replaces what phones have cached.
 set(BW_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
 
 function(bw_add_web_page target)
-  cmake_parse_arguments(P "INDEX" "TITLE" "" ${ARGN})
+  cmake_parse_arguments(P "INDEX" "TITLE" "EXPORTS" ${ARGN})
+  # C functions the page's JavaScript calls: the host's and the program's own.
+  get_property(host_exports GLOBAL PROPERTY BW_WEB_HOST_EXPORTS)
+  set(exports _main _malloc _free ${host_exports} ${P_EXPORTS})
+  list(JOIN exports "','" exports)
+  target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=['${exports}']")
   set(out "${BW_BIN_DIR}")
   set(content "${PROJECT_SOURCE_DIR}/content")
   set_target_properties(${target} PROPERTIES SUFFIX ".js")

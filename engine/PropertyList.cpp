@@ -1,6 +1,6 @@
 #include "engine/PropertyList.h"
 
-#include <pugixml.hpp>
+#include "engine/XmlReader.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,31 +61,27 @@ class PlistParser {
   public:
     explicit PlistParser(std::string source) : source_(std::move(source)) {}
 
-    bool parse(const pugi::xml_node& node, PlistValue* out, int depth) {
+    bool parse(const XmlElement& node, PlistValue* out, int depth) {
         if (depth > kMaxDepth) return fail("nesting is deeper than " + std::to_string(kMaxDepth));
-        const char* name = node.name();
+        const char* name = node.name.c_str();
         if (std::strcmp(name, "dict") == 0) {
             out->type_ = PlistValue::Type::Dict;
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
-                if (std::strcmp(child.name(), "key") != 0)
-                    return fail(std::string("<") + child.name() + "> where a <key> belongs");
-                const std::string key = child.text().get();
-                pugi::xml_node value = child.next_sibling();
-                while (value && value.type() != pugi::node_element) value = value.next_sibling();
-                if (!value) return fail("key \"" + key + "\" has no value");
+            const std::vector<XmlElement>& children = node.children;
+            for (std::size_t i = 0; i < children.size(); i += 2) {
+                if (children[i].name != "key")
+                    return fail("<" + children[i].name + "> where a <key> belongs");
+                const std::string& key = children[i].text;
+                if (i + 1 >= children.size()) return fail("key \"" + key + "\" has no value");
                 PlistValue parsed;
-                if (!parse(value, &parsed, depth + 1)) return false;
+                if (!parse(children[i + 1], &parsed, depth + 1)) return false;
                 if (out->dict_.find(key) == out->dict_.end()) out->order_.push_back(key);
                 out->dict_[key] = std::move(parsed);
-                child = value;
             }
             return true;
         }
         if (std::strcmp(name, "array") == 0) {
             out->type_ = PlistValue::Type::Array;
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
+            for (const XmlElement& child : node.children) {
                 PlistValue parsed;
                 if (!parse(child, &parsed, depth + 1)) return false;
                 out->array_.push_back(std::move(parsed));
@@ -94,13 +90,13 @@ class PlistParser {
         }
         if (std::strcmp(name, "string") == 0) {
             out->type_ = PlistValue::Type::String;
-            out->text_ = node.text().get();
+            out->text_ = node.text;
             return true;
         }
         if (std::strcmp(name, "integer") == 0 || std::strcmp(name, "real") == 0) {
             const bool integer = name[0] == 'i';
             out->type_ = integer ? PlistValue::Type::Integer : PlistValue::Type::Real;
-            const char* text = node.text().get();
+            const char* text = node.text.c_str();
             char* end = nullptr;
             errno = 0;
             out->number_ = std::strtod(text, &end);
@@ -117,7 +113,7 @@ class PlistParser {
         if (std::strcmp(name, "data") == 0 || std::strcmp(name, "date") == 0) {
             // Kept as text: nothing the game reads uses them.
             out->type_ = PlistValue::Type::String;
-            out->text_ = node.text().get();
+            out->text_ = node.text;
             return true;
         }
         return fail(std::string("unknown element <") + name + ">");
@@ -137,22 +133,17 @@ class PlistParser {
 
 std::optional<PlistValue> parsePropertyList(const std::string& text, const std::string& sourceName,
                                             std::string* error) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
     PlistParser parser(sourceName);
     auto failWith = [&](const std::string& message) -> std::optional<PlistValue> {
         if (error) *error = message;
         return std::nullopt;
     };
-    if (!result) {
-        return failWith(sourceName + ": not well-formed XML at byte " +
-                        std::to_string(result.offset) + " (" + result.description() + ")");
-    }
-    pugi::xml_node plist = doc.child("plist");
-    if (!plist) return failWith(sourceName + ": no <plist> element");
-    pugi::xml_node root = plist.first_child();
-    while (root && root.type() != pugi::node_element) root = root.next_sibling();
-    if (!root) return failWith(sourceName + ": the <plist> is empty");
+    std::string xmlError;
+    const std::optional<XmlElement> doc = parseXml(text, &xmlError);
+    if (!doc) return failWith(sourceName + ": not well-formed XML " + xmlError);
+    if (doc->name != "plist") return failWith(sourceName + ": no <plist> element");
+    if (doc->children.empty()) return failWith(sourceName + ": the <plist> is empty");
+    const XmlElement& root = doc->children.front();
     PlistValue value;
     if (!parser.parse(root, &value, 0)) return failWith(parser.error());
     return value;

@@ -238,4 +238,8 @@ EMSCRIPTEN_KEEPALIVE void bw_web_back() {
 EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
     bwhost::enterBackground(bwhost::host());
 }
+// Frames drawn so far (the page and the browser test read it).
+EMSCRIPTEN_KEEPALIVE double bw_web_frames() {
+    return static_cast<double>(bw::Director::getInstance()->getTotalFrames());
+}
 }
