@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HostMethods.h"
 #include "engine/Log.h"
 #include "engine/View.h"
+#include "engine/backends/webaudio/WebAudio.h"
+#include "hosts/HostMethodTable.h"
 #include "hosts/web/WebStore.h"
 
 // Page glue: the browser's back button and pagehide reach the game through these.
@@ -35,6 +39,18 @@ EM_JS(void, bw_web_install_page_hooks, (), {
     window.bwFrames = function() { return Module._bw_web_frames(); };
     if (window.brightwickPage && window.brightwickPage.started) window.brightwickPage.started();
 });
+// A host method: to the page's window.brightwickHost.<name>(...) when it has one, else the
+// console. Arguments arrive joined by the unit separator.
+EM_JS(void, bw_web_host_call, (const char* name, const char* joined), {
+    var n = UTF8ToString(name), text = UTF8ToString(joined);
+    var args = text.length ? text.split(String.fromCharCode(31)) : [];
+    var host = window.brightwickHost;
+    if (host && typeof host[n] === "function") {
+        try { host[n].apply(host, args); } catch (e) { console.warn("brightwickHost." + n + " failed:", e); }
+    } else {
+        console.log("host: " + n + (args.length ? " " + args.join(" ") : ""));
+    }
+});
 EM_JS(void, bw_web_no_webgl, (), {
     if (window.brightwickPage && window.brightwickPage.noWebGL)
         window.brightwickPage.noWebGL();
@@ -53,6 +69,7 @@ struct Host {
     std::unique_ptr<bw::Renderer> renderer;
     std::unique_ptr<bw::Application> app;
     std::unique_ptr<WebStore> store;
+    std::unique_ptr<bw::WebAudio> audio;
     int bufferWidth = 0, bufferHeight = 0;
     double cssWidth = 1, cssHeight = 1;
     bool mouseDown = false;
@@ -164,6 +181,22 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) 
     return EM_TRUE;
 }
 
+void registerHostMethods() {
+    bw::HostMethods* methods = bw::HostMethods::getInstance();
+    for (const HostMethodSpec& m : kHostMethods) {
+        const std::string name = m.name;
+        methods->registerStaticMethod(kHostClass, m.name, m.signature,
+                                      [name](const std::vector<std::string>& args) {
+                                          std::string joined;
+                                          for (std::size_t i = 0; i < args.size(); ++i) {
+                                              if (i) joined += '\x1f';
+                                              joined += args[i];
+                                          }
+                                          bw_web_host_call(name.c_str(), joined.c_str());
+                                      });
+    }
+}
+
 void frame(void* data) {
     Host& h = *static_cast<Host*>(data);
     syncCanvasSize(h);
@@ -200,6 +233,11 @@ int runWebHost(const WebHostDesc& desc) {
 
     h.store = std::make_unique<WebStore>();
     bw::KeyValueStore::setInstance(h.store.get());
+    h.audio = std::make_unique<bw::WebAudio>();
+    bw::AudioEngine::setInstance(h.audio.get());
+    registerHostMethods();
+    // The content is in the preloaded file system at its root.
+    bw::FileUtils::getInstance()->setResourceRoot("/");
 
     director()->setView(bw::View::create("Brightwick", bw::Size(768, 1024)));
     syncCanvasSize(h);

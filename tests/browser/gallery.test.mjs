@@ -98,6 +98,11 @@ try {
   page.on("console", (m) => logs.push(m.text()));
   page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
 
+  // A page may plug in real services: the host methods reach window.brightwickHost.
+  await page.addInitScript(() => {
+    window.hostCalls = [];
+    window.brightwickHost = { setGameScreen: (name, id) => window.hostCalls.push(name) };
+  });
   await page.goto(url);
   await waitForFrames(page, 30);
   const canvas = page.locator("#canvas");
@@ -119,6 +124,18 @@ try {
   const pageAfterSwipe = await page.evaluate(() => window.bwGalleryPage && window.bwGalleryPage());
   console.log(`after the swipe: gallery page ${pageAfterSwipe}`);
   if (pageAfterSwipe !== 1) fail(`expected gallery page 1 (second page) after the swipe, got ${pageAfterSwipe}`);
+
+  // The touch started Web Audio, and the page turn's click was decoded.
+  const audio = await page.evaluate(() => ({
+    state: Module.bwAudio && Module.bwAudio.ctx && Module.bwAudio.ctx.state,
+    click: !!(Module.bwAudio && Module.bwAudio.buffers["/sounds/click.mp3"]),
+  }));
+  console.log(`audio: context ${audio.state}, click decoded ${audio.click}`);
+  if (audio.state !== "running") fail(`the audio context is ${audio.state} after a touch`);
+  if (!audio.click) fail("click.mp3 was not decoded");
+  const calls = await page.evaluate(() => window.hostCalls);
+  console.log(`host calls: ${JSON.stringify(calls)}`);
+  if (calls.length < 2 || !calls[calls.length - 1].startsWith("Gallery ")) fail("the page's host did not hear the page turns");
 
   // The gallery keeps its page in the store: after a reload it opens where it was.
   await page.reload();

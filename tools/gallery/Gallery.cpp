@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/HostMethods.h"
 #include "engine/KeyValueStore.h"
 #include "engine/PropertyList.h"
+#include "hosts/HostMethodTable.h"
 
 namespace bwgallery {
 
@@ -58,6 +61,7 @@ std::vector<std::string> frameNames(const std::string& pack) {
 void buildPages() {
     State& s = state();
     s.pages.clear();
+    AudioEngine::getInstance()->preloadEffect("click.mp3");
     for (const char* pack : kPacks) {
         const std::vector<std::string> names = frameNames(pack);
         const int perPage = kColumns * kRows;
@@ -93,6 +97,21 @@ Sprite* fitted(const std::string& frame, float boxW, float boxH) {
     if (size.width > 0 && size.height > 0)
         s->setScale(std::min(1.0f, std::min(boxW / size.width, boxH / size.height)));
     return s;
+}
+
+// Tells the host which page is showing, through the same host-method table the game's
+// screen analytics use (the desktop logs it, a web page may listen for it).
+void reportPage(const std::string& title) {
+    bw::HostMethods* methods = bw::HostMethods::getInstance();
+    const auto info = methods->getStaticMethodInfo(bwhost::kHostClass, "setGameScreen",
+                                                   "(Ljava/lang/String;Ljava/lang/String;)V");
+    if (!info) return;
+    bw::HostString* name = info->env->newStringUTF(("Gallery " + title).c_str());
+    bw::HostString* tracking = info->env->newStringUTF("");
+    info->env->callStaticVoidMethod(info->classId, info->methodId, {name, tracking});
+    info->env->deleteLocalRef(name);
+    info->env->deleteLocalRef(tracking);
+    info->env->deleteLocalRef(info->classId);
 }
 
 std::string shortName(const std::string& frame) {
@@ -333,6 +352,7 @@ class GalleryScene : public Scene {
             std::snprintf(title, sizeof title, "pieces");
             addPiecesPage(content_);
         }
+        reportPage(title);
         char footer[64];
         std::snprintf(footer, sizeof footer, "page %d / %d", s.current + 1, count);
         if (Label* l = label("font_yellow.fnt", title, 0.55f)) {
@@ -355,19 +375,24 @@ class GalleryScene : public Scene {
     }
 
   private:
+    void turn(int by) {
+        AudioEngine::getInstance()->playEffect("click.mp3");
+        showPage(state().current + by);
+    }
+
     void touchEnded(Touch* t) {
         const Vec2 start = t->getStartLocation(), end = t->getLocation();
         const float dx = end.x - start.x, dy = end.y - start.y;
         if (std::fabs(dx) > 60 && std::fabs(dx) > std::fabs(dy)) {
-            showPage(state().current + (dx < 0 ? 1 : -1));  // swipe left: next
+            turn(dx < 0 ? 1 : -1);  // swipe left: next
             return;
         }
         if (std::fabs(dx) > 12 || std::fabs(dy) > 12) return;  // a drag (the table's), no tap
         // Taps on the outer fifths (or the arrows at the bottom) turn the page.
         if (end.x < kWidth * 0.2f)
-            showPage(state().current - 1);
+            turn(-1);
         else if (end.x > kWidth * 0.8f)
-            showPage(state().current + 1);
+            turn(1);
     }
 
     Node* content_ = nullptr;
@@ -389,6 +414,7 @@ bool GalleryApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
     FileUtils::getInstance()->setSearchPaths(
         {"fonts", "images_pack", "images_particles", "musics", "sounds"});
+    AudioEngine::getInstance()->preloadEffect("click.mp3");
     for (const char* pack : kPacks)
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(pack) + ".plist");
     buildPages();
