@@ -11,6 +11,13 @@
 
 #include "engine/Math.h"
 
+// For the node helpers below.
+namespace bw {
+class Label;
+class Sprite;
+class Texture2D;
+}  // namespace bw
+
 class Common {
   public:
     Common() = delete;
@@ -52,6 +59,21 @@ class Common {
     // --- screen ---
     // The window size in points: the design size under the exact-fit policy.
     static bw::Size getScreenSize();
+
+    // --- node helpers ---
+    // Defined in CommonNode.cpp. Every label, re-framed sprite, plain rectangle and cut-out
+    // texture of the game is made here. Results are autoreleased; null where the engine has
+    // nothing to make (a font that does not load, a frame the cache does not hold).
+    // A label of the font showing the text, laid out left-aligned and then centred, scale 1.
+    static bw::Label* createBMFont(const char* text, const char* fontFile);
+    // Shows the cached frame of that name; an unknown name (or a null sprite) changes nothing.
+    static void setSpriteFrame(bw::Sprite* sprite, const char* frameName);
+    // An untextured sprite of width × height points in the colour.
+    static bw::Sprite* createSpriteRect(float width, float height, bw::Color3B color);
+    // A render-target texture of exactly the frame's original size with the frame drawn from
+    // its lower-left corner (ready after the renderer's next frame). Keep it by retaining it.
+    static bw::Texture2D* getTexture2DFromSpriteFrame(const char* frameName);
+    // --- end of node helpers ---
 
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }
