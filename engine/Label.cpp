@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 #include <unordered_set>
 
 #include "engine/FileUtils.h"
@@ -110,7 +109,7 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
                               std::string* error) {
     RefPtr<BitmapFont> font(new BitmapFont());
     font->release();  // the RefPtr holds the only reference
-    std::istringstream in(text);
+    std::size_t next = 0;  // where the next line starts
     std::string raw;
     int lineNo = 0;
     bool haveCommon = false;
@@ -119,7 +118,10 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
         if (error) *error = sourceName + ":" + std::to_string(lineNo) + ": " + what;
         return nullptr;
     };
-    while (std::getline(in, raw)) {
+    while (next < text.size()) {
+        const std::size_t end = std::min(text.find('\n', next), text.size());
+        raw.assign(text, next, end - next);
+        next = end + 1;
         ++lineNo;
         FntLine line;
         if (!splitLine(raw, &line)) return fail("malformed line");

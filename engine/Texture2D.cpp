@@ -2,9 +2,9 @@
 
 #include <stb/stb_image.h>
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace bw {
@@ -66,14 +66,13 @@ Texture2D* Texture2D::createWithEncodedData(const std::uint8_t* bytes, std::size
 }
 
 Texture2D* Texture2D::createWithFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = FileUtils::readFileAtPath(path);
+    if (!bytes) {
         logMessage(">>> texture: cannot open %s", path.c_str());
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    return createWithEncodedData(bytes.data(), bytes.size(), path);
+    return createWithEncodedData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                                 path);
 }
 
 Texture2D* Texture2D::createRenderTarget(int width, int height) {
