@@ -298,7 +298,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
         return 2;
     }
     SDL_GL_MakeCurrent(h.window, h.context);
-    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_GL_SetSwapInterval(1);
 
     int dw = 0, dhgt = 0;
     SDL_GL_GetDrawableSize(h.window, &dw, &dhgt);
@@ -344,10 +344,12 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
             break;
         }
         SDL_GL_SwapWindow(h.window);
-        if (!vsync && !screenshot) {
-            // No vsync (a virtual display): keep to the animation interval by hand.
+        if (!screenshot) {
+            // Keep to the animation interval even where vsync is missing or faster (a virtual
+            // display, a 120 Hz screen): the game is timed for 60 frames a second.
             const double left = d->getAnimationInterval() - (nowSeconds() - frameStart);
-            if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            if (left > 0.001)
+                std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0005));
         }
     }
 
