@@ -58,8 +58,8 @@ class CommonNodeTest : public bw::test::RenderTest {
 };
 
 TEST_F(CommonNodeTest, BMFontLabelsAreCentredAtScaleOneAndMayStartEmpty) {
-    for (const char* font : {"font_default.fnt", "font_white.fnt", "font_yellow.fnt",
-                             "font_purple.fnt"}) {
+    for (const char* font :
+         {"font_default.fnt", "font_white.fnt", "font_yellow.fnt", "font_purple.fnt"}) {
         SCOPED_TRACE(font);
         bw::Label* label = Common::createBMFont("1,250", font);
         ASSERT_NE(label, nullptr);
@@ -88,7 +88,8 @@ TEST_F(CommonNodeTest, SetSpriteFrameShowsTheCachedFrameAndIgnoresUnknownNames) 
     loadPack();
     bw::Sprite* sprite = bw::Sprite::createWithSpriteFrameName("plain.png");
     ASSERT_NE(sprite, nullptr);
-    bw::SpriteFrame* trimmed = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("trimmed.png");
+    bw::SpriteFrame* trimmed =
+        bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("trimmed.png");
 
     Common::setSpriteFrame(sprite, "trimmed.png");
     EXPECT_TRUE(sprite->isFrameDisplayed(trimmed));

@@ -1,0 +1,339 @@
+// The effects library on the shipped pack and particles: the cached frame animations, effect
+// sprites that remove themselves or loop, the spinning flash, particle bursts, the lightning
+// wrappers with their flashes and sounds, the chain's timing and the shake action.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "fx/FXLightning.h"
+#include "tests/unit/fx/FxFixture.h"
+
+namespace {
+
+using bw::Vec2;
+using Names = std::vector<std::string>;
+
+constexpr const char* kExplosion = "animation/earn_jewel_fire/anim_toon_explosion_%04d.png";
+constexpr const char* kSmoke = "animation/smoke_puff_up/anim_smoke_puff_up_%04d.png";
+
+std::string frameName(const char* format, int i) {
+    char name[128];
+    std::snprintf(name, sizeof name, format, i);
+    return name;
+}
+
+class EffectTest : public fxtest::FxTest {
+  protected:
+    void SetUp() override {
+        FxTest::SetUp();
+        scene = runScene();
+        parent = bw::Node::create();
+        scene->addChild(parent);
+    }
+
+    std::vector<bw::Sprite*> flashes() const {
+        std::vector<bw::Sprite*> found;
+        for (bw::Sprite* s : childrenOf<bw::Sprite>(parent))
+            if (s->getLocalZOrder() == CommonEffect::kFlashZOrder) found.push_back(s);
+        return found;
+    }
+
+    static bool playing(bool yes) {
+        CommonEffect::setLinks({[yes] { return yes; }});
+        return yes;
+    }
+
+    bw::Scene* scene = nullptr;
+    bw::Node* parent = nullptr;
+};
+
+TEST_F(EffectTest, TheSingletonCachesTwentyFrameAnimationsOfOneSecond) {
+    EXPECT_EQ(CommonEffect::sharedEffect(), effect);
+    ASSERT_NE(effect->getAnimExplosion(), nullptr);
+    ASSERT_NE(effect->getAnimSmokePuffUp(), nullptr);
+    EXPECT_NEAR(effect->getAnimExplosion()->getDuration(), 1.0f, 1e-5f);
+    EXPECT_NEAR(effect->getAnimSmokePuffUp()->getDuration(), 1.0f, 1e-5f);
+    EXPECT_EQ(effect->getAnimTest(), nullptr) << "built only on request";
+
+    bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
+    for (const char* format : {kExplosion, kSmoke}) {
+        SCOPED_TRACE(format);
+        bw::Animate* animate = effect->_initAnim(20, 1.0f, format);
+        ASSERT_NE(animate, nullptr);
+        bw::Animation* animation = animate->getAnimation();
+        ASSERT_EQ(animation->getFrames().size(), 20u);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(animation->getFrames()[i].get(),
+                      cache->getSpriteFrameByName(frameName(format, i)));
+        EXPECT_NEAR(animation->getDelayPerUnit(), 0.05f, 1e-6f);
+        EXPECT_TRUE(animation->getRestoreOriginalFrame());
+    }
+    EXPECT_TRUE(
+        effect->_initAnim(20, 1.0f, "missing_%04d.png")->getAnimation()->getFrames().empty());
+
+    effect->_initAnimTest();
+    ASSERT_NE(effect->getAnimTest(), nullptr);
+    EXPECT_NEAR(effect->getAnimTest()->getDuration(), 1.0f, 1e-5f);
+    effect->setAnimTest(nullptr);
+}
+
+TEST_F(EffectTest, TwoExplosionsFromTwoCopiesEachPlayEveryFrameAndRemoveThemselves) {
+    bw::RefPtr<bw::Sprite> a =
+        effect->runEffect(parent, effect->getAnimExplosion()->clone(), Vec2(100, 200), 2.5f, false);
+    bw::RefPtr<bw::Sprite> b =
+        effect->runEffect(parent, effect->getAnimExplosion()->clone(), Vec2(300, 400), 2.5f, false);
+    ASSERT_NE(a.get(), nullptr);
+    ASSERT_NE(b.get(), nullptr);
+    EXPECT_EQ(a->getParent(), parent);
+    EXPECT_EQ(a->getLocalZOrder(), CommonEffect::kEffectZOrder);
+    EXPECT_EQ(a->getPosition(), Vec2(100, 200));
+    EXPECT_EQ(a->getScale(), 2.5f);
+
+    std::set<bw::SpriteFrame*> shownA, shownB;
+    std::set<bw::SpriteFrame*> explosion;
+    for (int i = 0; i < 20; ++i)
+        explosion.insert(
+            bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName(kExplosion, i)));
+    for (int frame = 0; frame < 57; ++frame) {  // 0.95 s
+        frames(1);
+        ASSERT_TRUE(explosion.count(a->getSpriteFrame())) << "frame " << frame;
+        ASSERT_TRUE(explosion.count(b->getSpriteFrame())) << "frame " << frame;
+        shownA.insert(a->getSpriteFrame());
+        shownB.insert(b->getSpriteFrame());
+    }
+    EXPECT_EQ(shownA.size(), 20u) << "all twenty, a new one every 0.05 s";
+    EXPECT_EQ(shownB.size(), 20u);
+    EXPECT_EQ(a->getParent(), parent);
+    run(0.1f);
+    EXPECT_EQ(a->getParent(), nullptr) << "removed once the animation is over";
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_TRUE(parent->getChildren().empty());
+
+    EXPECT_EQ(effect->runEffect(nullptr, effect->getAnimExplosion()->clone(), Vec2(), 1, false),
+              nullptr);
+}
+
+TEST_F(EffectTest, LoopingEffectsRunUnderOneTagAndStay) {
+    bw::Sprite* smoke =
+        effect->runEffect(parent, effect->getAnimSmokePuffUp()->clone(), Vec2(50, 50), 1, true);
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(smoke->getActionByTag(CommonEffect::kLoopTag), nullptr);
+    run(2.5f);
+    EXPECT_EQ(smoke->getParent(), parent) << "a loop lives until its parent removes it";
+    bw::SpriteFrame* before = smoke->getSpriteFrame();
+    run(0.1f);
+    EXPECT_NE(smoke->getSpriteFrame(), before) << "still animating";
+
+    // Looping again on the same sprite replaces the loop instead of adding one.
+    EXPECT_EQ(effect->runEffect(smoke, effect->getAnimExplosion()->clone(), true), smoke);
+    EXPECT_EQ(smoke->getNumberOfRunningActions(), 1u);
+
+    // Once, on an existing sprite: it plays and the sprite stays.
+    bw::Sprite* icon = bw::Sprite::create();
+    parent->addChild(icon);
+    effect->runEffect(icon, effect->getAnimExplosion()->clone(), false);
+    run(1.2f);
+    EXPECT_EQ(icon->getParent(), parent);
+    EXPECT_EQ(icon->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EffectTest, FlashPulsesSpinsAndGoesAfterItsDuration) {
+    bw::Sprite* flash = effect->flashEffect(parent, Vec2(200, 300), 0.5f, 0.25f, 0.75f, 1.0f);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->getParent(), parent);
+    EXPECT_EQ(flash->getLocalZOrder(), CommonEffect::kFlashZOrder);
+    EXPECT_EQ(flash->getPosition(), Vec2(200, 300));
+    EXPECT_EQ(flash->getScale(), 0.5f);
+    EXPECT_EQ(flash->getSpriteFrame(), bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+                                           "lightning/custom_flash.png"));
+
+    run(0.1f);
+    EXPECT_NEAR(flash->getScale(), 0.25f, 1e-3f);
+    run(0.1f);
+    EXPECT_NEAR(flash->getScale(), 0.75f, 1e-3f);
+    run(0.1f);
+    EXPECT_NEAR(flash->getScale(), 0.25f, 1e-3f) << "the pulse repeats";
+    run(0.2f);
+    EXPECT_NEAR(flash->getRotation(), 540.0f, 1.0f) << "1080 degrees over the duration";
+    run(0.45f);
+    EXPECT_EQ(flashes().size(), 1u);
+    run(0.1f);
+    EXPECT_TRUE(flashes().empty());
+}
+
+TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
+    bw::ParticleSystem* laser = effect->playParticleEffect(
+        parent, Vec2(384, 0), "particle_laser_beam.plist", "particles/laser_beam.png", 0.5f, true);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->getParent(), parent);
+    EXPECT_EQ(laser->getLocalZOrder(), CommonEffect::kEffectZOrder);
+    EXPECT_EQ(laser->getPosition(), Vec2(384, 0));
+    EXPECT_EQ(laser->getDuration(), 0.5f);
+    EXPECT_TRUE(laser->isAutoRemoveOnFinish());
+    ASSERT_NE(laser->getTexture(), nullptr);
+    EXPECT_TRUE(laser->getTexture()->isRenderTarget()) << "cut out of the pack's frame";
+    EXPECT_EQ(laser->getTexture()->getContentSize(),
+              bw::SpriteFrameCache::getInstance()
+                  ->getSpriteFrameByName("particles/laser_beam.png")
+                  ->getOriginalSize());
+
+    // Without a frame name the file's own texture stays.
+    bw::ParticleSystem* plain =
+        effect->playParticleEffect(parent, Vec2(10, 10), "particle_star_splash.plist", 2.0f, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->getTexture(), nullptr);
+    EXPECT_FALSE(plain->getTexture()->isRenderTarget());
+
+    bw::ParticleSystem* splash =
+        effect->playParticleEffect(parent, Vec2(20, 20), "particle_star_splash.plist",
+                                   "particles/star_splash.png", 0.25f, true);
+    ASSERT_NE(splash, nullptr);
+    run(0.2f);
+    EXPECT_EQ(childrenOf<bw::ParticleSystem>(parent).size(), 3u);
+    EXPECT_GT(splash->getParticleCount(), 0);
+    run(1.0f);
+    // The short splash and the laser have emitted and died out; the 2 s burst is still going.
+    const auto left = childrenOf<bw::ParticleSystem>(parent);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], plain);
+
+    EXPECT_EQ(effect->playParticleEffect(parent, Vec2(), "missing.plist", 1.0f, true), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+}
+
+TEST_F(EffectTest, OneBoltHasSmallFlashesAtBothEndsAndSoundsOnlyInThePlayingScene) {
+    const Vec2 from(100, 100), to(400, 500);
+    for (bool inPlay : {false, true}) {
+        SCOPED_TRACE(inPlay);
+        CommonSound::_arrSoundPool.clear();
+        playing(inPlay);
+        effect->lightningEffect(parent, from, to, 0.5f, 3);
+        const auto bolts = childrenOf<FXLightning>(parent);
+        ASSERT_EQ(bolts.size(), 1u);
+        EXPECT_EQ(bolts[0]->getStartPoint(), from);
+        EXPECT_EQ(bolts[0]->getEndPoint(), to);
+        EXPECT_EQ(bolts[0]->getWidth(), 25.0f);
+        const auto f = flashes();
+        ASSERT_EQ(f.size(), 2u);
+        EXPECT_EQ(f[0]->getPosition(), from);
+        EXPECT_EQ(f[1]->getPosition(), to);
+        EXPECT_EQ(f[0]->getScale(), 0.5f);
+        EXPECT_EQ(CommonSound::_arrSoundPool, inPlay ? Names{"flash_sound.mp3"} : Names{});
+        run(0.55f);
+        EXPECT_TRUE(parent->getChildren().empty()) << "bolt and flashes remove themselves";
+    }
+    // No screen has said which scene is current: no sound.
+    CommonEffect::setLinks({});
+    CommonSound::_arrSoundPool.clear();
+    effect->lightningEffect(parent, from, to, 0.5f, 3);
+    EXPECT_TRUE(CommonSound::_arrSoundPool.empty());
+}
+
+TEST_F(EffectTest, AFanOfBoltsHasLargeFlashesAndPlaysOneSoundAtTheTick) {
+    bw::Node* layer = bw::Node::create();
+    scene->addChild(layer, 0, 4);
+    sound->initSoundPoolListener(layer);
+    playing(true);
+
+    const Vec2 from(384, 100);
+    const std::vector<Vec2> ends = {Vec2(100, 700), Vec2(384, 900), Vec2(700, 600)};
+    effect->lightningEffect(parent, from, ends, 0.5f, 0);
+    const auto bolts = childrenOf<FXLightning>(parent);
+    ASSERT_EQ(bolts.size(), 3u);
+    const auto f = flashes();
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0]->getPosition(), from);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_EQ(bolts[i]->getStartPoint(), from);
+        EXPECT_EQ(bolts[i]->getEndPoint(), ends[i]);
+        EXPECT_EQ(f[i + 1]->getPosition(), ends[i]);
+    }
+    for (bw::Sprite* flash : f) EXPECT_EQ(flash->getScale(), 1.0f);
+
+    run(0.1f);
+    EXPECT_EQ(audio.effectsPlayed(), Names{"flash_sound.mp3"});
+}
+
+TEST_F(EffectTest, AChainShowsOneMoreLinkEveryDelayStep) {
+    effect->chainLightningEffect(parent, {}, 0.5f, 0.2f, 1);
+    effect->chainLightningEffect(parent, {Vec2(10, 10)}, 0.5f, 0.2f, 1);
+    EXPECT_EQ(parent->getNumberOfRunningActions(), 0u);
+    frames(2);
+    EXPECT_TRUE(parent->getChildren().empty()) << "a single point has no link";
+
+    const std::vector<Vec2> points = {Vec2(100, 100), Vec2(300, 400), Vec2(600, 450)};
+    effect->chainLightningEffect(parent, points, 1.0f, 0.2f, 2);
+    frames(1);
+    auto bolts = childrenOf<FXLightning>(parent);
+    ASSERT_EQ(bolts.size(), 1u) << "the first link at once";
+    EXPECT_EQ(bolts[0]->getStartPoint(), points[0]);
+    EXPECT_EQ(bolts[0]->getEndPoint(), points[1]);
+    EXPECT_EQ(flashes().size(), 2u);
+    EXPECT_EQ(CommonSound::_arrSoundPool, Names{"flash_sound.mp3"}) << "in any scene";
+
+    frames(10);
+    EXPECT_EQ(childrenOf<FXLightning>(parent).size(), 1u);
+    frames(2);
+    bolts = childrenOf<FXLightning>(parent);
+    ASSERT_EQ(bolts.size(), 2u) << "the second link one step later";
+    EXPECT_EQ(bolts[1]->getStartPoint(), points[1]);
+    EXPECT_EQ(bolts[1]->getEndPoint(), points[2]);
+    EXPECT_EQ(flashes().size(), 4u);
+    EXPECT_EQ(CommonSound::_arrSoundPool.size(), 2u);
+}
+
+TEST_F(EffectTest, AShakeStaysWithinItsStrengthAndEndsExactlyAtTheStart) {
+    const struct {
+        float duration, strengthX, strengthY;
+        bool stopEarly;
+    } cases[] = {{0.5f, 5, 5, false}, {1.0f, 3, 0, false}, {2.0f, 5, 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.strengthX << " x " << c.strengthY);
+        bw::Node* target = bw::Node::create();
+        target->setPosition(100, 200);
+        parent->addChild(target);
+        CommonEffectShake* shake =
+            c.strengthX == c.strengthY
+                ? CommonEffectShake::create(c.duration, c.strengthX)
+                : CommonEffectShake::create(c.duration, c.strengthX, c.strengthY);
+        ASSERT_NE(shake, nullptr);
+        EXPECT_EQ(shake->getDuration(), c.duration);
+        target->runAction(shake);
+
+        int moved = 0;
+        const int shaking = static_cast<int>(c.duration * 60) - 2;
+        for (int frame = 0; frame < shaking; ++frame) {
+            frames(1);
+            const Vec2 p = target->getPosition();
+            EXPECT_GE(p.x, 100 - c.strengthX);
+            EXPECT_LT(p.x, 100 + c.strengthX + 1e-4f);
+            EXPECT_GE(p.y, 200 - c.strengthY);
+            EXPECT_LE(p.y, 200 + c.strengthY + 1e-4f);
+            if (c.strengthY == 0) {
+                EXPECT_EQ(p.y, 200);
+            }
+            if (p != Vec2(100, 200)) ++moved;
+            if (c.stopEarly && frame == 10) break;
+        }
+        EXPECT_GT(moved, 5);
+        if (c.stopEarly) {
+            target->stopAllActions();
+        } else {
+            frames(3);
+            EXPECT_EQ(target->getNumberOfRunningActions(), 0u);
+        }
+        EXPECT_EQ(target->getPosition(), Vec2(100, 200));
+    }
+
+    CommonEffectShake* copy = CommonEffectShake::create(0.5f, 5)->clone();
+    EXPECT_EQ(copy->getDuration(), 0.5f);
+}
+
+}  // namespace
