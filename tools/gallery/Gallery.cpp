@@ -117,7 +117,7 @@ void reportPage(const std::string& title) {
 std::string shortName(const std::string& frame) {
     std::string n = frame.substr(frame.find_last_of('/') + 1);
     if (n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0) n.resize(n.size() - 4);
-    if (n.size() > 20) n = n.substr(0, 19) + "~";
+    if (n.size() > 20) n = "~" + n.substr(n.size() - 19);  // the end tells frames apart
     return n;
 }
 
