@@ -119,17 +119,19 @@ RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::strin
         }
     }
 
-    double score;
-    if (useProtractor)
-        score = bestDistance == 0.0 ? DBL_MAX : 1.0 / bestDistance;
-    else
-        score = 1.0 - (bestDistance / halfDiagonalLength);
+    return answer(indexOfBestMatch < 0 ? nullptr : &activeTemplates[indexOfBestMatch].name,
+                  bestDistance, useProtractor);
+}
 
-    if (indexOfBestMatch == -1) {
+RecognitionResult GeometricRecognizer::answer(const std::string* winner, double bestDistance,
+                                              bool useProtractor) const {
+    if (!winner) {
         writeOutputLine("Couldn't find a good match.");
         return RecognitionResult("Unknown", 1.0);
     }
-    return RecognitionResult(activeTemplates[indexOfBestMatch].name, score);
+    const double score = useProtractor ? (bestDistance == 0.0 ? DBL_MAX : 1.0 / bestDistance)
+                                       : 1.0 - (bestDistance / halfDiagonalLength);
+    return RecognitionResult(*winner, score);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,17 +687,9 @@ RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
         }
     }
 
-    double score;
-    if (useProtractor)
-        score = bestDistance == 0.0 ? DBL_MAX : 1.0 / bestDistance;
-    else
-        score = 1.0 - (bestDistance / halfDiagonalLength);
-
-    if (indexOfBestMatch == -1) {
-        writeOutputLine("Couldn't find a good match.");
-        return RecognitionResult("Unknown", 1.0);
-    }
-    return RecognitionResult(multiStrokeUnistrokes[indexOfBestMatch].front().name, score);
+    return answer(
+        indexOfBestMatch < 0 ? nullptr : &multiStrokeUnistrokes[indexOfBestMatch].front().name,
+        bestDistance, useProtractor);
 }
 
 }  // namespace DollarRecognizer

@@ -89,6 +89,10 @@ class GeometricRecognizer {
     double getSearchAngleRange() const { return searchAngleRange; }
 
   private:
+    // The answer for a winning name (null: none won) at its distance, scored by the matcher.
+    RecognitionResult answer(const std::string* winner, double bestDistance,
+                             bool useProtractor) const;
+
     // optimalCosineDistance without the copies; the matching loops call this.
     static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2);
 
