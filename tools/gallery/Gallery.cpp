@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/HostMethods.h"
 #include "engine/KeyValueStore.h"
 #include "engine/PropertyList.h"
+#include "fx/CommonEffect.h"
+#include "fx/CommonSound.h"
+#include "fx/FXLightning.h"
+#include "game/Common.h"
 #include "hosts/HostMethodTable.h"
 
 namespace bwgallery {
@@ -24,7 +31,7 @@ const char* const kPacks[] = {"images_pack_0", "images_pack_cp_0", "images_pack_
 const char* const kFonts[] = {"font_default.fnt", "font_white.fnt", "font_yellow.fnt",
                               "font_purple.fnt"};
 
-enum class PageKind { Frames, Fonts, Pieces };
+enum class PageKind { Frames, Fonts, Pieces, Effects };
 
 struct Page {
     PageKind kind = PageKind::Frames;
@@ -81,6 +88,9 @@ void buildPages() {
     Page pieces;
     pieces.kind = PageKind::Pieces;
     s.pages.push_back(pieces);
+    Page effects;
+    effects.kind = PageKind::Effects;
+    s.pages.push_back(effects);
 }
 
 Label* label(const char* font, const std::string& text, float scale) {
@@ -312,6 +322,89 @@ void addPiecesPage(Node* root) {
     table->reloadData();
 }
 
+// Runs `fire` now and then every `interval` seconds for as long as `node` is on the page.
+void every(Node* node, float interval, const std::string& key, std::function<void()> fire) {
+    fire();
+    node->schedule([fire](float) { fire(); }, interval, key);
+}
+
+void caption(Node* root, const std::string& text, Vec2 at) {
+    if (Label* l = Common::createBMFont(text.c_str(), "font_white.fnt")) {
+        l->setScale(0.35f);
+        l->setPosition(at);
+        root->addChild(l, 5);
+    }
+}
+
+// The game's effects as gameplay fires them: a bolt of every texture type, a chain, a fan,
+// the two cached animations, particle bursts and the shake.
+void addEffectsPage(Node* root) {
+    CommonEffect* fx = CommonEffect::sharedEffect();
+    // The chain queues its sound in the pool; serve it while this page shows.
+    CommonSound::sharedSound()->initSoundPoolListener(root);
+
+    // One bolt of each texture type, 240 points long (30 vertices), with its end flashes.
+    for (int type = 0; type <= 6; ++type) {
+        const float x = 84 + type * 100.0f;
+        every(root, 1.0f, "bolt" + std::to_string(type), [root, fx, x, type] {
+            fx->lightningEffect(root, Vec2(x, 700), Vec2(x, 940), 0.9f, type);
+        });
+        caption(root, "type " + std::to_string(type), Vec2(x, 670));
+    }
+
+    // A chain over a zigzag, one link every 0.15 s.
+    const std::vector<Vec2> chain = {{60, 560},  {190, 620}, {320, 540},
+                                     {450, 620}, {580, 540}, {708, 600}};
+    every(root, 2.0f, "chain",
+          [root, fx, chain] { fx->chainLightningEffect(root, chain, 0.6f, 0.15f, 5); });
+    caption(root, "chain, 0.15 s a link", Vec2(384, 515));
+
+    // A fan from one point to three, as the fork skill strikes around a target.
+    every(root, 1.5f, "fan", [root, fx] {
+        fx->lightningEffect(root, Vec2(384, 300), {Vec2(250, 420), Vec2(384, 440), Vec2(518, 420)},
+                            1.0f, 2);
+    });
+
+    // The cached animations, each on its own copy.
+    fx->runEffect(root, fx->getAnimExplosion()->clone(), Vec2(120, 380), 1.5f, true);
+    fx->runEffect(root, fx->getAnimSmokePuffUp()->clone(), Vec2(648, 380), 1.5f, true);
+    caption(root, "explosion", Vec2(120, 290));
+    caption(root, "smoke puff-up", Vec2(648, 290));
+
+    // Shakes: the game's earthquake (5 points each way) and one per axis, stronger.
+    const struct {
+        float x, strengthX, strengthY;
+        const char* text;
+    } shakes[] = {
+        {150, 5, 5, "shake 5"}, {384, 14, 0, "shake 14 x 0"}, {618, 0, 14, "shake 0 x 14"}};
+    for (const auto& sh : shakes) {
+        Sprite* box = Sprite::createWithSpriteFrameName("playing/container/element/4.png");
+        if (!box) continue;
+        box->setPosition(sh.x, 190);
+        root->addChild(box);
+        const float sx = sh.strengthX, sy = sh.strengthY;
+        every(box, 1.5f, "shake", [box, sx, sy] {
+            box->stopAllActions();
+            box->runAction(CommonEffectShake::create(0.8f, sx, sy));
+        });
+        caption(root, sh.text, Vec2(sh.x, 125));
+    }
+
+    // Particle bursts: the stroke splash and the vapour of a destroyed element.
+    every(root, 1.0f, "splash", [root, fx] {
+        fx->playParticleEffect(root, Vec2(60, 80), "particle_star_splash.plist",
+                               "particles/star_splash.png", 0.25f, true);
+    });
+    every(root, 2.0f, "vapour", [root, fx] {
+        if (ParticleSystem* p =
+                fx->playParticleEffect(root, Vec2(708, 80), "particle_vaporize_color.plist",
+                                       "particles/vaporize_color.png", 0.3f, true)) {
+            p->setEmissionRate(200);
+            p->setEndColor(Color4F(Color3B(206, 72, 188), 0));
+        }
+    });
+}
+
 class GalleryScene : public Scene {
   public:
     BW_CREATE_FUNC(GalleryScene)
@@ -348,9 +441,12 @@ class GalleryScene : public Scene {
         } else if (p.kind == PageKind::Fonts) {
             std::snprintf(title, sizeof title, "fonts");
             addFontsPage(content_);
-        } else {
+        } else if (p.kind == PageKind::Pieces) {
             std::snprintf(title, sizeof title, "pieces");
             addPiecesPage(content_);
+        } else {
+            std::snprintf(title, sizeof title, "effects");
+            addEffectsPage(content_);
         }
         reportPage(title);
         char footer[64];
