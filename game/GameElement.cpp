@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "recognizer/ShapeTypes.h"
@@ -41,6 +42,17 @@ std::int64_t nextElementID() {
     return last;
 }
 
+// A sprite of the frame, or an empty one when the packs do not hold it (the cache has logged
+// the name): the element keeps its position and its behaviour without the picture.
+bw::Sprite* frameSprite(const std::string& frameName) {
+    if (bw::Sprite* sprite = bw::Sprite::createWithSpriteFrameName(frameName)) return sprite;
+    return bw::Sprite::create();
+}
+
+constexpr const char* kLifeFont = "font_yellow.fnt";
+constexpr const char* kLifeBarInner = "playing/others/playing_bar_life_point_inner.png";
+constexpr const char* kLifeBarOuter = "playing/others/playing_bar_life_point_outer.png";
+
 int rollScaled(int value, float from, float to) {
     const float v = static_cast<float>(value);
     return Common::getRandomNumber(static_cast<int>(from * v), static_cast<int>(to * v));
@@ -58,7 +70,19 @@ GameElement::GameElement(bw::Node* parent) : parentNode(parent) {
     _initData();
 }
 
-GameElement::~GameElement() = default;
+GameElement::~GameElement() {
+    // The children go with the container; cleanup stops every action that calls back here.
+    if (!spriteElement) return;
+    if (spriteElement->getParent()) {
+        spriteElement->removeFromParentAndCleanup(true);
+    } else {
+        spriteElement->cleanup();
+    }
+}
+
+bool GameElement::sortAscending(const GameElement* a, const GameElement* b) {
+    return a->spriteElement->getPositionY() < b->spriteElement->getPositionY();
+}
 
 // --- shapes ---
 
@@ -120,8 +144,69 @@ void GameElement::_initData() {
                                           static_cast<int>(screen.width * 0.9f));
     startPosition = bw::Vec2(static_cast<float>(x), screen.height * 1.1f);
     elementColorType = Common::getRandomNumber(1, 6);
+    _initPictures();
     elementShapeType = _getRandomShapeType();
+    spriteElementShape = frameSprite(_getShapeName());
+    const bw::Size box = spriteElement->getContentSize();
+    spriteElementShape->setPosition(box.width * 0.5f, box.height * 0.5f);
+    spriteElement->addChild(spriteElementShape.get(), 3);
     _resetStatusConfig();
+}
+
+void GameElement::_initPictures() {
+    spriteElement = frameSprite(_getElementContainer(kPictureContainer, elementColorType));
+    spriteElement->setPosition(startPosition);
+    if (parentNode) parentNode->addChild(spriteElement.get(), kContainerZOrder);
+    const bw::Size box = spriteElement->getContentSize();
+
+    spriteElementGlow = frameSprite(_getElementContainer(kPictureGlow, elementColorType));
+    spriteElementGlow->setPosition(box.width * 0.5f, box.height * 0.5f);
+    spriteElementGlow->setVisible(false);
+    spriteElement->addChild(spriteElementGlow.get(), -1);
+
+    lblElementLife = Common::createBMFont("0", kLifeFont);
+    if (lblElementLife) {
+        lblElementLife->setScale(0.5f);
+        lblElementLife->setPosition(box.width * 0.5f, -box.height * 0.15f);
+        lblElementLife->setVisible(false);
+        spriteElement->addChild(lblElementLife.get(), 1);
+    }
+
+    // Grows from the left; the frame sits centred behind it.
+    elementLifePointProgress = bw::ProgressTimer::create(frameSprite(kLifeBarInner));
+    elementLifePointProgress->setType(bw::ProgressTimer::Type::Bar);
+    elementLifePointProgress->setMidpoint(bw::Vec2(0, 0));
+    elementLifePointProgress->setBarChangeRate(bw::Vec2(1, 0));
+    elementLifePointProgress->setPercentage(100);
+    bw::Sprite* outer = frameSprite(kLifeBarOuter);
+    const bw::Size bar = elementLifePointProgress->getContentSize();
+    outer->setPosition(bar.width * 0.5f, bar.height * 0.5f);
+    elementLifePointProgress->addChild(outer, -1);
+    elementLifePointProgress->setVisible(false);
+    elementLifePointProgress->setPosition(box.width * 0.5f, box.height);
+    spriteElement->addChild(elementLifePointProgress.get(), 2);
+}
+
+void GameElement::updateLatestConfigShape() {
+    Common::setSpriteFrame(spriteElementShape.get(), _getShapeName().c_str());
+    Common::setSpriteFrame(spriteElement.get(),
+                           _getElementContainer(kPictureContainer, elementColorType).c_str());
+    if (isElementAttack) {
+        Common::setSpriteFrame(
+            spriteElement.get(),
+            _getElementContainer(kPictureAttackContainer, elementColorType).c_str());
+        // Attacking children draw behind the others. Set rather than lowered, so that running
+        // through here again keeps them one step down.
+        spriteElement->setLocalZOrder(kContainerZOrder - 1);
+    }
+    Common::setSpriteFrame(spriteElementGlow.get(),
+                           _getElementContainer(kPictureGlow, elementColorType).c_str());
+    const bw::Size box = spriteElement->getContentSize();
+    spriteElementShape->setPosition(box.width * 0.5f, box.height * 0.5f);
+    if (isBoss || isElementVeteran) spriteElementGlow->setVisible(true);
+    _showLifeBar();
+    _updateElementLifeStatus();
+    _updateElementLifeStatusProgress();
 }
 
 void GameElement::_resetStatusConfig() {
@@ -158,7 +243,7 @@ void GameElement::_resetStatusConfig() {
     // Each level makes elements a tenth tougher.
     elementLifeMax = elementLifeMax * (static_cast<float>(level - 1) * 0.1f + 1.0f);
     elementLife = static_cast<std::int32_t>(elementLifeMax);
-    // TODO: show the new life in the life label once the element has its pictures.
+    _updateElementLifeStatus();
 
     isOnRemove = false;
     isReadyForCleanup = false;
