@@ -170,10 +170,9 @@ void GameElement::moveToStep1() {
     const bw::Vec2 target(static_cast<float>(x), static_cast<float>(y));
     const float duration =
         _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveStep1);
-    bw::Sequence* move =
-        bw::Sequence::create({bw::MoveTo::create(duration, target), bw::CallFunc::create([this] {
-                                  _updateMovingStatus(kStageWaitLastStep);
-                              })});
+    bw::Sequence* move = bw::Sequence::create(
+        {bw::MoveTo::create(duration, target),
+         bw::CallFunc::create([this] { _updateMovingStatus(kStageWaitLastStep); })});
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }
@@ -201,11 +200,11 @@ void GameElement::moveToLastStepFromBossChild() {
     const bw::Vec2 pop(static_cast<float>(popX), here.y + 50.0f);
     const float duration = _getMoveDuration(here, target, elementSpeedMoveStep2);
     const int height = Common::getRandomNumber(-150, 150);
-    bw::Sequence* move = bw::Sequence::create(
-        {bw::MoveTo::create(duration * 0.1f, pop),
-         bw::EaseBackIn::create(
-             bw::JumpTo::create(duration * 0.9f, target, static_cast<float>(height), 1)),
-         bw::CallFunc::create([this] { reachBottom(); })});
+    bw::Sequence* move =
+        bw::Sequence::create({bw::MoveTo::create(duration * 0.1f, pop),
+                              bw::EaseBackIn::create(bw::JumpTo::create(
+                                  duration * 0.9f, target, static_cast<float>(height), 1)),
+                              bw::CallFunc::create([this] { reachBottom(); })});
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }
@@ -223,10 +222,9 @@ void GameElement::moveAround() {
     const bw::Vec2 target(static_cast<float>(x), static_cast<float>(y));
     const float duration =
         _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveAround);
-    bw::Sequence* move =
-        bw::Sequence::create({bw::MoveTo::create(duration, target), bw::CallFunc::create([this] {
-                                  _updateMovingStatus(kStageAroundDone);
-                              })});
+    bw::Sequence* move = bw::Sequence::create(
+        {bw::MoveTo::create(duration, target),
+         bw::CallFunc::create([this] { _updateMovingStatus(kStageAroundDone); })});
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }
@@ -270,14 +268,15 @@ void GameElement::attackElement(std::int32_t damage, bool yellow, bool changeSha
     if (elementLife <= 0) {
         _onRemoveElement();
     } else if (changeShape) {
-        spriteElement->runAction(bw::Sequence::create(
-            {bw::DelayTime::create(tintDuration), bw::CallFunc::create([this] { _changeShape(); })}));
+        spriteElement->runAction(
+            bw::Sequence::create({bw::DelayTime::create(tintDuration),
+                                  bw::CallFunc::create([this] { _changeShape(); })}));
     }
 }
 
 void GameElement::_showDamage(std::int32_t damage, bool yellow) {
-    const bw::Vec2 above = spriteElement->getPosition() +
-                           bw::Vec2(0, spriteElement->getContentSize().height * 0.5f);
+    const bw::Vec2 above =
+        spriteElement->getPosition() + bw::Vec2(0, spriteElement->getContentSize().height * 0.5f);
     floatDamage(parentNode, damage, yellow ? kFontCritical : kFontDamage, above);
 }
 
@@ -323,19 +322,18 @@ void GameElement::_updateElementLifeStatus() {
 void GameElement::_updateElementLifeStatusProgress() {
     if (!elementLifePointProgress) return;
     // A maximum of 0 (a damaged save) shows an empty bar rather than dividing by it.
-    const float percent = elementLifeMax > 0
-                              ? static_cast<float>(elementLife) * 100.0f / elementLifeMax
-                              : 0.0f;
+    const float percent =
+        elementLifeMax > 0 ? static_cast<float>(elementLife) * 100.0f / elementLifeMax : 0.0f;
     elementLifePointProgress->setPercentage(percent);
 }
 
 void GameElement::_onAttackTint(bw::Color3B color) {
     isOnTint = true;
     spriteElement->stopActionByTag(tagTint);
-    bw::Sequence* tint = bw::Sequence::create(
-        {bw::TintTo::create(tintDuration * 0.5f, color.r, color.g, color.b),
-         bw::TintTo::create(0.25f, kWhite.r, kWhite.g, kWhite.b),
-         bw::CallFunc::create([this] { isOnTint = false; })});
+    bw::Sequence* tint =
+        bw::Sequence::create({bw::TintTo::create(tintDuration * 0.5f, color.r, color.g, color.b),
+                              bw::TintTo::create(0.25f, kWhite.r, kWhite.g, kWhite.b),
+                              bw::CallFunc::create([this] { isOnTint = false; })});
     tint->setTag(tagTint);
     spriteElement->runAction(tint);
 }
@@ -376,7 +374,8 @@ void GameElement::targetHighLight() {
     const bw::Size box = spriteElement->getContentSize();
     highlight->setPosition(box.width * 0.5f, box.height * 0.5f);
     spriteElement->addChild(highlight, 9);
-    highlight->runAction(bw::Sequence::create({bw::FadeOut::create(1.0f), bw::RemoveSelf::create()}));
+    highlight->runAction(
+        bw::Sequence::create({bw::FadeOut::create(1.0f), bw::RemoveSelf::create()}));
     highlight->runAction(bw::Sequence::create(
         {bw::DelayTime::create(0.5f), bw::CallFunc::create([this] { _changeShape(); })}));
 }
@@ -507,15 +506,15 @@ void GameElement::_onRemoveElementEffect() {
     const bw::Vec2 destination(here.x, box.height * 0.5f + 150.0f);
     const float g = std::max(0.75f, here.distance(destination) / 150.0f);
 
-    spriteElement->runAction(bw::Sequence::create(
-        {bw::EaseBackIn::create(bw::MoveTo::create(g * 0.75f, destination)),
-         bw::CallFunc::create([this] { _onRemoveElementArrived(); }),
-         bw::DelayTime::create(g * 0.25f), bw::Hide::create()}));
+    spriteElement->runAction(
+        bw::Sequence::create({bw::EaseBackIn::create(bw::MoveTo::create(g * 0.75f, destination)),
+                              bw::CallFunc::create([this] { _onRemoveElementArrived(); }),
+                              bw::DelayTime::create(g * 0.25f), bw::Hide::create()}));
     spriteElement->runAction(bw::FadeOut::create(g * 0.75f));
 
-    ghost->runAction(bw::Sequence::create({bw::FadeIn::create(g * 0.5f),
-                                           bw::DelayTime::create(g * 0.25f),
-                                           bw::FadeOut::create(g * 0.25f)}));
+    ghost->runAction(
+        bw::Sequence::create({bw::FadeIn::create(g * 0.5f), bw::DelayTime::create(g * 0.25f),
+                              bw::FadeOut::create(g * 0.25f)}));
     ghost->runAction(bw::Sequence::create(
         {bw::DelayTime::create(g * 0.75f), bw::ScaleTo::create(g * 0.25f, 1.0f, 0.0f)}));
 
@@ -523,8 +522,8 @@ void GameElement::_onRemoveElementEffect() {
     spriteElementShape->runAction(bw::RotateBy::create(g, 360.0f));
 
     if (parentNode && links().playParticleEffect) {
-        bw::ParticleSystem* vapour = links().playParticleEffect(
-            parentNode, here, kVaporizePlist, kVaporizeTexture, 0.5f, true);
+        bw::ParticleSystem* vapour = links().playParticleEffect(parentNode, here, kVaporizePlist,
+                                                                kVaporizeTexture, 0.5f, true);
         if (vapour) {
             vapour->setLocalZOrder(kVaporizeZOrder);
             vapour->setEmissionRate(large ? 300.0f : 200.0f);
@@ -545,8 +544,8 @@ void GameElement::_onRemoveElementArrived() {
         if (bw::Node* smoke = links().playSmokePuff(parentNode, here, 1.0f)) {
             smoke->setLocalZOrder(1);
             smoke->runAction(bw::FadeOut::create(1.0f));
-            smoke->runAction(bw::RotateBy::create(
-                1.0f, static_cast<float>(Common::getRandomNumber(-30, 30))));
+            smoke->runAction(
+                bw::RotateBy::create(1.0f, static_cast<float>(Common::getRandomNumber(-30, 30))));
         }
     }
 }

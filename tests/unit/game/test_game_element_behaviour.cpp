@@ -134,7 +134,8 @@ class ElementBehaviourTest : public bw::test::EngineTest {
     }
 
     static bool shows(const bw::Sprite* sprite, const std::string& frameName) {
-        bw::SpriteFrame* frame = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+        bw::SpriteFrame* frame =
+            bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
         return frame && sprite->isFrameDisplayed(frame);
     }
 
@@ -261,7 +262,8 @@ TEST_F(ElementBehaviourTest, MoveDurationIsDistanceOverSpeedSlowedByPoisonAndBos
     struct Row {
         bool poison, boss;
         float seconds;
-    } rows[] = {{false, false, 2.0f}, {true, false, 3.0f}, {false, true, 2.5f}, {true, true, 3.75f}};
+    } rows[] = {
+        {false, false, 2.0f}, {true, false, 3.0f}, {false, true, 2.5f}, {true, true, 3.75f}};
     for (const Row& row : rows) {
         e->setOnBadStatusPoison(row.poison);
         e->setIsBoss(row.boss);
@@ -480,8 +482,8 @@ TEST_F(ElementBehaviourTest, AHitTakesAtMostTheLifeLeftAndAtZeroTheDeathPaysHalf
     EXPECT_EQ(calls_.sounds, (std::vector<std::string>{"element_fall.mp3"}));
     bool plusFive = false;
     for (bw::Label* label : labelsInScene())
-        plusFive = plusFive || (label->getString() == "+5" &&
-                                label->getBMFontFilePath() == "font_white.fnt");
+        plusFive = plusFive ||
+                   (label->getString() == "+5" && label->getBMFontFilePath() == "font_white.fnt");
     EXPECT_TRUE(plusFive);
     ASSERT_EQ(calls_.smokes.size(), 1u);
     EXPECT_EQ(calls_.smokes[0]->getLocalZOrder(), 1);
@@ -555,8 +557,8 @@ TEST_F(ElementBehaviourTest, AHitThatLeavesLifeTintsAndChangesTheShapeHalfASecon
 }
 
 TEST_F(ElementBehaviourTest, NumberScalesGrowByBandsOfTen) {
-    const std::pair<int, float> rows[] = {{0, 0.45f},   {5, 0.45f},  {10, 0.45f}, {11, 0.5f},
-                                          {15, 0.5f},   {21, 0.55f}, {100, 0.9f}, {101, 0.95f},
+    const std::pair<int, float> rows[] = {{0, 0.45f},   {5, 0.45f},   {10, 0.45f}, {11, 0.5f},
+                                          {15, 0.5f},   {21, 0.55f},  {100, 0.9f}, {101, 0.95f},
                                           {105, 0.95f}, {110, 0.95f}, {111, 1.0f}, {500, 1.0f},
                                           {-3, 1.0f}};
     for (auto [damage, scale] : rows)
@@ -569,9 +571,12 @@ TEST_F(ElementBehaviourTest, TheShapeColourFollowsTheStatusAndWaitsForTheTint) {
         bool boss, veteran, child, poison;
         bw::Color3B colour;
     } rows[] = {
-        {1, false, false, false, false, {255, 255, 255}}, {3, false, false, false, false, {255, 255, 255}},
-        {2, true, false, false, false, {255, 0, 255}},    {5, false, true, false, false, {255, 255, 0}},
-        {4, false, false, true, false, {128, 0, 0}},      {4, false, false, true, true, {124, 252, 0}},
+        {1, false, false, false, false, {255, 255, 255}},
+        {3, false, false, false, false, {255, 255, 255}},
+        {2, true, false, false, false, {255, 0, 255}},
+        {5, false, true, false, false, {255, 255, 0}},
+        {4, false, false, true, false, {128, 0, 0}},
+        {4, false, false, true, true, {124, 252, 0}},
         {6, true, false, false, true, {124, 252, 0}},
     };
     auto e = make();
@@ -667,8 +672,8 @@ TEST_F(ElementBehaviourTest, BossAndVeteranAttackClocks) {
     // Veterans: half a boss's children (at least one), one and a half times the interval.
     struct Row {
         int level, total, interval;
-    } rows[] = {{1, 1, 4500}, {3, 1, 4500}, {5, 1, 6000}, {10, 2, 7500}, {16, 3, 9000},
-                {20, 4, 10500}, {250, 50, 79500}};
+    } rows[] = {{1, 1, 4500},  {3, 1, 4500},   {5, 1, 6000},    {10, 2, 7500},
+                {16, 3, 9000}, {20, 4, 10500}, {250, 50, 79500}};
     for (const Row& row : rows) {
         auto v = make(row.level);
         v->transformToElementVeteran();
@@ -722,10 +727,10 @@ TEST_F(ElementBehaviourTest, IntersectMeansCrossingAnEdgeOfTheContainer) {
         Vec2 a, b;
         bool crosses;
     } rows[] = {
-        {{r.getMinX() - 10, midY}, {midX, midY}, true},           // through the left edge
+        {{r.getMinX() - 10, midY}, {midX, midY}, true},              // through the left edge
         {{midX, r.getMinY() - 40}, {midX, r.getMaxY() + 40}, true},  // straight through
-        {{midX - 1, midY - 1}, {midX + 1, midY + 1}, false},      // wholly inside
-        {{r.getMaxX() + 5, 0}, {r.getMaxX() + 5, 800}, false},    // beside it
+        {{midX - 1, midY - 1}, {midX + 1, midY + 1}, false},         // wholly inside
+        {{r.getMaxX() + 5, 0}, {r.getMaxX() + 5, 800}, false},       // beside it
         {{r.getMinX() - 10, r.getMaxY() + 10}, {r.getMinX() - 1, r.getMaxY() + 1}, false},
     };
     for (const Row& row : rows) EXPECT_EQ(e->isIntersect(row.a, row.b), row.crosses);
@@ -733,8 +738,8 @@ TEST_F(ElementBehaviourTest, IntersectMeansCrossingAnEdgeOfTheContainer) {
 
 TEST_F(ElementBehaviourTest, VapourColours) {
     const std::pair<int, bw::Color3B> rows[] = {
-        {1, {0, 179, 188}}, {2, {222, 157, 44}}, {3, {94, 152, 53}}, {4, {241, 81, 28}},
-        {5, {206, 72, 188}}, {6, {0, 112, 249}}, {0, {0, 179, 188}}, {9, {0, 179, 188}}};
+        {1, {0, 179, 188}},  {2, {222, 157, 44}}, {3, {94, 152, 53}}, {4, {241, 81, 28}},
+        {5, {206, 72, 188}}, {6, {0, 112, 249}},  {0, {0, 179, 188}}, {9, {0, 179, 188}}};
     for (auto [type, colour] : rows) EXPECT_EQ(GameElement::_getVaporizeColor(type), colour);
 }
 
