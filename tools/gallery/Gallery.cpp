@@ -1,5 +1,7 @@
 #include "tools/gallery/Gallery.h"
 
+#include "tools/gallery/GamePieces.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +33,7 @@ const char* const kPacks[] = {"images_pack_0", "images_pack_cp_0", "images_pack_
 const char* const kFonts[] = {"font_default.fnt", "font_white.fnt", "font_yellow.fnt",
                               "font_purple.fnt"};
 
-enum class PageKind { Frames, Fonts, Pieces, Effects };
+enum class PageKind { Frames, Fonts, Pieces, Effects, GamePieces };
 
 struct Page {
     PageKind kind = PageKind::Frames;
@@ -91,6 +93,9 @@ void buildPages() {
     Page effects;
     effects.kind = PageKind::Effects;
     s.pages.push_back(effects);
+    Page game;
+    game.kind = PageKind::GamePieces;
+    s.pages.push_back(game);
 }
 
 Label* label(const char* font, const std::string& text, float scale) {
@@ -444,9 +449,12 @@ class GalleryScene : public Scene {
         } else if (p.kind == PageKind::Pieces) {
             std::snprintf(title, sizeof title, "pieces");
             addPiecesPage(content_);
-        } else {
+        } else if (p.kind == PageKind::Effects) {
             std::snprintf(title, sizeof title, "effects");
             addEffectsPage(content_);
+        } else {
+            std::snprintf(title, sizeof title, "elements and weapons");
+            addGamePiecesPage(content_);
         }
         reportPage(title);
         char footer[64];
