@@ -3,6 +3,12 @@
 // call, the browser forwards it to the page); the game's platform layer looks them up.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/HostMethods.h"
+
 namespace bwhost {
 
 inline constexpr const char* kHostClass = "com/tarnvale/source/Main";
@@ -33,5 +39,18 @@ inline constexpr HostMethodSpec kHostMethods[] = {
     {"declineInviteToRoom", "()V"},
     {"openPendingInvitationBox", "()V"},
 };
+
+// Registers every method of the table with one handler that gets the method's name too.
+using HostCallHandler =
+    std::function<void(const std::string& method, const std::vector<std::string>& args)>;
+inline void registerHostMethods(const HostCallHandler& handler) {
+    bw::HostMethods* methods = bw::HostMethods::getInstance();
+    for (const HostMethodSpec& m : kHostMethods) {
+        const std::string name = m.name;
+        methods->registerStaticMethod(
+            kHostClass, m.name, m.signature,
+            [name, handler](const std::vector<std::string>& args) { handler(name, args); });
+    }
+}
 
 }  // namespace bwhost

@@ -174,19 +174,11 @@ bool writeScreenshot(const Host& h) {
 
 // The host application's methods: each call is one log line; openURL also prints the URL, as
 // a desktop has no store page to open.
-void registerHostMethods() {
-    bw::HostMethods* methods = bw::HostMethods::getInstance();
-    for (const HostMethodSpec& m : kHostMethods) {
-        const std::string name = m.name;
-        methods->registerStaticMethod(kHostClass, m.name, m.signature,
-                                      [name](const std::vector<std::string>& args) {
-                                          std::string line = "host: " + name;
-                                          for (const std::string& a : args) line += " " + a;
-                                          bw::logMessage("%s", line.c_str());
-                                          if (name == "openURL" && !args.empty())
-                                              std::printf("open %s\n", args[0].c_str());
-                                      });
-    }
+void logHostCall(const std::string& name, const std::vector<std::string>& args) {
+    std::string line = "host: " + name;
+    for (const std::string& a : args) line += " " + a;
+    bw::logMessage("%s", line.c_str());
+    if (name == "openURL" && !args.empty()) std::printf("open %s\n", args[0].c_str());
 }
 
 // Where the content is: $BRIGHTWICK_CONTENT, else the checkout's content/ folder.
@@ -315,7 +307,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     bw::KeyValueStore::setInstance(h.store.get());
     h.audio = std::make_unique<bw::SdlMixerAudio>();
     bw::AudioEngine::setInstance(h.audio.get());
-    registerHostMethods();
+    registerHostMethods(logHostCall);
     h.app = desc.makeApplication ? desc.makeApplication(h.options) : nullptr;
     int status = 0;
     if (!h.app || !h.app->applicationDidFinishLaunching()) {

@@ -181,20 +181,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) 
     return EM_TRUE;
 }
 
-void registerHostMethods() {
-    bw::HostMethods* methods = bw::HostMethods::getInstance();
-    for (const HostMethodSpec& m : kHostMethods) {
-        const std::string name = m.name;
-        methods->registerStaticMethod(kHostClass, m.name, m.signature,
-                                      [name](const std::vector<std::string>& args) {
-                                          std::string joined;
-                                          for (std::size_t i = 0; i < args.size(); ++i) {
-                                              if (i) joined += '\x1f';
-                                              joined += args[i];
-                                          }
-                                          bw_web_host_call(name.c_str(), joined.c_str());
-                                      });
+void forwardHostCall(const std::string& name, const std::vector<std::string>& args) {
+    std::string joined;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) joined += '\x1f';
+        joined += args[i];
     }
+    bw_web_host_call(name.c_str(), joined.c_str());
 }
 
 void frame(void* data) {
@@ -235,7 +228,7 @@ int runWebHost(const WebHostDesc& desc) {
     bw::KeyValueStore::setInstance(h.store.get());
     h.audio = std::make_unique<bw::WebAudio>();
     bw::AudioEngine::setInstance(h.audio.get());
-    registerHostMethods();
+    registerHostMethods(forwardHostCall);
     // The content is in the preloaded file system at its root.
     bw::FileUtils::getInstance()->setResourceRoot("/");
 
