@@ -47,14 +47,14 @@ def filt(x, lp=None, hp=None):
     size = 1
     while size < n * 2:
         size *= 2
-    spec = np.fft.rfft(x, size)
+    spectrum = np.fft.rfft(x, size)
     f = np.fft.rfftfreq(size, 1.0 / SR)
     g = np.ones_like(f)
     if lp:
         g /= 1 + (f / lp) ** 4
     if hp:
         g *= (f / hp) ** 4 / (1 + (f / hp) ** 4)
-    return np.fft.irfft(spec * np.sqrt(g), size)[:n]
+    return np.fft.irfft(spectrum * np.sqrt(g), size)[:n]
 
 
 def envelope(n, attack, decay):
@@ -67,25 +67,25 @@ def envelope(n, attack, decay):
     return env
 
 
-def layer(spec):
-    n = int(spec["dur"] * SR)
+def layer(recipe):
+    n = int(recipe["dur"] * SR)
     t = np.arange(n) / SR
-    if spec["wave"] == "noise":
-        rng = np.random.default_rng(spec.get("seed", 0))
+    if recipe["wave"] == "noise":
+        rng = np.random.default_rng(recipe.get("seed", 0))
         x = rng.standard_normal(n) * 0.5
     else:
-        f0 = spec["f"]
-        f1 = spec.get("f1", f0)
-        freq = f0 * (f1 / f0) ** (t / spec["dur"])
-        if "vib" in spec:
-            rate, depth = spec["vib"]
+        f0 = recipe["f"]
+        f1 = recipe.get("f1", f0)
+        freq = f0 * (f1 / f0) ** (t / recipe["dur"])
+        if "vib" in recipe:
+            rate, depth = recipe["vib"]
             freq = freq * 2 ** (depth / 12 * np.sin(2 * np.pi * rate * t))
-        x = osc(spec["wave"], freq)
-    x = filt(x, spec.get("lp"), spec.get("hp"))
-    if "am" in spec:
-        rate, depth = spec["am"]
+        x = osc(recipe["wave"], freq)
+    x = filt(x, recipe.get("lp"), recipe.get("hp"))
+    if "am" in recipe:
+        rate, depth = recipe["am"]
         x = x * (1 - depth * 0.5 * (1 + np.sin(2 * np.pi * rate * t)))
-    return x * envelope(n, spec.get("attack", 0.005), spec.get("decay", 0.1)) * spec.get("gain", 1.0)
+    return x * envelope(n, recipe.get("attack", 0.005), recipe.get("decay", 0.1)) * recipe.get("gain", 1.0)
 
 
 def render_effect(recipe):
