@@ -159,12 +159,12 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 ParticleSystem* ParticleSystem::createWithDesc(const ParticleDesc& desc, Texture2D* texture) {
     if (desc.maxParticles < 1 || desc.maxParticles > kMaxParticlesLimit) return nullptr;
     auto* system = new ParticleSystem();
-    system->init(desc, texture);
+    system->initWithDesc(desc, texture);
     system->autorelease();
     return system;
 }
 
-void ParticleSystem::init(const ParticleDesc& desc, Texture2D* texture) {
+void ParticleSystem::initWithDesc(const ParticleDesc& desc, Texture2D* texture) {
     desc_ = desc;
     texture_ = texture;
     anchorPoint_ = Vec2(0.5f, 0.5f);

@@ -93,7 +93,7 @@ class ParticleSystem : public Node {
 
   private:
     ParticleSystem() = default;
-    void init(const ParticleDesc& desc, Texture2D* texture);
+    void initWithDesc(const ParticleDesc& desc, Texture2D* texture);
     void emit();
 
     struct Particle {

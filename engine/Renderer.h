@@ -178,7 +178,6 @@ class Renderer {
     std::vector<Pass> passes_;
     // Where submissions go: the innermost open pass and, inside it, the open clip lists.
     std::vector<std::size_t> passStack_;
-    std::uint64_t sequence_ = 0;
     Size viewSize_;
     bool inFrame_ = false;
     bool running_ = false;

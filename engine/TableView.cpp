@@ -45,7 +45,7 @@ TableViewCell* TableViewCell::create() {
 
 TableView* TableView::create(TableViewDataSource* dataSource, Size viewSize) {
     auto* table = new TableView();
-    if (!table->init(dataSource, viewSize)) {
+    if (!table->initWithDataSource(dataSource, viewSize)) {
         delete table;
         return nullptr;
     }
@@ -53,7 +53,7 @@ TableView* TableView::create(TableViewDataSource* dataSource, Size viewSize) {
     return table;
 }
 
-bool TableView::init(TableViewDataSource* source, Size viewSize) {
+bool TableView::initWithDataSource(TableViewDataSource* source, Size viewSize) {
     dataSource_ = source;
     viewSize_ = viewSize;
     cellStarts_.assign(1, 0.0f);  // no cells until reloadData

@@ -95,7 +95,7 @@ class TableView : public Node {
 
   private:
     friend class TableOffsetAction;
-    bool init(TableViewDataSource* source, Size viewSize);
+    bool initWithDataSource(TableViewDataSource* source, Size viewSize);
     void applyOffset(Vec2 offset);
     void layoutCells();
     long indexAtContentX(float x) const;

@@ -235,7 +235,7 @@ class PiecesTable : public TableViewDataSource {
             bg->setPosition(65, 65);
             cell->addChild(bg);
         }
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "%ld", idx + 1);
         if (Label* l = label("font_yellow.fnt", text, 0.8f)) {
             l->setPosition(65, 65);
