@@ -150,18 +150,20 @@ Path2D GeometricRecognizer::resample(Path2D points) {
     const double interval = pathLength(points) / (resampleCount - 1);
     double D = 0.0;
 
-    // The output is written through a pointer: a push_back in this loop would make the compiler
-    // keep the walk's state in memory around its call. The walk makes resampleCount points, give
-    // or take rounding; the rare overrun grows the buffer.
-    Path2D newPoints(static_cast<std::size_t>(resampleCount) + 8);
-    Point2D* out = newPoints.data();
-    std::size_t count = 0, capacity = newPoints.size();
+    // The output is written through a pointer into room made beforehand: a call in this loop
+    // (a push_back, a resize) would make the compiler keep the walk's state in memory. The walk
+    // makes resampleCount points give or take rounding; the room is far more than that, and a
+    // walk that somehow filled it would stop there rather than write past it.
+    const std::size_t capacity = static_cast<std::size_t>(resampleCount) + points.size() + 8;
+    Path2D newPoints(capacity);
+    Point2D* const out = newPoints.data();
+    std::size_t count = 0;
     out[count++] = points.front();
 
     // Every new point is inserted into the walk, so the next distance is measured from it.
     // `previous` stands for that inserted point instead of growing a copy of the path.
     Point2D previous = points.front();
-    for (std::size_t i = 1; i < points.size(); ++i) {
+    for (std::size_t i = 1; i < points.size() && count < capacity; ++i) {
         const Point2D current = points[i];
         for (;;) {
             const double dx = current.x - previous.x, dy = current.y - previous.y;
@@ -170,13 +172,10 @@ Path2D GeometricRecognizer::resample(Path2D points) {
                 const double t = (interval - D) / d;
                 const Point2D q(previous.x + t * (current.x - previous.x),
                                 previous.y + t * (current.y - previous.y));
-                if (count == capacity) [[unlikely]] {
-                    newPoints.resize(capacity *= 2);
-                    out = newPoints.data();
-                }
                 out[count++] = q;
                 previous = q;
                 D = 0.0;
+                if (count == capacity) break;
             } else {
                 D += d;
                 previous = current;
@@ -390,10 +389,13 @@ GeometricRecognizer::Sketch GeometricRecognizer::sketchOf(const std::vector<doub
         const double n = static_cast<double>(last - first);
         mx /= n;
         my /= n;
+        // A sum per block, so the blocks' additions overlap (the bound needs no exact order).
+        double blockLeftOver = 0.0;
         for (std::size_t k = first; k < last; ++k) {
             const double dx = vector[2 * k] - mx, dy = vector[2 * k + 1] - my;
-            leftOver += dx * dx + dy * dy;
+            blockLeftOver += dx * dx + dy * dy;
         }
+        leftOver += blockLeftOver;
         // A short last block has its own basis length.
         const double s = last - first == kSketchBlock ? scale : std::sqrt(n);
         sketch.means.push_back(mx * s);
