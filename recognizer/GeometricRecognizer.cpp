@@ -369,8 +369,9 @@ double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
 
 namespace {
 constexpr std::size_t kSketchBlock = 16;  // points per block
-// Slack on the bound for the rounding of the sums; far above it, far below any real margin.
-constexpr double kBoundSlack = 1e-9;
+// Slack on the bound for the rounding of its single-precision sums (under 1e-6); far below
+// the margins between templates.
+constexpr double kBoundSlack = 1e-4;
 }  // namespace
 
 GeometricRecognizer::Sketch GeometricRecognizer::sketchOf(const std::vector<double>& vector) {
@@ -420,8 +421,8 @@ void GeometricRecognizer::rebuildSketchTable() {
     for (std::size_t i = 0; i < n; ++i) {
         table.residual.push_back(sketches[i].residual);
         for (std::size_t b = 0; b < table.blocks; ++b) {
-            table.x[b * n + i] = sketches[i].means[2 * b];
-            table.y[b * n + i] = sketches[i].means[2 * b + 1];
+            table.x[b * n + i] = static_cast<float>(sketches[i].means[2 * b]);
+            table.y[b * n + i] = static_cast<float>(sketches[i].means[2 * b + 1]);
         }
     }
     activeSketches = std::move(table);
@@ -441,19 +442,21 @@ int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
     std::vector<double> bounds(n, 0.0);
     std::size_t mostPromising = 0;
     if (boundsUsable) {
-        std::vector<double> im(n, 0.0);
-        std::vector<double>& re = bounds;
+        boundScratch.assign(2 * n, 0.0f);
+        float* re = boundScratch.data();
+        float* im = re + n;
         for (std::size_t b = 0; b < table.blocks; ++b) {
-            const double ax = stroke.means[2 * b], ay = stroke.means[2 * b + 1];
-            const double* tx = &table.x[b * n];
-            const double* ty = &table.y[b * n];
+            const float ax = static_cast<float>(stroke.means[2 * b]);
+            const float ay = static_cast<float>(stroke.means[2 * b + 1]);
+            const float* tx = &table.x[b * n];
+            const float* ty = &table.y[b * n];
             for (std::size_t i = 0; i < n; ++i) {
                 re[i] += ax * tx[i] + ay * ty[i];
                 im[i] += ay * tx[i] - ax * ty[i];
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
-            bounds[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) +
+            bounds[i] = std::sqrt(static_cast<double>(re[i] * re[i] + im[i] * im[i])) +
                         stroke.residual * table.residual[i] + kBoundSlack;
             if (!std::isfinite(bounds[i])) boundsUsable = false;
             if (bounds[i] > bounds[mostPromising]) mostPromising = i;

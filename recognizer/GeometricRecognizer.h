@@ -135,13 +135,16 @@ class GeometricRecognizer {
     std::vector<std::vector<double>> activeVectors;
     // The active templates' sketches, block-major ([block][template]) so the bounds of all
     // templates are summed side by side. Rebuilt on activation.
+    // The bounds only need to be safe, not exact: they are summed in single precision (four
+    // templates a vector instruction) with a slack far above its rounding.
     struct SketchTable {
         std::size_t blocks = 0;
-        std::vector<double> x, y;      // blocks * templates
+        std::vector<float> x, y;       // blocks * templates
         std::vector<double> residual;  // per template
         bool usable = true;            // false when the vectors differ in length
     };
     SketchTable activeSketches;
+    mutable std::vector<float> boundScratch;  // the bound sums of one match, reused
     void rebuildSketchTable();
 };
 
