@@ -14,44 +14,34 @@ const BlendFunc BlendFunc::kStraightAlpha{BlendFactor::SrcAlpha, BlendFactor::On
 const BlendFunc BlendFunc::kAdditive{BlendFactor::SrcAlpha, BlendFactor::One};
 const BlendFunc BlendFunc::kDisable{BlendFactor::One, BlendFactor::Zero};
 
+namespace {
+// Each factor with the GL number content files and GL backends use for it.
+struct GLFactor {
+    BlendFactor factor;
+    int gl;
+};
+constexpr GLFactor kGLFactors[] = {
+    {BlendFactor::Zero, 0},          {BlendFactor::One, 1},
+    {BlendFactor::SrcColor, 0x0300}, {BlendFactor::OneMinusSrcColor, 0x0301},
+    {BlendFactor::SrcAlpha, 0x0302}, {BlendFactor::OneMinusSrcAlpha, 0x0303},
+    {BlendFactor::DstAlpha, 0x0304}, {BlendFactor::OneMinusDstAlpha, 0x0305},
+    {BlendFactor::DstColor, 0x0306}, {BlendFactor::OneMinusDstColor, 0x0307},
+};
+}  // namespace
+
 bool blendFactorFromGL(int value, BlendFactor* out) {
-    BlendFactor f;
-    switch (value) {
-        case 0:
-            f = BlendFactor::Zero;
-            break;
-        case 1:
-            f = BlendFactor::One;
-            break;
-        case 0x0300:
-            f = BlendFactor::SrcColor;
-            break;
-        case 0x0301:
-            f = BlendFactor::OneMinusSrcColor;
-            break;
-        case 0x0302:
-            f = BlendFactor::SrcAlpha;
-            break;
-        case 0x0303:
-            f = BlendFactor::OneMinusSrcAlpha;
-            break;
-        case 0x0304:
-            f = BlendFactor::DstAlpha;
-            break;
-        case 0x0305:
-            f = BlendFactor::OneMinusDstAlpha;
-            break;
-        case 0x0306:
-            f = BlendFactor::DstColor;
-            break;
-        case 0x0307:
-            f = BlendFactor::OneMinusDstColor;
-            break;
-        default:
-            return false;
+    for (const GLFactor& f : kGLFactors) {
+        if (f.gl != value) continue;
+        if (out) *out = f.factor;
+        return true;
     }
-    if (out) *out = f;
-    return true;
+    return false;
+}
+
+int blendFactorToGL(BlendFactor factor) {
+    for (const GLFactor& f : kGLFactors)
+        if (f.factor == factor) return f.gl;
+    return 1;
 }
 
 namespace {

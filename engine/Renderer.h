@@ -62,6 +62,8 @@ struct BlendFunc {
 // A GL blend-factor number as content files write it (1, 770, 771 …); false for a number that
 // names no factor.
 bool blendFactorFromGL(int value, BlendFactor* out);
+// The GL number of a factor (what a GL backend passes to glBlendFunc).
+int blendFactorToGL(BlendFactor factor);
 
 // One vertex as a GPU backend uploads it. Colours are premultiplied by their alpha.
 struct Vertex {

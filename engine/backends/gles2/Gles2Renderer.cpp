@@ -45,29 +45,7 @@ void main() {
 )";
 
 GLenum glFactor(BlendFactor f) {
-    switch (f) {
-        case BlendFactor::Zero:
-            return GL_ZERO;
-        case BlendFactor::One:
-            return GL_ONE;
-        case BlendFactor::SrcColor:
-            return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor:
-            return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SrcAlpha:
-            return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha:
-            return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstAlpha:
-            return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha:
-            return GL_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::DstColor:
-            return GL_DST_COLOR;
-        case BlendFactor::OneMinusDstColor:
-            return GL_ONE_MINUS_DST_COLOR;
-    }
-    return GL_ONE;
+    return static_cast<GLenum>(blendFactorToGL(f));
 }
 
 unsigned compile(GLenum type, const char* source) {

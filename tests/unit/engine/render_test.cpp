@@ -52,6 +52,16 @@ TEST_F(RenderQueueTest, FortySpritesOfOnePackAreOneDrawCallAndAlternatingPacksFo
     EXPECT_EQ(director()->getRenderStats().vertices, 160u);
 }
 
+TEST(BlendFactors, GLNumbersGoBothWays) {
+    for (int gl : {0, 1, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0305, 0x0306, 0x0307}) {
+        BlendFactor f;
+        ASSERT_TRUE(blendFactorFromGL(gl, &f)) << gl;
+        EXPECT_EQ(blendFactorToGL(f), gl);
+    }
+    EXPECT_FALSE(blendFactorFromGL(0x0308, nullptr));  // GL_SRC_ALPHA_SATURATE is not offered
+    EXPECT_FALSE(blendFactorFromGL(-1, nullptr));
+}
+
 TEST_F(RenderQueueTest, ColourLayerIsOnePremultipliedQuadOverTheWindow) {
     Scene* scene = runScene();
     LayerColor* layer = LayerColor::create(Color4B(200, 100, 0, 128));
