@@ -51,6 +51,13 @@ EM_JS(void, bw_web_host_call, (const char* name, const char* joined), {
         console.log("host: " + n + (args.length ? " " + args.join(" ") : ""));
     }
 });
+// The canvas's top-left corner in the page's client coordinates.
+EM_JS(void, bw_web_canvas_origin, (const char* selector, double* left, double* top), {
+    var c = document.querySelector(UTF8ToString(selector));
+    var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+});
 EM_JS(void, bw_web_no_webgl, (), {
     if (window.brightwickPage && window.brightwickPage.noWebGL)
         window.brightwickPage.noWebGL();
@@ -143,9 +150,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     Host& h = *static_cast<Host*>(data);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    // Mouse-up and moves are on the document, so a drag may leave the canvas: measure from
-    // the canvas ourselves.
-    const bw::Vec2 at = toFrame(h, e->targetX, e->targetY);
+    // Moves and the release are heard on the document, so a drag may leave the canvas; every
+    // position is measured from the canvas's own corner (an event's target may be the page).
+    double left = 0, top = 0;
+    bw_web_canvas_origin(h.canvas, &left, &top);
+    const bw::Vec2 at = toFrame(h, e->clientX - left, e->clientY - top);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             h.mouseDown = true;
@@ -242,7 +251,7 @@ int runWebHost(const WebHostDesc& desc) {
     emscripten_set_touchend_callback(h.canvas, &h, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(h.canvas, &h, EM_TRUE, onTouch);
     emscripten_set_mousedown_callback(h.canvas, &h, EM_TRUE, onMouse);
-    emscripten_set_mousemove_callback(h.canvas, &h, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &h, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &h, EM_TRUE, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);

@@ -147,8 +147,26 @@ try {
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("brightwick.")));
   if (stored.length === 0) fail("nothing was written to localStorage");
 
+  // A desktop browser: the mouse is one finger. A click near the right edge turns forward, a
+  // drag to the left too, even when the drag ends outside the canvas.
+  const desk = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  await desk.goto(url);
+  await waitForFrames(desk, 30);
+  const dbox = await desk.locator("#canvas").boundingBox();
+  await desk.mouse.click(dbox.x + dbox.width * 0.95, dbox.y + dbox.height * 0.5);
+  await desk.waitForTimeout(200);
+  const clicked = await desk.evaluate(() => window.bwGalleryPage());
+  await desk.mouse.move(dbox.x + dbox.width * 0.8, dbox.y + dbox.height * 0.5);
+  await desk.mouse.down();
+  await desk.mouse.move(dbox.x - 40, dbox.y + dbox.height * 0.5, { steps: 8 });
+  await desk.mouse.up();
+  await desk.waitForTimeout(200);
+  const dragged = await desk.evaluate(() => window.bwGalleryPage());
+  console.log(`mouse: click -> page ${clicked}, drag -> page ${dragged}`);
+  if (clicked !== 1 || dragged !== 2) fail("the mouse did not turn the pages as a finger would");
+
   if (process.exitCode) console.error(logs.slice(-30).join("\n"));
-  else console.log("PASS browser gallery: loads, draws, swipes, remembers");
+  else console.log("PASS browser gallery: loads, draws, swipes, remembers, takes the mouse");
 } finally {
   await browser.close();
   server.close();
