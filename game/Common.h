@@ -14,6 +14,8 @@
 // For the node helpers below.
 namespace bw {
 class Label;
+class Node;
+class Scene;
 class Sprite;
 class Texture2D;
 }  // namespace bw
@@ -74,6 +76,43 @@ class Common {
     // its lower-left corner (ready after the renderer's next frame). Keep it by retaining it.
     static bw::Texture2D* getTexture2DFromSpriteFrame(const char* frameName);
     // --- end of node helpers ---
+
+    // --- scene flow, defined in screens/CommonScreens.cpp ---
+    // Interstitial ad pacing: milliseconds left before a full-screen ad may show again.
+    static std::int32_t admobPopupDelay;
+    // Seeds, starts the host services, sets the design size and search paths, preloads.
+    static void initGame();
+    static void preloadImages();
+    static void preloadMusic();
+    // The composition every scene but the loading screen gets: layers 2-4, the ad and
+    // sound-pool ticks on layer 4, the grid node, the analytics screen name.
+    static void preloadData(bw::Scene* scene);
+    static void addOtherLayers(bw::Scene* scene);
+    // The running (or given) scene's child with the tag; null when absent.
+    static bw::Node* getCurOtherLayer(int tag);
+    static bw::Node* getCurOtherLayer(bw::Node* scene, int tag);
+    static void addNodeGrid(bw::Scene* scene);
+    static void runPopupAdTimer(bw::Node* layer);
+    static void _runPopupAdTimerCB(float dt);
+    static void checkAndShowAdPopup();
+    static void openLeaderBoardByType(const char* leaderboardId);
+    static std::string getGAScreenName();
+    static std::string getGAScreenNameRating() { return "Count Rating Screen"; }
+    static std::string getGAScreenNameMoreGame() { return "Count More Game Screen"; }
+    static bool isPlayingMultiplayerScene() { return false; }
+
+    // --- popups, defined in screens/CommonScreens.cpp ---
+    // The node has a direct child tagged 10 (a popup).
+    static bool isOnPopupOpen(bw::Node* node);
+    // Enables or disables the node's direct children tagged 9 (menus).
+    static void setMenuStatus(bw::Node* node, bool enabled);
+    static void layerPause(bw::Node* node);
+    static void layerResume(bw::Node* node);
+    // The running scene's main layer's child tagged 100.
+    static bw::Node* getNodeGrid();
+    static void restoreNodeGrid();
+    // The one-time promotion invitation, while the game service is there and it was not answered.
+    static void showPromoGame();
 
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }

@@ -1,0 +1,231 @@
+// PopupMore and PopupPromo: see the header.
+#include "screens/PopupMore.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "fx/CommonSound.h"
+#include "game/Common.h"
+#include "game/CommonStorage.h"
+#include "platform/CommonPlatform.h"
+
+namespace {
+
+// The store packages of the seven promoted games; the first is the one PopupPromo invites to.
+const char* const kPromotedPackages[7] = {
+    "com.brightwick.gemtide",   "com.brightwick.skyhook",  "com.brightwick.tidepool",
+    "com.brightwick.lanternfall", "com.brightwick.runestack", "com.brightwick.emberline",
+    "com.brightwick.driftwood",
+};
+
+void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
+
+bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
+    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
+                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
+}
+
+std::string adFrame(long page) {
+    char name[64];
+    std::snprintf(name, sizeof name, "compressed/promotion/ad_%ld.png", page);
+    return name;
+}
+
+bw::ActionInterval* arrowPulse() {
+    return bw::RepeatForever::create(
+        bw::Sequence::create({bw::EaseIn::create(bw::ScaleTo::create(0.5f, 0.75f), 3),
+                              bw::EaseIn::create(bw::ScaleTo::create(0.5f, 0.6f), 2)}));
+}
+
+}  // namespace
+
+PopupMore* PopupMore::create() { return makePopup<PopupMore>(nullptr); }
+PopupMore* PopupMore::create(bw::Node* owner) { return makePopup<PopupMore>(owner); }
+
+const char* PopupMore::promotedPackage(int index) {
+    if ((index >= 1 && index <= 5) || index == 7) return kPromotedPackages[index - 1];
+    return kPromotedPackages[5];
+}
+
+void PopupMore::_initData() {
+    touchBegin_ = bw::Vec2(0, 0);
+    imageTag_ = 99;
+    pageCount_ = 7;
+    viewWidth_ = Common::getScreenSize().width;
+    viewHeight_ = 600;
+    cellWidth_ = 768;
+    cellHeight_ = 598;
+}
+
+void PopupMore::_initView() {
+    const bw::Size size = Common::getScreenSize();
+    auto* close = makeButton("compressed/promotion/btn_close.png",
+                             "compressed/promotion/btn_close_clicked.png",
+                             [this](bw::Ref*) { removeFromParentAndCleanup(true); });
+    close->setAnchorPoint(bw::Vec2(1, 1));
+    bw::Menu* closeMenu = bw::Menu::create({close});
+    closeMenu->setPosition(bw::Vec2(size.width, size.height));
+    addChild(closeMenu, 9, kTagMenu);
+
+    if (pageCount_ == 1) {
+        auto* page = bw::MenuItemSprite::create(
+            bw::Sprite::createWithSpriteFrameName(adFrame(pageCount_)), nullptr,
+            [this](bw::Ref*) { _openAdsByIndex(1); });
+        bw::Menu* menu = bw::Menu::create({page});
+        menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        addChild(menu, 6);
+        return;
+    }
+
+    arrowLeft_ = bw::Sprite::createWithSpriteFrameName("compressed/promotion/arrow_left.png");
+    arrowRight_ = bw::Sprite::createWithSpriteFrameName("compressed/promotion/arrow_right.png");
+    if (arrowLeft_) {
+        arrowLeft_->setPosition(bw::Vec2(size.width * 0.475f, size.height * 0.15f));
+        arrowLeft_->setAnchorPoint(bw::Vec2(1, 0.5f));
+        arrowLeft_->setScale(0.75f);
+        arrowLeft_->setOpacity(50);
+        addChild(arrowLeft_, 8);
+        arrowLeft_->runAction(arrowPulse());
+    }
+    if (arrowRight_) {
+        arrowRight_->setPosition(bw::Vec2(size.width * 0.525f, size.height * 0.15f));
+        arrowRight_->setAnchorPoint(bw::Vec2(0, 0.5f));
+        arrowRight_->setScale(0.75f);
+        addChild(arrowRight_, 8);
+        arrowRight_->runAction(arrowPulse());
+    }
+
+    table_ = bw::TableView::create(this, bw::Size(viewWidth_, viewHeight_));
+    table_->setDelegate(this);
+    table_->setPosition(bw::Vec2(0, size.height / 2 - cellHeight_ / 2));
+    addChild(table_, 5);
+    table_->reloadData();
+}
+
+void PopupMore::onEnter() {
+    bw::Node::onEnter();  // not the popup framework's: the owner keeps running
+    touchListener_ = bw::EventListenerTouchOneByOne::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) { return onTouchBegan(t, e); };
+    touchListener_->retain();
+    bw::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
+        touchListener_, this);
+}
+
+void PopupMore::onExit() {
+    if (touchListener_) {
+        bw::Director::getInstance()->getEventDispatcher().removeEventListener(touchListener_);
+        touchListener_->release();
+        touchListener_ = nullptr;
+    }
+    bw::Node::onExit();
+}
+
+bool PopupMore::onTouchBegan(bw::Touch* touch, bw::Event*) {
+    touchBegin_ = touch->getLocation();  // scene coordinates are world coordinates here
+    return true;
+}
+
+long PopupMore::numberOfCellsInTableView(bw::TableView*) { return pageCount_; }
+
+bw::Size PopupMore::tableCellSizeForIndex(bw::TableView*, long) {
+    return bw::Size(cellWidth_, cellHeight_);
+}
+
+bw::TableViewCell* PopupMore::tableCellAtIndex(bw::TableView* table, long idx) {
+    bw::TableViewCell* cell = table->dequeueCell();
+    const std::string frame = adFrame(idx + 1);
+    if (cell) {
+        // A reused cell shows this index's page, not the one it had.
+        if (auto* image = dynamic_cast<bw::Sprite*>(cell->getChildByTag(imageTag_)))
+            Common::setSpriteFrame(image, frame.c_str());
+        return cell;
+    }
+    cell = bw::TableViewCell::create();
+    if (bw::Sprite* image = bw::Sprite::createWithSpriteFrameName(frame)) {
+        image->setPosition(bw::Vec2(viewWidth_ / 2, viewHeight_ / 2));
+        cell->addChild(image, 6, imageTag_);
+    }
+    return cell;
+}
+
+void PopupMore::tableCellTouched(bw::TableView*, bw::TableViewCell* cell) {
+    bw::Node* image = cell->getChildByTag(imageTag_);
+    if (image && cellWidth_ > image->getContentSize().width) {
+        const bw::Vec2 local = cell->convertToNodeSpace(touchBegin_);
+        if (!image->getBoundingBox().containsPoint(local)) return;
+    }
+    bw::logMessage("cell touched at index: %ld", cell->getIdx());
+    click();
+    _openAdsByIndex(static_cast<int>(cell->getIdx()) + 1);
+}
+
+void PopupMore::scrollViewDidScroll(bw::TableView* table) {
+    if (!arrowLeft_ || !arrowRight_) return;
+    const float x = table->getContentOffset().x;
+    if (x >= 0) {
+        arrowLeft_->setOpacity(50);
+        return;
+    }
+    arrowLeft_->setOpacity(255);
+    const bool last = std::fabs(x) >= (pageCount_ - 1) * Common::getScreenSize().width;
+    arrowRight_->setOpacity(last ? 50 : 255);
+}
+
+void PopupMore::_openAdsByIndex(int index) {
+    CommonPlatform::sharedPlatform()->goPromoting(promotedPackage(index));
+}
+
+// --- PopupPromo ---
+
+PopupPromo* PopupPromo::create(bw::Node* owner) { return makePopup<PopupPromo>(owner); }
+
+void PopupPromo::_initView() {
+    const bw::Size size = Common::getScreenSize();
+    if (bw::Sprite* text = bw::Sprite::createWithSpriteFrameName("compressed/promotion/promo_text.png")) {
+        text->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.9f));
+        addChild(text, 2);
+    }
+    if (bw::Sprite* page = bw::Sprite::createWithSpriteFrameName("compressed/promotion/ad_1.png")) {
+        page->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        addChild(page, 2);
+    }
+    auto* yes = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
+                           [this](bw::Ref*) { _cbYes(); });
+    auto* no = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
+                          [this](bw::Ref*) { _cbNo(); });
+    bw::Menu* menu = bw::Menu::create({yes, no});
+    menu->alignItemsHorizontallyWithPadding(size.width * 0.1f);
+    menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.15f));
+    addChild(menu, 3);
+}
+
+void PopupPromo::_cbYes() {
+    click();
+    CommonPlatform::sharedPlatform()->goPromoting(PopupMore::promotedPackage(1));
+    CommonStorage::sharedStorage()->setPromo(true);
+    removeFromParentAndCleanup(true);
+}
+
+void PopupPromo::_cbNo() {
+    click();
+    CommonStorage::sharedStorage()->setPromo(true);
+    removeFromParentAndCleanup(true);
+}
+
+void Common::showPromoGame() {
+    if (!isAvailableGameCenter() || CommonStorage::sharedStorage()->getPromo()) return;
+    bw::Node* owner = getCurOtherLayer(1);
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    if (!owner || !scene) return;
+    if (PopupPromo* popup = PopupPromo::create(owner))
+        scene->addChild(popup, PopupParent::kZOrderOnScene, PopupParent::kTagPopup);
+}

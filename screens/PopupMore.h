@@ -1,0 +1,80 @@
+// PopupMore: the more-games gallery, one promotional page per table cell, paged sideways, with
+// arrows that dim at either end; a tap on a page's picture opens that game in the store. Unlike
+// the other popups it does not pause its owner: it holds every touch itself instead.
+#pragma once
+
+#include "engine/TableView.h"
+#include "screens/PopupParent.h"
+
+namespace bw {
+class Sprite;
+}
+
+class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw::TableViewDelegate {
+  public:
+    static PopupMore* create();
+    static PopupMore* create(bw::Node* owner);
+
+    bool isCloseOnBack() override { return true; }
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(bw::Touch* touch, bw::Event* event) override;
+
+    long numberOfCellsInTableView(bw::TableView* table) override;
+    bw::Size tableCellSizeForIndex(bw::TableView* table, long idx) override;
+    bw::TableViewCell* tableCellAtIndex(bw::TableView* table, long idx) override;
+    void tableCellTouched(bw::TableView* table, bw::TableViewCell* cell) override;
+    void scrollViewDidScroll(bw::TableView* table) override;
+
+    // Opens promoted game `index` (1 ... 7) in the store.
+    void _openAdsByIndex(int index);
+    // The store package id of promoted game `index`; out-of-range indexes give game 6's.
+    static const char* promotedPackage(int index);
+
+    bw::TableView* getTable() const { return table_; }
+    bw::Sprite* getLeftArrow() const { return arrowLeft_; }
+    bw::Sprite* getRightArrow() const { return arrowRight_; }
+
+  protected:
+    friend class PopupParent;
+    PopupMore() = default;
+
+    void _initData() override;
+    void _initBg() override {}
+    void _initView() override;
+    bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 200); }
+    std::string _getName() override { return "More"; }
+
+  private:
+    bw::Vec2 touchBegin_;
+    int imageTag_ = 99;
+    int pageCount_ = 7;
+    float viewWidth_ = 0;
+    float viewHeight_ = 600;
+    float cellWidth_ = 768;
+    float cellHeight_ = 598;
+    bw::Sprite* arrowLeft_ = nullptr;   // child
+    bw::Sprite* arrowRight_ = nullptr;  // child
+    bw::TableView* table_ = nullptr;    // child
+};
+
+// PopupPromo: the one-time invitation to try one promoted game. Either answer sets the promo
+// flag, so it is never shown again.
+class PopupPromo : public PopupParent {
+  public:
+    static PopupPromo* create(bw::Node* owner);
+
+    bool isCloseOnBack() override { return true; }
+    void onEventNoClick() override { _cbNo(); }
+    void _cbYes();
+    void _cbNo();
+
+  protected:
+    friend class PopupParent;
+    PopupPromo() = default;
+
+    void _initBg() override {}
+    void _initView() override;
+    bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 200); }
+    std::string _getName() override { return "Promo"; }
+};

@@ -1,0 +1,68 @@
+// PopupParent: the base of every modal screen. A popup is a full-window translucent colour
+// layer put on a scene (tag 10, z-order 1) or on another popup (tag 10, z-order 9). While it is
+// on stage its owner node is paused and the owner's menus (tag 9) are disabled; popups that
+// say so also pause the game in progress. It answers the back key through isCloseOnBack and
+// onEventNoClick.
+//
+// The owner is neither owned nor retained: it is the scene's main layer or the popup beneath,
+// both of which outlive the popup on stage.
+#pragma once
+
+#include <string>
+
+#include "engine/EventListener.h"
+#include "engine/Scene.h"
+
+class PopupParent : public bw::LayerColor {
+  public:
+    static constexpr int kTagPopup = 10;
+    static constexpr int kTagMenu = 9;
+    static constexpr int kZOrderOnScene = 1;
+    static constexpr int kZOrderOnPopup = 9;
+
+    virtual bool isCloseOnBack() { return false; }
+    virtual bool isShowPopupExitOnBack() { return false; }
+    virtual bool isTriggerPauseAndResume() { return false; }
+    // The back key's "no": by default the popup takes itself away.
+    virtual void onEventNoClick() { removeFromParentAndCleanup(true); }
+    virtual void touchProcess() {}
+
+    void onEnter() override;
+    void onExit() override;
+    bool init() override { return true; }
+
+    virtual bool onTouchBegan(bw::Touch* touch, bw::Event* event);
+    virtual void onTouchMoved(bw::Touch*, bw::Event*) {}
+    virtual void onTouchEnded(bw::Touch*, bw::Event*) {}
+
+    bw::Node* getOwner() const { return owner_; }
+
+  protected:
+    PopupParent() = default;
+    ~PopupParent() override;
+
+    // The construction every popup follows: data, background, view, then the colour over the
+    // whole window. Returns false when the popup cannot be built.
+    bool initPopup(bw::Node* owner);
+
+    virtual void _initData() {}
+    virtual void _initBg() = 0;
+    virtual void _initView() = 0;
+    virtual bw::Color4B _bgColor() = 0;
+    virtual std::string _getName() = 0;
+
+    // Makes the popup of type T (a PopupParent with a default constructor) for the owner.
+    template <class T>
+    static T* makePopup(bw::Node* owner) {
+        T* popup = new T();
+        if (!popup->initPopup(owner)) {
+            delete popup;
+            return nullptr;
+        }
+        popup->autorelease();
+        return popup;
+    }
+
+    bw::Node* owner_ = nullptr;  // not retained
+    bw::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained while on stage
+};
