@@ -1,0 +1,259 @@
+// PopupLevelUp: see the header.
+#include "screens/PopupLevelUp.h"
+
+#include <algorithm>
+
+#include "engine/Menu.h"
+#include "fx/CommonSound.h"
+#include "game/Common.h"
+#include "game/CommonGame.h"
+#include "game/CommonStorage.h"
+#include "gameplay/GameManager.h"
+#include "screens/SceneHandler.h"
+
+namespace {
+
+const char* const kStatNames[PopupLevelUp::kStatCount] = {
+    CommonGame::kStatAttack, CommonGame::kStatRange, CommonGame::kStatSpeed,
+    CommonGame::kStatMaxLife};
+
+const char* const kSelectionFrames[3] = {"buttons/btn_plus_one.png", "buttons/btn_plus_five.png",
+                                         "buttons/btn_plus_all.png"};
+const char* const kSelectionPressed[3] = {"buttons/btn_plus_one_clicked.png",
+                                          "buttons/btn_plus_five_clicked.png",
+                                          "buttons/btn_plus_all_clicked.png"};
+
+void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
+
+bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
+    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
+                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
+}
+
+bw::Label* statLabel(const std::string& text, float x, float y) {
+    bw::Label* label = Common::createBMFont(text.c_str(), "font_default.fnt");
+    if (!label) return nullptr;
+    label->setScale(0.65f);
+    label->setAnchorPoint(bw::Vec2(0, 0.5f));
+    label->setPosition(bw::Vec2(x, y));
+    return label;
+}
+
+std::string fmt(int value) { return Common::getScoreWithFormat(value); }
+
+}  // namespace
+
+PopupLevelUp* PopupLevelUp::create(bw::Node* owner, Action done, int weaponType) {
+    auto* popup = new PopupLevelUp();
+    if (!popup->build(owner, std::move(done), weaponType)) {
+        delete popup;
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+PopupLevelUp::~PopupLevelUp() {
+    if (weapon_) weapon_->release();
+}
+
+bool PopupLevelUp::build(bw::Node* owner, Action done, int weaponType) {
+    if (!bw::Layer::init()) return false;
+    const bw::Size size = Common::getScreenSize();
+    if (!initWithColor(_bgColor(), size.width, size.height)) return false;
+    owner_ = owner;
+    weapon_ = GameWeapon::create(this, weaponType);
+    weapon_->retain();
+    if (bw::Sprite* sprite = weapon_->getSpriteWeapon()) sprite->setVisible(false);
+    _initStats();
+    _initBg();
+    _initView();
+    if (owner && done) done_ = std::move(done);
+    return true;
+}
+
+void PopupLevelUp::_initStats() {
+    initialPoints_ = CommonGame::mBonusPoint;
+    selection_ = CommonStorage::sharedStorage()->getPlusPointSelection();
+    std::fill(std::begin(added_), std::end(added_), 0);
+    base_[0] = weapon_->getStatAttackFrom();
+    base_[1] = weapon_->getStatAttackTo();
+    base_[2] = weapon_->getStatRange();
+    base_[3] = weapon_->getStatSpeed();
+    base_[4] = weapon_->getStatMaxLife();
+    for (int s = 0; s < kStatCount; ++s) recompute(static_cast<Stat>(s));
+}
+
+// The shown value of a stat: its base with the committed and the newly spent points.
+void PopupLevelUp::recompute(Stat stat) {
+    const int points = CommonGame::mArrBonusPoint[kStatNames[stat]] + added_[stat];
+    if (stat == kAttack) {
+        shown_[0] = CommonGame::getWeaponStat(base_[0], points, kStatNames[stat]);
+        shown_[1] = CommonGame::getWeaponStat(base_[1], points, kStatNames[stat]);
+    } else {
+        shown_[stat + 1] = CommonGame::getWeaponStat(base_[stat + 1], points, kStatNames[stat]);
+    }
+}
+
+void PopupLevelUp::_initBg() {
+    const bw::Size size = Common::getScreenSize();
+    if (auto* outer = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
+        outer->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        addChild(outer, 0);
+    }
+    if (auto* inner = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_inner_level_up.png")) {
+        inner->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.525f));
+        addChild(inner, 1);
+    }
+}
+
+void PopupLevelUp::_initView() {
+    const bw::Size size = Common::getScreenSize();
+    if (auto* title = bw::Sprite::createWithSpriteFrameName("setting/popup_title_level_up.png")) {
+        title->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.82f));
+        addChild(title, 1);
+    }
+    if ((lblPoints_ = Common::createBMFont(fmt(CommonGame::mBonusPoint).c_str(), "font_default.fnt"))) {
+        lblPoints_->setScale(0.55f);
+        lblPoints_->setAnchorPoint(bw::Vec2(0, 0.5f));
+        lblPoints_->setPosition(bw::Vec2(size.width * 0.54f, size.height * 0.73f));
+        addChild(lblPoints_, 1);
+    }
+    _addWeaponStat();
+    _addButtons();
+}
+
+void PopupLevelUp::_addWeaponStat() {
+    _addAttrStat();
+    _addButtonPlus();
+    _addButtonPlusPointSelection();
+}
+
+void PopupLevelUp::_addAttrStat() {
+    const bw::Size size = Common::getScreenSize();
+    const float rows[kStatCount] = {0.585f, 0.51f, 0.435f, 0.36f};
+    const char* const icons[kStatCount] = {"playing/attr/attack.png", "playing/attr/range.png",
+                                           "playing/attr/speed.png", "playing/attr/life.png"};
+    for (int s = 0; s < kStatCount; ++s) {
+        const float y = size.height * rows[s];
+        if (auto* icon = bw::Sprite::createWithSpriteFrameName(icons[s])) {
+            icon->setAnchorPoint(bw::Vec2(1, 0.5f));
+            icon->setPosition(bw::Vec2(size.width * 0.31f, y));
+            addChild(icon, 1);
+        }
+        const std::string text =
+            s == kAttack ? fmt(shown_[0]) + " - " + fmt(shown_[1]) : fmt(shown_[s + 1]);
+        if ((lblStat_[s] = statLabel(text, size.width * 0.325f, y))) addChild(lblStat_[s], 1);
+    }
+}
+
+void PopupLevelUp::_addButtonPlus() {
+    const bw::Size size = Common::getScreenSize();
+    std::vector<bw::MenuItem*> items;
+    for (int s = 0; s < kStatCount; ++s)
+        items.push_back(makeButton("buttons/btn_plus.png", "buttons/btn_plus_clicked.png",
+                                   [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); }));
+    bw::Menu* menu = bw::Menu::createWithArray(items);
+    menu->alignItemsVerticallyWithPadding(15);
+    menu->setPosition(bw::Vec2(size.width * 0.675f, size.height * 0.475f));
+    addChild(menu, 3, kTagMenu);
+}
+
+void PopupLevelUp::_addButtonPlusPointSelection() {
+    const bw::Size size = Common::getScreenSize();
+    const int selections[3] = {1, 5, -1};
+    std::vector<bw::MenuItem*> items;
+    for (int i = 0; i < 3; ++i) {
+        selSprite_[i] = bw::Sprite::createWithSpriteFrameName(kSelectionFrames[i]);
+        const int selection = selections[i];
+        items.push_back(bw::MenuItemSprite::create(
+            selSprite_[i], bw::Sprite::createWithSpriteFrameName(kSelectionPressed[i]),
+            [this, selection](bw::Ref*) { _cbSelection(selection); }));
+    }
+    bw::Menu* menu = bw::Menu::createWithArray(items);
+    menu->alignItemsHorizontallyWithPadding(50);
+    menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.665f));
+    addChild(menu, 1);
+    _setPlusPointSelection();
+}
+
+void PopupLevelUp::_addButtons() {
+    const bw::Size size = Common::getScreenSize();
+    auto* reset = makeButton("buttons/btn_reset.png", "buttons/btn_reset_clicked.png",
+                             [this](bw::Ref*) { _cbReset(); });
+    auto* ok = makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
+                          [this](bw::Ref*) { _cbOk(); });
+    bw::Menu* menu = bw::Menu::create({reset, ok});
+    menu->alignItemsHorizontallyWithPadding(50);
+    menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.25f));
+    addChild(menu, 3, kTagMenu);
+
+    auto* change = makeButton("buttons/btn_change_weapon.png", "buttons/btn_change_weapon_clicked.png",
+                              [this](bw::Ref*) { _cbChangeWeapon(); });
+    bw::Menu* changeMenu = bw::Menu::create({change});
+    changeMenu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.15f));
+    addChild(changeMenu, 3, kTagMenu);
+}
+
+int PopupLevelUp::_getBonusPoint() const {
+    return selection_ == -1 ? CommonGame::mBonusPoint : selection_;
+}
+
+void PopupLevelUp::_cbPlus(Stat stat) {
+    if (CommonGame::mBonusPoint <= 0) return;
+    click();
+    const int points = std::min(_getBonusPoint(), CommonGame::mBonusPoint);
+    CommonGame::mBonusPoint -= points;
+    added_[stat] += points;
+    recompute(stat);
+    _updateWeaponStat();
+}
+
+void PopupLevelUp::_cbSelection(int selection) {
+    click();
+    selection_ = selection;
+    _setPlusPointSelection();
+    CommonStorage::sharedStorage()->setPlusPointSelection(selection);
+}
+
+void PopupLevelUp::_cbReset() {
+    click();
+    CommonGame::mBonusPoint = initialPoints_;
+    std::fill(std::begin(added_), std::end(added_), 0);
+    for (int s = 0; s < kStatCount; ++s) recompute(static_cast<Stat>(s));
+    _updateWeaponStat();
+}
+
+void PopupLevelUp::_cbOk() {
+    click();
+    for (int s = 0; s < kStatCount; ++s) CommonGame::mArrBonusPoint[kStatNames[s]] += added_[s];
+    if (CommonGame::gManager) CommonGame::gManager->restoreLifePoint();
+    retain();  // the action may replace the scene
+    if (done_) done_(this);
+    removeFromParentAndCleanup(true);
+    release();
+}
+
+void PopupLevelUp::_cbChangeWeapon() {
+    click();
+    CommonGame::saveGoldScore();
+    CommonStorage::sharedStorage()->setSaveStatus(false);
+    SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);
+}
+
+void PopupLevelUp::_updateWeaponStat() {
+    if (lblStat_[kAttack]) lblStat_[kAttack]->setString(fmt(shown_[0]) + " - " + fmt(shown_[1]));
+    for (int s = kRange; s < kStatCount; ++s)
+        if (lblStat_[s]) lblStat_[s]->setString(fmt(shown_[s + 1]));
+    if (lblPoints_) lblPoints_->setString(fmt(CommonGame::mBonusPoint));
+}
+
+void PopupLevelUp::_removePlusPointSelection() {
+    for (int i = 0; i < 3; ++i) Common::setSpriteFrame(selSprite_[i], kSelectionFrames[i]);
+}
+
+void PopupLevelUp::_setPlusPointSelection() {
+    _removePlusPointSelection();
+    const int i = selection_ == 1 ? 0 : selection_ == 5 ? 1 : 2;
+    Common::setSpriteFrame(selSprite_[i], kSelectionPressed[i]);
+}

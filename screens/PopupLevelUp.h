@@ -1,0 +1,76 @@
+// PopupLevelUp: spending bonus points on the weapon's attack, range, speed and maximum life.
+// Spending lowers the points at once; the spent points join the game's bonus map only on OK,
+// and reset undoes what was spent since the popup opened. "Change weapon" ends the run and
+// goes back to weapon selection. The game is paused while it is open.
+#pragma once
+
+#include <functional>
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "game/GameWeapon.h"
+#include "screens/PopupParent.h"
+
+class PopupLevelUp : public PopupParent {
+  public:
+    using Action = std::function<void(bw::Ref* sender)>;
+    enum Stat { kAttack = 0, kRange, kSpeed, kMaxLife, kStatCount };
+
+    static PopupLevelUp* create(bw::Node* owner, Action done, int weaponType);
+    ~PopupLevelUp() override;
+
+    bool isTriggerPauseAndResume() override { return true; }
+
+    // Points one "+" press spends: the selection, or every point left for "all" (-1).
+    int _getBonusPoint() const;
+    void _cbPlus(Stat stat);
+    void _cbSelection(int selection);
+    void _cbReset();
+    void _cbOk();
+    void _cbChangeWeapon();
+    void _updateWeaponStat();
+    void _setPlusPointSelection();
+    void _removePlusPointSelection();
+
+    int getSelection() const { return selection_; }
+    int getShownAttackFrom() const { return shown_[0]; }
+    int getShownAttackTo() const { return shown_[1]; }
+    int getShownRange() const { return shown_[2]; }
+    int getShownSpeed() const { return shown_[3]; }
+    int getShownMaxLife() const { return shown_[4]; }
+    int getAdded(Stat stat) const { return added_[stat]; }
+    bw::Label* getPointsLabel() const { return lblPoints_; }
+    bw::Label* getStatLabel(Stat stat) const { return lblStat_[stat]; }
+    bw::Sprite* getSelectionSprite(int i) const { return selSprite_[i]; }
+
+  protected:
+    friend class PopupParent;
+    PopupLevelUp() = default;
+
+    void _initStats();
+    void _initBg() override;
+    void _initView() override;
+    void _addWeaponStat();
+    void _addAttrStat();
+    void _addButtonPlus();
+    void _addButtonPlusPointSelection();
+    void _addButtons();
+    bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
+    std::string _getName() override { return "Pause"; }
+
+  private:
+    bool build(bw::Node* owner, Action done, int weaponType);
+    void recompute(Stat stat);
+
+    Action done_;
+    bw::Label* lblPoints_ = nullptr;
+    int initialPoints_ = 0;
+    // attack from, attack to, range, speed, max life
+    int base_[5] = {};
+    int shown_[5] = {};
+    int selection_ = 1;
+    bw::Label* lblStat_[kStatCount] = {};
+    int added_[kStatCount] = {};
+    GameWeapon* weapon_ = nullptr;  // retained
+    bw::Sprite* selSprite_[3] = {};  // +1, +5, all
+};
