@@ -1,0 +1,214 @@
+// PlayingParent: see the header.
+#include "gameplay/PlayingParent.h"
+
+#include <cstdlib>
+
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "fx/CommonSound.h"
+#include "game/Common.h"
+#include "game/CommonGame.h"
+#include "game/CommonStorage.h"
+#include "screens/PopupChooseWeapon.h"
+#include "screens/PopupGameOver.h"
+#include "screens/PopupPause.h"
+
+namespace {
+
+// Popups go on the scene above the playing layer.
+void openPopup(bw::Node* layer, bw::Node* popup) {
+    if (popup && layer->getParent())
+        layer->getParent()->addChild(popup, PopupParent::kZOrderOnScene, PopupParent::kTagPopup);
+}
+
+}  // namespace
+
+PlayingParent::~PlayingParent() {
+    if (touchListener) {
+        bw::Director::getInstance()->getEventDispatcher().removeEventListener(touchListener);
+        touchListener->release();
+    }
+    if (CommonGame::gManager == gameManager.get()) CommonGame::gManager = nullptr;
+}
+
+bool PlayingParent::init() {
+    if (!initWithColor(bw::Color4B(0, 0, 0, 125))) return false;
+    CommonSound::sharedSound()->playBg("background.mp3");
+    initData();
+    addListeners();
+    return true;
+}
+
+void PlayingParent::initData() {
+    scoreDisplayed = 0;
+    _initTopBar();
+    _initBg();
+    if (CommonStorage::sharedStorage()->getSaveStatus()) {
+        setPosition(bw::Vec2(1000, 0));
+        Common::layerResume(this);
+        scheduleOnce([this](float) { initSaveData(); }, 0.1f, "init_save_data");
+    } else {
+        scheduleOnce([this](float) { _showPopupChooseWeapon(); }, 0.1f, "show_choose_weapon");
+    }
+}
+
+void PlayingParent::_initTopBar() {
+    const bw::Size size = Common::getScreenSize();
+    if (auto* coin = bw::Sprite::createWithSpriteFrameName("playing/others/playing_coin.png")) {
+        coin->setScale(0.675f);
+        coin->setAnchorPoint(bw::Vec2(1, 1));
+        coin->setPosition(bw::Vec2(35, size.height));
+        addChild(coin, 2);
+    }
+    if ((lblScore = Common::createBMFont("0", "font_white.fnt"))) {
+        lblScore->setPosition(bw::Vec2(40, size.height * 0.985f));
+        lblScore->setAnchorPoint(bw::Vec2(0, 0.5f));
+        lblScore->setScale(0.9f);
+        addChild(lblScore, 2);
+    }
+    auto* setting = bw::MenuItemSprite::create(
+        bw::Sprite::createWithSpriteFrameName("buttons/btn_setting.png"),
+        bw::Sprite::createWithSpriteFrameName("buttons/btn_setting_clicked.png"),
+        [this](bw::Ref* sender) { _cbSetting(sender); });
+    bw::Menu* menu = bw::Menu::create({setting});
+    menu->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f));
+    addChild(menu, 9, PopupParent::kTagMenu);
+}
+
+void PlayingParent::_initBg() {
+    const bw::Size size = Common::getScreenSize();
+    if (auto* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
+        bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        addChild(bg, 0);
+    }
+}
+
+void PlayingParent::onEnter() {
+    bw::LayerColor::onEnter();
+    touchListener = bw::EventListenerTouchAllAtOnce::create();
+    touchListener->onTouchesBegan = [this](const std::vector<bw::Touch*>& t, bw::Event* e) {
+        onTouchesBegan(t, e);
+    };
+    touchListener->onTouchesMoved = [this](const std::vector<bw::Touch*>& t, bw::Event* e) {
+        onTouchesMoved(t, e);
+    };
+    touchListener->onTouchesEnded = [this](const std::vector<bw::Touch*>& t, bw::Event* e) {
+        onTouchesEnded(t, e);
+    };
+    // A cancelled finger ends its stroke like a lifted one, so nothing stays on screen.
+    touchListener->onTouchesCancelled = [this](const std::vector<bw::Touch*>& t, bw::Event* e) {
+        onTouchesEnded(t, e);
+    };
+    touchListener->retain();
+    bw::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
+        touchListener, this);
+}
+
+void PlayingParent::onExit() {
+    if (touchListener) {
+        bw::Director::getInstance()->getEventDispatcher().removeEventListener(touchListener);
+        touchListener->release();
+        touchListener = nullptr;
+    }
+    bw::LayerColor::onExit();
+}
+
+void PlayingParent::onTouchesBegan(const std::vector<bw::Touch*>& touches, bw::Event* event) {
+    customTouchesBegan(std::vector<bw::Touch*>(touches), event);
+}
+void PlayingParent::onTouchesMoved(const std::vector<bw::Touch*>& touches, bw::Event* event) {
+    customTouchesMoved(std::vector<bw::Touch*>(touches), event);
+}
+void PlayingParent::onTouchesEnded(const std::vector<bw::Touch*>& touches, bw::Event* event) {
+    customTouchesEnded(std::vector<bw::Touch*>(touches), event);
+}
+
+void PlayingParent::addListeners() {
+    schedule([this](float dt) { _update(dt); }, "playing_update");
+}
+
+void PlayingParent::removeListeners() { unschedule("playing_update"); }
+
+void PlayingParent::_createManager() {
+    gameManager = GameManager::create(this);
+    CommonGame::gManager = gameManager.get();
+}
+
+void PlayingParent::initGameData() {
+    _createManager();
+    CommonGame::mCurDestroyLevel = CommonGame::getDestroyPerLevel(CommonGame::mLevel);
+    CommonGame::isStartGame = true;
+}
+
+void PlayingParent::initSaveData() {
+    _createManager();
+    gameManager->load();
+    gameManager->configWeapon(CommonGame::mWeaponType);
+    setPosition(bw::Vec2(0, 0));
+    CommonGame::isStartGame = true;
+}
+
+void PlayingParent::_showPopupChooseWeapon() {
+    openPopup(this, PopupChooseWeapon::create(this, [this](bw::Ref*) { initGameData(); }));
+}
+
+void PlayingParent::_update(float) {
+    if (Common::isOnPopupOpen(getParent()) || !gameManager) return;
+    _updateScoreInc();
+    _checkGameOver();
+    _gameOver();
+}
+
+float PlayingParent::scoreScale(int score) {
+    if (score > 99999999) return 0.65f;
+    if (score > 999999) return 0.7f;
+    return 0.75f;
+}
+
+void PlayingParent::_updateScoreInc() {
+    const int score = CommonGame::lCurScore;
+    if (scoreDisplayed == score) return;
+    const int step = std::max(std::abs(scoreDisplayed - score) / 30, 5);
+    scoreDisplayed = std::min(scoreDisplayed + step, score);
+    if (!lblScore) return;
+    lblScore->setScale(scoreScale(score));
+    lblScore->setString(Common::getScoreWithFormat(scoreDisplayed));
+}
+
+void PlayingParent::_updateScore() {
+    if (!lblScore) return;
+    const float s = scoreScale(CommonGame::lCurScore);
+    lblScore->setScale(s);
+    lblScore->setString(Common::getScoreWithFormat(CommonGame::lCurScore));
+    lblScore->runAction(
+        bw::Sequence::create({bw::ScaleTo::create(0.15f, s * 1.25f), bw::ScaleTo::create(0.15f, s)}));
+}
+
+void PlayingParent::_checkGameOver() {
+    if (CommonGame::isOver || CommonGame::mLifePoint > 0) return;
+    CommonGame::mLifePoint = 0;
+    if (CommonGame::gManager) CommonGame::gManager->updateOtherInfo(0);
+    CommonGame::isOver = true;
+    CommonSound::sharedSound()->playEffect("game_over.mp3");
+}
+
+void PlayingParent::_gameOver() {
+    if (!CommonGame::isOver || gameOverShown_) return;
+    gameOverShown_ = true;
+    removeListeners();
+    Common::restoreNodeGrid();
+    scoreDisplayed = CommonGame::lCurScore;
+    _updateScore();
+    scheduleOnce([this](float) { openPopup(this, PopupGameOver::create(this)); }, 2.5f,
+                 "show_game_over");
+}
+
+void PlayingParent::_cbSetting(bw::Ref*) {
+    if (CommonGame::isOver) return;
+    CommonSound::sharedSound()->playEffect("click.mp3");
+    openPopup(this, PopupPause::create(this));
+}

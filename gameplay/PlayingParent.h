@@ -1,0 +1,63 @@
+// PlayingParent: the playing layer's base. It draws the background and the top bar (coin,
+// counting score, settings button), starts a game through the weapon choice or restores the
+// saved one, creates the game manager, runs the layer's own per-frame step (score, game over)
+// and opens the pause and game-over popups. Touches reach it through one all-at-once listener
+// and are handed to the customTouches hooks.
+#pragma once
+
+#include <vector>
+
+#include "engine/EventListener.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "gameplay/GameManager.h"
+
+class PlayingParent : public bw::LayerColor {
+  public:
+    ~PlayingParent() override;
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    virtual void customTouchesBegan(const std::vector<bw::Touch*>&, bw::Event*) {}
+    virtual void customTouchesMoved(const std::vector<bw::Touch*>&, bw::Event*) {}
+    virtual void customTouchesEnded(const std::vector<bw::Touch*>&, bw::Event*) {}
+    virtual void initData();
+    // Restores the saved game (0.1 s after the layer opens when one is waiting).
+    virtual void initSaveData();
+    // Starts a new game with the level and weapon the weapon choice set.
+    virtual void initGameData();
+    virtual void addListeners();
+    virtual void removeListeners();
+    virtual void onTouchesBegan(const std::vector<bw::Touch*>& touches, bw::Event* event);
+    virtual void onTouchesMoved(const std::vector<bw::Touch*>& touches, bw::Event* event);
+    virtual void onTouchesEnded(const std::vector<bw::Touch*>& touches, bw::Event* event);
+
+    void _update(float dt);
+    void _updateScoreInc();
+    void _updateScore();
+    void _checkGameOver();
+    void _gameOver();
+    void _cbSetting(bw::Ref* sender);
+    void _showPopupChooseWeapon();
+
+    GameManager* getGameManager() const { return gameManager.get(); }
+    bw::Label* getScoreLabel() const { return lblScore; }
+    int getScoreDisplayed() const { return scoreDisplayed; }
+    // Scale of the score label for a score: smaller as it grows longer.
+    static float scoreScale(int score);
+
+  protected:
+    PlayingParent() = default;
+    void _initTopBar();
+    void _initBg();
+    // Creates the manager on this layer and makes it the game's.
+    void _createManager();
+
+    bw::EventListenerTouchAllAtOnce* touchListener = nullptr;  // retained while on stage
+    bw::RefPtr<GameManager> gameManager;
+    bw::Label* lblScore = nullptr;  // child
+    int scoreDisplayed = 0;
+    bool gameOverShown_ = false;
+};
