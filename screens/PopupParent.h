@@ -12,19 +12,20 @@
 
 #include "engine/EventListener.h"
 #include "engine/Scene.h"
+#include "platform/CommonJavaWrapper.h"
 
-class PopupParent : public bw::LayerColor {
+class PopupParent : public bw::LayerColor, public PopupBackKey {
   public:
     static constexpr int kTagPopup = 10;
     static constexpr int kTagMenu = 9;
     static constexpr int kZOrderOnScene = 1;
     static constexpr int kZOrderOnPopup = 9;
 
-    virtual bool isCloseOnBack() { return false; }
+    bool isCloseOnBack() override { return false; }
     virtual bool isShowPopupExitOnBack() { return false; }
     virtual bool isTriggerPauseAndResume() { return false; }
     // The back key's "no": by default the popup takes itself away.
-    virtual void onEventNoClick() { removeFromParentAndCleanup(true); }
+    void onEventNoClick() override { removeFromParentAndCleanup(true); }
     virtual void touchProcess() {}
 
     void onEnter() override;
