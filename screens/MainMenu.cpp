@@ -86,7 +86,7 @@ void MainMenu::addTop() {
 
 void MainMenu::addMid() {
     const bw::Size size = Common::getScreenSize();
-    auto* play = makeButton("buttons/btn_play.png", "buttons/btn_play_clicked.png",
+    auto* play = playButton_ = makeButton("buttons/btn_play.png", "buttons/btn_play_clicked.png",
                             [this](bw::Ref*) { _cbModePlay(); });
     bw::Menu* menu = bw::Menu::create({play});
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.6f));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Scene.h"
+#include "engine/Menu.h"
 #include "engine/Sprite.h"
 
 class MainMenu : public bw::LayerColor {
@@ -36,6 +37,7 @@ class MainMenu : public bw::LayerColor {
 
     bw::Sprite* getSoundToggle() const { return soundToggle_; }
     bw::Sprite* getMusicToggle() const { return musicToggle_; }
+    bw::MenuItemSprite* getPlayButton() const { return playButton_; }
 
   protected:
     MainMenu() = default;
@@ -43,4 +45,5 @@ class MainMenu : public bw::LayerColor {
   private:
     bw::Sprite* soundToggle_ = nullptr;  // inside its menu item
     bw::Sprite* musicToggle_ = nullptr;
+    bw::MenuItemSprite* playButton_ = nullptr;
 };

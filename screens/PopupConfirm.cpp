@@ -80,9 +80,9 @@ void PopupConfirm::_initView() {
         textImage_->setVisible(false);
         addChild(textImage_, 1);
     }
-    bw::MenuItemSprite* no = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
+    bw::MenuItemSprite* no = noButton_ = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
                                         [this](bw::Ref* sender) { cbNo(sender); });
-    bw::MenuItemSprite* yes = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
+    bw::MenuItemSprite* yes = yesButton_ = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
                                          [this](bw::Ref* sender) { cbYes(sender); });
     bw::Menu* menu = bw::Menu::create({yes, no});
     menu->alignItemsHorizontallyWithPadding(size.width * 0.1f);

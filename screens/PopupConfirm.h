@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/Label.h"
+#include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "screens/PopupParent.h"
 
@@ -30,6 +31,8 @@ class PopupConfirm : public PopupParent {
     bw::Sprite* getTextImage() const { return textImage_; }
     bw::Sprite* getTitleImage() const { return titleImage_; }
     bw::Label* getTextLabel() const { return textLabel_; }
+    bw::MenuItemSprite* getYesButton() const { return yesButton_; }
+    bw::MenuItemSprite* getNoButton() const { return noButton_; }
 
     // The text and title frame names of a number.
     static const char* textFrameFor(int number);
@@ -53,4 +56,6 @@ class PopupConfirm : public PopupParent {
     bw::Sprite* textImage_ = nullptr;   // child
     bw::Sprite* titleImage_ = nullptr;  // child
     bw::Sprite* board_ = nullptr;       // child
+    bw::MenuItemSprite* yesButton_ = nullptr;
+    bw::MenuItemSprite* noButton_ = nullptr;
 };

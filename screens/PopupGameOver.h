@@ -29,6 +29,8 @@ class PopupGameOver : public PopupParent {
     bw::Label* getGoldLabel() const { return lblGold_; }
     bw::Label* getScoreLabel() const { return lblScore_; }
     bw::Menu* getMenu(int row) const { return menus_[row]; }
+    bw::MenuItemSprite* getRestartButton() const { return restartButton_; }
+    bw::MenuItemSprite* getHomeButton() const { return homeButton_; }
 
   protected:
     friend class PopupParent;
@@ -48,4 +50,6 @@ class PopupGameOver : public PopupParent {
     int shownGold_ = 0;
     int goldStep_ = 5;
     bw::Menu* menus_[2] = {};
+    bw::MenuItemSprite* restartButton_ = nullptr;
+    bw::MenuItemSprite* homeButton_ = nullptr;
 };

@@ -150,9 +150,11 @@ void PopupLevelUp::_addAttrStat() {
 void PopupLevelUp::_addButtonPlus() {
     const bw::Size size = Common::getScreenSize();
     std::vector<bw::MenuItem*> items;
-    for (int s = 0; s < kStatCount; ++s)
-        items.push_back(makeButton("buttons/btn_plus.png", "buttons/btn_plus_clicked.png",
-                                   [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); }));
+    for (int s = 0; s < kStatCount; ++s) {
+        plusButtons_[s] = makeButton("buttons/btn_plus.png", "buttons/btn_plus_clicked.png",
+                                     [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); });
+        items.push_back(plusButtons_[s]);
+    }
     bw::Menu* menu = bw::Menu::createWithArray(items);
     menu->alignItemsVerticallyWithPadding(15);
     menu->setPosition(bw::Vec2(size.width * 0.675f, size.height * 0.475f));
@@ -181,7 +183,7 @@ void PopupLevelUp::_addButtons() {
     const bw::Size size = Common::getScreenSize();
     auto* reset = makeButton("buttons/btn_reset.png", "buttons/btn_reset_clicked.png",
                              [this](bw::Ref*) { _cbReset(); });
-    auto* ok = makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
+    auto* ok = okButton_ = makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
                           [this](bw::Ref*) { _cbOk(); });
     bw::Menu* menu = bw::Menu::create({reset, ok});
     menu->alignItemsHorizontallyWithPadding(50);

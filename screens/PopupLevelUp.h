@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/Label.h"
+#include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "game/GameWeapon.h"
 #include "screens/PopupParent.h"
@@ -42,6 +43,8 @@ class PopupLevelUp : public PopupParent {
     bw::Label* getPointsLabel() const { return lblPoints_; }
     bw::Label* getStatLabel(Stat stat) const { return lblStat_[stat]; }
     bw::Sprite* getSelectionSprite(int i) const { return selSprite_[i]; }
+    bw::MenuItemSprite* getPlusButton(Stat stat) const { return plusButtons_[stat]; }
+    bw::MenuItemSprite* getOkButton() const { return okButton_; }
 
   protected:
     friend class PopupParent;
@@ -73,4 +76,6 @@ class PopupLevelUp : public PopupParent {
     int added_[kStatCount] = {};
     GameWeapon* weapon_ = nullptr;  // retained
     bw::Sprite* selSprite_[3] = {};  // +1, +5, all
+    bw::MenuItemSprite* plusButtons_[kStatCount] = {};
+    bw::MenuItemSprite* okButton_ = nullptr;
 };

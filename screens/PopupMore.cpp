@@ -67,7 +67,7 @@ void PopupMore::_initData() {
 
 void PopupMore::_initView() {
     const bw::Size size = Common::getScreenSize();
-    auto* close = makeButton("compressed/promotion/btn_close.png",
+    auto* close = closeButton_ = makeButton("compressed/promotion/btn_close.png",
                              "compressed/promotion/btn_close_clicked.png",
                              [this](bw::Ref*) { removeFromParentAndCleanup(true); });
     close->setAnchorPoint(bw::Vec2(1, 1));
@@ -200,7 +200,7 @@ void PopupPromo::_initView() {
     }
     auto* yes = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
                            [this](bw::Ref*) { _cbYes(); });
-    auto* no = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
+    auto* no = noButton_ = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
                           [this](bw::Ref*) { _cbNo(); });
     bw::Menu* menu = bw::Menu::create({yes, no});
     menu->alignItemsHorizontallyWithPadding(size.width * 0.1f);

@@ -3,6 +3,7 @@
 // the other popups it does not pause its owner: it holds every touch itself instead.
 #pragma once
 
+#include "engine/Menu.h"
 #include "engine/TableView.h"
 #include "screens/PopupParent.h"
 
@@ -34,6 +35,7 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     bw::TableView* getTable() const { return table_; }
     bw::Sprite* getLeftArrow() const { return arrowLeft_; }
     bw::Sprite* getRightArrow() const { return arrowRight_; }
+    bw::MenuItemSprite* getCloseButton() const { return closeButton_; }
 
   protected:
     friend class PopupParent;
@@ -56,6 +58,7 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     bw::Sprite* arrowLeft_ = nullptr;   // child
     bw::Sprite* arrowRight_ = nullptr;  // child
     bw::TableView* table_ = nullptr;    // child
+    bw::MenuItemSprite* closeButton_ = nullptr;
 };
 
 // PopupPromo: the one-time invitation to try one promoted game. Either answer sets the promo
@@ -68,6 +71,7 @@ class PopupPromo : public PopupParent {
     void onEventNoClick() override { _cbNo(); }
     void _cbYes();
     void _cbNo();
+    bw::MenuItemSprite* getNoButton() const { return noButton_; }
 
   protected:
     friend class PopupParent;
@@ -77,4 +81,7 @@ class PopupPromo : public PopupParent {
     void _initView() override;
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 200); }
     std::string _getName() override { return "Promo"; }
+
+  private:
+    bw::MenuItemSprite* noButton_ = nullptr;
 };

@@ -84,16 +84,16 @@ void PopupPause::_initView() {
     const bw::Size size = Common::getScreenSize();
     addTitle(this, "setting/popup_title_pause.png");
 
-    auto* back = makeButton("buttons/btn_back.png", "buttons/btn_back_clicked.png",
+    auto* back = backButton_ = makeButton("buttons/btn_back.png", "buttons/btn_back_clicked.png",
                             [this](bw::Ref* s) { _cbBack(s); });
-    auto* restart = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
+    auto* restart = restartButton_ = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
                                [this](bw::Ref* s) { _cbRestart(s); });
     menus_[0] = bw::Menu::create({back, restart});
     menus_[0]->alignItemsHorizontallyWithPadding(50);
     menus_[0]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.625f));
     addChild(menus_[0], 3, kTagMenu);
 
-    auto* home = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
+    auto* home = homeButton_ = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
                             [this](bw::Ref* s) { _cbHome(s); });
     musicToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_music_on.png");
     soundToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_sound_on.png");
@@ -203,9 +203,9 @@ void PopupGameOver::_initView() {
     const bw::Size size = Common::getScreenSize();
     addTitle(this, "setting/popup_title_game_over.png");
 
-    auto* restart = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
+    auto* restart = restartButton_ = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
                                [this](bw::Ref* s) { _cbRestart(s); });
-    auto* home = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
+    auto* home = homeButton_ = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
                             [this](bw::Ref* s) { _cbHome(s); });
     menus_[0] = bw::Menu::create({restart, home});
     menus_[0]->alignItemsHorizontallyWithPadding(25);

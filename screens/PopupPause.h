@@ -29,6 +29,9 @@ class PopupPause : public PopupParent {
     bw::Sprite* getMusicToggle() const { return musicToggle_; }
     bw::Sprite* getSoundToggle() const { return soundToggle_; }
     bw::Menu* getMenu(int row) const { return menus_[row]; }
+    bw::MenuItemSprite* getBackButton() const { return backButton_; }
+    bw::MenuItemSprite* getRestartButton() const { return restartButton_; }
+    bw::MenuItemSprite* getHomeButton() const { return homeButton_; }
 
   protected:
     friend class PopupParent;
@@ -43,4 +46,7 @@ class PopupPause : public PopupParent {
     bw::Sprite* musicToggle_ = nullptr;
     bw::Sprite* soundToggle_ = nullptr;
     bw::Menu* menus_[3] = {};
+    bw::MenuItemSprite* backButton_ = nullptr;
+    bw::MenuItemSprite* restartButton_ = nullptr;
+    bw::MenuItemSprite* homeButton_ = nullptr;
 };
