@@ -123,7 +123,10 @@ void Scheduler::update(float dt) {
             if (!timer->delayDone && timer->desc.delay > 0) {
                 if (timer->accumulated + kTimeEpsilon >= timer->desc.delay) {
                     timer->delayDone = true;
-                    timer->accumulated = 0;
+                    // The overshoot belongs to the first interval, as between two calls.
+                    timer->accumulated =
+                        std::clamp(timer->accumulated - timer->desc.delay, 0.0,
+                                   static_cast<double>(std::max(timer->desc.interval, 0.0f)));
                     fire = true;
                 }
             } else if (timer->desc.interval <= 0) {
