@@ -147,9 +147,7 @@ bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) {
 
 bool isSound(const SavedElement& e) {
     const auto speedOk = [](float speed) { return speed > 0.0f; };
-    const auto coordinateOk = [](float v) {
-        return std::fabs(v) <= GameSaveCodec::kMaxCoordinate;
-    };
+    const auto coordinateOk = [](float v) { return std::fabs(v) <= GameSaveCodec::kMaxCoordinate; };
     return inRange(e.colorType, 1, kColorTypes) && inRange(e.elementType, 1, kStrengthClasses) &&
            inRange(e.movingStatus, 1, kStages) && inRange(e.shapeType, 1, kShapeTypes) &&
            e.lifeMax >= 1 && inRange(e.life, 1, e.lifeMax) &&
@@ -482,8 +480,7 @@ std::optional<std::vector<bw::RefPtr<GameElement>>> GameSaveCodec::loadField(bw:
     const std::vector<SavedElement> records =
         decodeElements(storage->getSaveElementData(), &dropped);
     if (dropped > 0) {
-        bw::logMessage(">>> %d saved element(s) could not be read back and were left out",
-                       dropped);
+        bw::logMessage(">>> %d saved element(s) could not be read back and were left out", dropped);
     }
     std::vector<bw::RefPtr<GameElement>> elements;
     elements.reserve(records.size());

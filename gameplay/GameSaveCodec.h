@@ -86,7 +86,7 @@ class GameSaveCodec {
   public:
     GameSaveCodec() = delete;
 
-    static constexpr std::int32_t kMaxLevel = 100000;  // far past any level a game reaches
+    static constexpr std::int32_t kMaxLevel = 100000;   // far past any level a game reaches
     static constexpr std::int32_t kLifeCeiling = 1000;  // above every weapon's base life
     static constexpr float kMaxCoordinate = 100000.0f;  // points; the field is 768 × 1024
 
@@ -97,8 +97,7 @@ class GameSaveCodec {
     // Every complete, sound record of the list, in order; `dropped` (when given) counts the
     // records that were refused. The piece after the last "|====|" is never a record (when it
     // is not empty it is a record cut short, and counts as dropped).
-    static std::vector<SavedElement> decodeElements(std::string_view text,
-                                                    int* dropped = nullptr);
+    static std::vector<SavedElement> decodeElements(std::string_view text, int* dropped = nullptr);
     // Puts the record into a fresh element: the setters in the record's order (the poison flag
     // before its tick count), the position, then its pictures.
     static void restoreElement(GameElement& element, const SavedElement& record);

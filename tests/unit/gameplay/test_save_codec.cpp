@@ -157,10 +157,10 @@ TEST_F(SaveCodecTextTest, ElementRecordsComeOutExactlyAndReadBackInOrder) {
 }
 
 TEST(SaveCodecFloat, WritesWhatPrintfWrites) {
-    const float values[] = {0.0f,       -0.0f,      384.25f,   123.5f,     1.0f / 3.0f,
-                            -2.0f / 3,  0.0078125f, 0.0234375f, -0.0078125f, 1e-7f,
-                            -1e-7f,     45.123456f, 767.99994f, 16777216.0f, 9.9999e11f,
-                            1.5e12f,    3.4e38f,    -1e20f,    0.5e-6f,    2.5e-6f};
+    const float values[] = {0.0f,      -0.0f,      384.25f,    123.5f,      1.0f / 3.0f,
+                            -2.0f / 3, 0.0078125f, 0.0234375f, -0.0078125f, 1e-7f,
+                            -1e-7f,    45.123456f, 767.99994f, 16777216.0f, 9.9999e11f,
+                            1.5e12f,   3.4e38f,    -1e20f,     0.5e-6f,     2.5e-6f};
     for (float v : values) {
         char expected[128];
         std::snprintf(expected, sizeof expected, "%f", static_cast<double>(v));
@@ -176,12 +176,21 @@ TEST(SaveCodecValues, NumbersReadAsTheirLeadingPart) {
         std::int32_t value;
     };
     const IntCase ints[] = {
-        {"0", true, 0},           {"-17", true, -17},       {"+5", true, 5},
-        {"12abc", true, 12},      {"7.9", true, 7},         {"2147483647", true, 2147483647},
+        {"0", true, 0},
+        {"-17", true, -17},
+        {"+5", true, 5},
+        {"12abc", true, 12},
+        {"7.9", true, 7},
+        {"2147483647", true, 2147483647},
         {"-2147483648", true, std::numeric_limits<std::int32_t>::min()},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-        {"", false, 0},           {"-", false, 0},           {"abc", false, 0},
-        {" 5", false, 0},         {"nan", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"abc", false, 0},
+        {" 5", false, 0},
+        {"nan", false, 0},
     };
     for (const IntCase& c : ints) {
         std::int32_t out = 12345;
@@ -197,12 +206,21 @@ TEST(SaveCodecValues, NumbersReadAsTheirLeadingPart) {
         float value;
     };
     const FloatCase floats[] = {
-        {"384.250000", true, 384.25f}, {"-12.5", true, -12.5f},   {"7", true, 7.0f},
-        {".5", true, 0.5f},            {"3.", true, 3.0f},         {"1e5", true, 1.0f},
+        {"384.250000", true, 384.25f},
+        {"-12.5", true, -12.5f},
+        {"7", true, 7.0f},
+        {".5", true, 0.5f},
+        {"3.", true, 3.0f},
+        {"1e5", true, 1.0f},
         {"0000000000000000000001.5", true, 1.5f},
-        {"1000000000000000", false, 0}, {"nan", false, 0},        {"inf", false, 0},
-        {"-inf", false, 0},            {"", false, 0},             {".", false, 0},
-        {"-", false, 0},               {"x1", false, 0},
+        {"1000000000000000", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"-inf", false, 0},
+        {"", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"x1", false, 0},
     };
     for (const FloatCase& c : floats) {
         float out = 12345;
@@ -511,6 +529,10 @@ TEST_F(SaveCodecFieldTest, ALiveFieldComesBackAsItWasSaved) {
 
     const std::string stored = CommonStorage::sharedStorage()->getSaveElementData();
     EXPECT_EQ(stored.rfind("element_color_type:", 0), 0u);
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = stored.find("|====|", at)) != std::string::npos; at += 6)
+        ++records;
+    EXPECT_EQ(records, 6u);  // neither the dying nor the hidden element
     EXPECT_NE(stored.find("element_life_max:22####element_life:19####"), std::string::npos);
     EXPECT_NE(stored.find("element_pos_x:384.250000####element_pos_y:700.125000|====|"),
               std::string::npos);
