@@ -122,7 +122,9 @@ class GameSaveCodec {
     // text is refused it logs one line, changes no game value and gives nothing: the caller
     // starts a new game. Otherwise CommonGame holds the restored values and the result is the
     // restored elements, created on `parent` and not started (the manager's housekeeping
-    // starts stopped elements); a dropped record is logged once with the count.
+    // starts stopped elements); dropped records are logged once, with their count. The
+    // manager empties its own element list first, whatever the outcome, and keeps the result
+    // as its new list; after a restore it configures the weapon of CommonGame::mWeaponType.
     static std::optional<std::vector<bw::RefPtr<GameElement>>> loadField(bw::Node* parent);
 
     // --- value text ---
