@@ -4,12 +4,10 @@
 // actions are stepped, so an action may remove its own node safely.
 #pragma once
 
-#include <memory>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <cstddef>
 
 #include "engine/Action.h"
+#include "engine/TargetRegistry.h"
 
 namespace bw {
 
@@ -47,19 +45,11 @@ class ActionManager {
         RefPtr<Action> action;
         bool dead = false;
     };
-    struct Entry {
-        Node* target = nullptr;
-        std::vector<Slot> slots;
-    };
+    using Registry = TargetRegistry<Node, Slot>;
 
-    Entry* find(const Node* target) const;
     void kill(Slot& slot, bool callStop);
-    void purge();
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<const Node*, Entry*> byTarget_;
-    std::unordered_set<const Node*> paused_;
-    bool updating_ = false;
+    Registry registry_;
 };
 
 }  // namespace bw

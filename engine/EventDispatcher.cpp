@@ -144,15 +144,25 @@ std::size_t EventDispatcher::getListenerCount() const {
 // --- ordering --------------------------------------------------------------------------------
 
 namespace {
-// Drawing order of the visible nodes of the running scene.
+// Drawing order of every node of the running scene, hidden ones included: visibility can change
+// while a touch is being delivered, so it is checked per listener at the time of the call.
 void collectDrawOrder(const Node* node, std::unordered_map<const Node*, int>& order, int& next) {
-    if (!node->isVisible()) return;
     const auto& kids = node->getChildren();
     std::size_t i = 0;
     for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
         collectDrawOrder(kids[i], order, next);
     order[node] = next++;
     for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order, next);
+}
+
+// The node and all its ancestors are visible, and the topmost of them is the running scene.
+bool shownOnStage(const Node* node) {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    for (; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+        if (!node->getParent()) return node == scene;
+    }
+    return false;
 }
 }  // namespace
 
@@ -164,16 +174,19 @@ EventDispatcher::Snapshot EventDispatcher::ordered(EventListener::Kind kind) con
 
     struct Item {
         EventListener* listener;
-        int band;  // 0: fixed negative, 1: scene graph, 2: fixed others
+        int band;  // 0: fixed negative, 1: scene graph, 2: fixed others, 3: nodes off stage
         long long key;
     };
     std::vector<Item> items;
     for (const auto& l : listeners_) {
         if (!l->registered_ || l->kind_ != kind) continue;
         if (l->node_) {
+            // Off-stage listeners are listed only so that a touch they claimed can be finished.
             auto it = drawOrder.find(l->node_);
-            if (it == drawOrder.end()) continue;  // off stage or hidden
-            items.push_back({l.get(), 1, -static_cast<long long>(it->second)});
+            if (it == drawOrder.end())
+                items.push_back({l.get(), 3, 0});
+            else
+                items.push_back({l.get(), 1, -static_cast<long long>(it->second)});
         } else {
             items.push_back({l.get(), l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_});
         }
@@ -191,7 +204,7 @@ EventDispatcher::Snapshot EventDispatcher::ordered(EventListener::Kind kind) con
 
 bool EventDispatcher::deliverable(const EventListener* l) const {
     if (!l->registered_ || !l->enabled_) return false;
-    return !l->node_ || !paused_.count(l->node_);
+    return !l->node_ || (!paused_.count(l->node_) && shownOnStage(l->node_));
 }
 
 // --- dispatch --------------------------------------------------------------------------------
@@ -211,32 +224,44 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, const std::vector<Tou
         bool swallowed = false;
         for (const auto& base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
-            if (!deliverable(l)) continue;
-            RefPtr<Node> node(l->node_);
-            event.setCurrentTarget(l->node_);
             if (phase == TouchPhase::Began) {
+                if (!deliverable(l)) continue;
+                RefPtr<Node> node(l->node_);
+                event.setCurrentTarget(l->node_);
                 const bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
                 if (claimed && l->registered_) {
                     l->claim(touch);
                     swallowed = l->swallow_;
                 }
-            } else if (l->claims(touch)) {
-                const bool swallow = l->swallow_;
+                if (swallowed) break;
+                continue;
+            }
+            if (!l->claims(touch)) continue;
+            RefPtr<Node> node(l->node_);
+            const bool swallow = l->swallow_;
+            if (deliverable(l)) {
+                event.setCurrentTarget(l->node_);
                 if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(touch, &event);
                 if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(touch, &event);
                 if (phase == TouchPhase::Cancelled && l->onTouchCancelled)
                     l->onTouchCancelled(touch, &event);
                 if (finishing) l->unclaim(touch);
-                swallowed = swallow;
+            } else {
+                // Its node was hidden, paused or taken off stage (or the listener disabled)
+                // since the claim: the touch is over for this listener. Let go first, so the
+                // cancellation is heard once whatever the handler does.
+                l->unclaim(touch);
+                if (l->onTouchCancelled) {
+                    EventTouch cancel(TouchPhase::Cancelled, {touch});
+                    cancel.setCurrentTarget(l->node_);
+                    l->onTouchCancelled(touch, &cancel);
+                }
             }
-            if (swallowed) break;
+            swallowed = swallowed || swallow;
+            // Every listener holding a finished touch hears of it, swallowing or not.
+            if (swallowed && !finishing) break;
         }
         if (!swallowed) unswallowed.push_back(touch);
-        // Listeners that could not be served (hidden, off stage) give the finished touch up too.
-        if (finishing)
-            for (auto& l : listeners_)
-                if (l->kind_ == EventListener::Kind::TouchOneByOne)
-                    static_cast<EventListenerTouchOneByOne*>(l.get())->unclaim(touch);
     }
 
     if (!unswallowed.empty()) {

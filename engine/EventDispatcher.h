@@ -1,7 +1,13 @@
 // Delivers touches and keys to the registered listeners.
 // Owns: the listeners (retained), their order, per-node pausing of listeners, and the claims of
 // one-by-one touch listeners. Does not own the nodes: a listener for a node that is not in the
-// running scene, is hidden (or under a hidden parent) or is paused gets nothing.
+// running scene, is hidden (or under a hidden parent) or is paused gets no new touch. These
+// states are checked for each listener as the touch reaches it, so a handler that hides or
+// pauses a node keeps the same touch from that node's listeners.
+//
+// A claimed touch is always finished: the listener hears its end or its cancellation once. If
+// its node is hidden, paused or off stage (or the listener disabled) when the touch next moves
+// or ends, the listener is cancelled then and lets the touch go.
 //
 // Touch order: one-by-one listeners first, front-most node first (the reverse of drawing
 // order), each touch separately; then all-at-once listeners, front-most first, with the touches

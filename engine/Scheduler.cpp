@@ -13,9 +13,9 @@ constexpr double kTimeEpsilon = 1e-6;
 Scheduler::~Scheduler() = default;
 
 Scheduler::Timer* Scheduler::findTimer(const Ref* target, const std::string& key) const {
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return nullptr;
-    for (const auto& timer : it->second->timers)
+    const Registry::Entry* entry = registry_.find(target);
+    if (!entry) return nullptr;
+    for (const auto& timer : entry->items)
         if (!timer->dead && timer->key == key) return timer.get();
     return nullptr;
 }
@@ -29,37 +29,31 @@ void Scheduler::schedule(Ref* target, const std::string& key, SchedulerCallback 
         existing->desc = desc;
         return;
     }
-    Entry*& entry = byTarget_[target];
-    if (!entry) {
-        entries_.push_back(std::make_unique<Entry>());
-        entry = entries_.back().get();
-        entry->target = target;
-    }
     auto timer = std::make_unique<Timer>();
     timer->key = key;
     timer->callback = std::move(callback);
     timer->desc = desc;
-    entry->timers.push_back(std::move(timer));
+    registry_.entryFor(target).items.push_back(std::move(timer));
 }
 
 void Scheduler::unschedule(Ref* target, const std::string& key) {
     if (Timer* timer = findTimer(target, key)) {
         timer->dead = true;
-        if (!updating_) purge();
+        registry_.sweep();
     }
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return;
-    for (auto& timer : it->second->timers) timer->dead = true;
-    if (!updating_) purge();
+    Registry::Entry* entry = registry_.find(target);
+    if (!entry) return;
+    for (auto& timer : entry->items) timer->dead = true;
+    registry_.sweep();
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& entry : entries_)
-        for (auto& timer : entry->timers) timer->dead = true;
-    if (!updating_) purge();
+    for (std::size_t e = 0; e < registry_.size(); ++e)
+        for (auto& timer : registry_.at(e).items) timer->dead = true;
+    registry_.sweep();
 }
 
 bool Scheduler::isScheduled(const Ref* target, const std::string& key) const {
@@ -67,63 +61,44 @@ bool Scheduler::isScheduled(const Ref* target, const std::string& key) const {
 }
 
 void Scheduler::pauseTarget(const Ref* target) {
-    paused_.insert(target);
+    registry_.pause(target);
 }
 
 void Scheduler::resumeTarget(const Ref* target) {
-    paused_.erase(target);
+    registry_.resume(target);
 }
 
 bool Scheduler::isTargetPaused(const Ref* target) const {
-    return paused_.count(target) > 0;
+    return registry_.isPaused(target);
 }
 
 void Scheduler::forgetTarget(const Ref* target) {
-    paused_.erase(target);
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return;
-    for (auto& timer : it->second->timers) timer->dead = true;
-    // The entry must not keep a pointer to a destroyed target, even while an update is running.
-    it->second->target = nullptr;
-    byTarget_.erase(it);
-    if (!updating_) purge();
-}
-
-void Scheduler::purge() {
-    for (auto& entry : entries_) {
-        auto& timers = entry->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                    [](const auto& timer) { return timer->dead; }),
-                     timers.end());
-    }
-    auto emptyEntry = [this](const std::unique_ptr<Entry>& entry) {
-        if (entry->target && !entry->timers.empty()) return false;
-        if (entry->target) byTarget_.erase(entry->target);
-        return true;
-    };
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), emptyEntry), entries_.end());
+    registry_.forget(target);
 }
 
 void Scheduler::update(float dt) {
-    assert(!updating_ && "Scheduler::update is not re-entrant");
-    updating_ = true;
+    assert(!registry_.isWalking() && "Scheduler::update is not re-entrant");
+    const Registry::Walk walk(registry_);
     // Entries and timers added during this pass sit past these counts and wait a frame.
-    const std::size_t entryCount = entries_.size();
+    const std::size_t entryCount = registry_.size();
     for (std::size_t e = 0; e < entryCount; ++e) {
-        Entry* entry = entries_[e].get();
-        if (!entry->target || paused_.count(entry->target)) continue;
-        const std::size_t timerCount = entry->timers.size();
+        Registry::Entry* entry = &registry_.at(e);
+        if (!entry->target || registry_.isPaused(entry->target)) continue;
+        const std::size_t timerCount = entry->items.size();
         for (std::size_t t = 0; t < timerCount; ++t) {
-            Timer* timer = entry->timers[t].get();
+            Timer* timer = entry->items[t].get();
             // The target may have been destroyed or paused by an earlier callback.
-            if (timer->dead || !entry->target || paused_.count(entry->target)) continue;
+            if (timer->dead || !entry->target || registry_.isPaused(entry->target)) continue;
             timer->accumulated += dt;
             timer->sinceCall += dt;
             bool fire = false;
             if (!timer->delayDone && timer->desc.delay > 0) {
                 if (timer->accumulated + kTimeEpsilon >= timer->desc.delay) {
                     timer->delayDone = true;
-                    timer->accumulated = 0;
+                    // The overshoot belongs to the first interval, as between two calls.
+                    timer->accumulated =
+                        std::clamp(timer->accumulated - timer->desc.delay, 0.0,
+                                   static_cast<double>(std::max(timer->desc.interval, 0.0f)));
                     fire = true;
                 }
             } else if (timer->desc.interval <= 0) {
@@ -149,15 +124,13 @@ void Scheduler::update(float dt) {
             callback(elapsed);
         }
     }
-    updating_ = false;
-    purge();
 }
 
 std::vector<std::string> Scheduler::keysForTarget(const Ref* target) const {
     std::vector<std::string> keys;
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return keys;
-    for (const auto& timer : it->second->timers)
+    const Registry::Entry* entry = registry_.find(target);
+    if (!entry) return keys;
+    for (const auto& timer : entry->items)
         if (!timer->dead) keys.push_back(timer->key);
     return keys;
 }

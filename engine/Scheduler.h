@@ -10,11 +10,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/TargetRegistry.h"
 
 namespace bw {
 
@@ -66,18 +65,11 @@ class Scheduler {
         bool delayDone = false;
         bool dead = false;
     };
-    struct Entry {
-        Ref* target = nullptr;
-        std::vector<std::unique_ptr<Timer>> timers;
-    };
+    using Registry = TargetRegistry<Ref, std::unique_ptr<Timer>>;
 
     Timer* findTimer(const Ref* target, const std::string& key) const;
-    void purge();
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<const Ref*, Entry*> byTarget_;
-    std::unordered_set<const Ref*> paused_;
-    bool updating_ = false;
+    Registry registry_;
 };
 
 }  // namespace bw

@@ -90,6 +90,10 @@ class CommonGame {
     // Adds this game's score to the stored gold; a score already added in this game is not
     // added again (only what was earned since).
     static void saveGoldScore();
+    // The part of lCurScore already added to the gold. It belongs to the game in progress, so
+    // a saved game keeps it and a restored one sets it back; a new game starts at 0.
+    static std::int32_t getBankedScore() { return lBankedScore; }
+    static void setBankedScore(std::int32_t banked) { lBankedScore = banked; }
 
   private:
     // The part of lCurScore already in the stored gold; a new game starts at 0.

@@ -1,5 +1,7 @@
 // Touch and key delivery: claiming and swallowing, one-by-one before all-at-once, scene-graph
 // priority, paused / hidden / off-stage nodes, and changes made from inside a handler.
+#include <functional>
+
 #include "EngineFixture.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
@@ -33,6 +35,7 @@ class InputTest : public EngineTest {
         };
         l->onTouchMoved = [=, this](Touch*, Event*) { trace += name + "m "; };
         l->onTouchEnded = [=, this](Touch*, Event*) { trace += name + "e "; };
+        l->onTouchCancelled = [=, this](Touch*, Event*) { trace += name + "c "; };
         events().addEventListenerWithSceneGraphPriority(l, node);
         return l;
     }
@@ -116,6 +119,88 @@ TEST_F(InputTest, PausedHiddenAndOffStageNodesGetNothing) {
     EXPECT_EQ(trace, "Lb ");
 }
 
+TEST_F(InputTest, AHandlerThatHidesANodeStopsTheTouchReachingIt) {
+    Node* popup = addNode(scene_, 0);
+    Node* button = addNode(popup);
+    Node* front = addNode(scene_, 1);
+    auto* hider = EventListenerTouchOneByOne::create();
+    hider->onTouchBegan = [&](Touch*, Event*) {
+        trace += "Fb ";
+        popup->setVisible(false);
+        return false;
+    };
+    events().addEventListenerWithSceneGraphPriority(hider, front);
+    oneByOne(button, "B", true, false);
+    allAtOnce(button, "A");
+    touch(TouchPhase::Began, 1, Vec2(5, 5));
+    EXPECT_EQ(trace, "Fb ");
+    touch(TouchPhase::Ended, 1, Vec2(5, 5));
+    EXPECT_EQ(trace, "Fb ");
+}
+
+// Whatever happens to the node of a listener that claimed a touch, the listener hears the end
+// or the cancellation of that touch, once. The change is made after the step named.
+TEST_F(InputTest, AClaimedTouchIsAlwaysFinishedOnce) {
+    enum Step { AfterBegan, AfterMoved };
+    struct Case {
+        const char* name;
+        std::function<void(Step, Node* node, Node* parent, EventListener* l)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"node hidden",
+         [](Step s, Node* n, Node*, EventListener*) {
+             if (s == AfterBegan) n->setVisible(false);
+         },
+         "Lb Lc "},
+        {"parent hidden",
+         [](Step s, Node*, Node* p, EventListener*) {
+             if (s == AfterBegan) p->setVisible(false);
+         },
+         "Lb Lc "},
+        {"node paused",
+         [](Step s, Node* n, Node*, EventListener*) {
+             if (s == AfterBegan) n->pause();
+         },
+         "Lb Lc "},
+        {"node taken off stage",
+         [](Step s, Node* n, Node*, EventListener*) {
+             if (s == AfterBegan) n->removeFromParent();
+         },
+         "Lb Lc "},
+        {"listener disabled",
+         [](Step s, Node*, Node*, EventListener* l) {
+             if (s == AfterBegan) l->setEnabled(false);
+         },
+         "Lb Lc "},
+        {"node hidden after a move",
+         [](Step s, Node* n, Node*, EventListener*) {
+             if (s == AfterMoved) n->setVisible(false);
+         },
+         "Lb Lm Lc "},
+        {"node hidden, then shown again before the release",
+         [](Step s, Node* n, Node*, EventListener*) { n->setVisible(s == AfterMoved); }, "Lb Lc "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = addNode();
+        RefPtr<Node> node(addNode(parent));  // kept alive when taken off stage
+        auto* l = oneByOne(node.get(), "L", true, false);
+        RefPtr<EventListenerTouchOneByOne> keep(l);
+        trace.clear();
+        touch(TouchPhase::Began, 1, Vec2(100, 100));
+        c.change(AfterBegan, node.get(), parent, l);
+        touch(TouchPhase::Moved, 1, Vec2(110, 100));
+        c.change(AfterMoved, node.get(), parent, l);
+        touch(TouchPhase::Ended, 1, Vec2(120, 100));
+        EXPECT_EQ(trace, c.expected);
+        EXPECT_TRUE(l->getClaimedTouches().empty());
+        events().removeEventListener(l);
+        node->removeFromParent();
+        parent->removeFromParent();
+    }
+}
+
 TEST_F(InputTest, EachTouchIsClaimedSeparately) {
     Node* layer = addNode();
     Node* button = addNode(scene_, 1);
@@ -157,7 +242,6 @@ TEST_F(InputTest, TouchesCarryTheirPreviousLocation) {
 TEST_F(InputTest, AFingerThatBeginsAgainCancelsItsLostTouch) {
     Node* layer = addNode();
     auto* l = oneByOne(layer, "L", true, false);
-    l->onTouchCancelled = [this](Touch*, Event*) { trace += "Lc "; };
     touch(TouchPhase::Began, 1, Vec2(10, 10));
     touch(TouchPhase::Began, 1, Vec2(50, 50));  // the host never reported the end
     EXPECT_EQ(trace, "Lb Lc Lb ");

@@ -103,15 +103,17 @@ TEST_F(MenuTest, DisabledItemsAndDisabledMenusIgnoreTouches) {
     EXPECT_EQ(presses, 1);
 }
 
-TEST_F(MenuTest, MenuHiddenWhilePressedAnswersTheNextTouch) {
+TEST_F(MenuTest, MenuHiddenWhilePressedLetsGoOfItsItem) {
     Menu* menu = addMenu();
     int presses = 0;
     MenuItemSprite* item = button(menu, 200, 300, &presses);
     touch(TouchPhase::Began, 1, Vec2(200, 300));
-    menu->setVisible(false);  // its release never reaches the menu
-    touch(TouchPhase::Ended, 1, Vec2(200, 300));
-    menu->setVisible(true);
+    menu->setVisible(false);
+    touch(TouchPhase::Ended, 1, Vec2(200, 300));  // a hidden button is not pressed
     EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_TRUE(item->getNormalImage()->isVisible());
+    menu->setVisible(true);
     tap(Vec2(200, 300));
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(item->isSelected());

@@ -86,6 +86,39 @@ TEST_F(SchedulerTest, OneShotFiresOnceAfterItsDelay) {
     EXPECT_EQ(calls, 1);
 }
 
+// The time a frame overshoots the delay counts toward the first interval, so the calls keep
+// the phase "delay + k × interval": call k lands on the first frame whose end time reaches it.
+TEST_F(SchedulerTest, DelayedRepeatingTimerKeepsItsPhase) {
+    struct Case {
+        const char* name;
+        float dt;
+        TimerDesc desc;
+        std::vector<std::uint64_t> expected;  // frames of the calls, counted from 1
+    };
+    const Case cases[] = {
+        // 0.04, 0.11, 0.18 s are 1.2, 3.3, 5.4 frames
+        {"30 fps", 1.0f / 30.0f, {0.07f, 3, 0.04f}, {2, 4, 6}},
+        // 2.4, 6.6, 10.8 frames
+        {"60 fps", 1.0f / 60.0f, {0.07f, 3, 0.04f}, {3, 7, 11}},
+        // 5.76, 15.84, 25.92 frames
+        {"144 fps", 1.0f / 144.0f, {0.07f, 3, 0.04f}, {6, 16, 26}},
+        // after 0.5 s, every 0.25 s: 0.5, 0.75, 1.0, 1.25 s are 7.1, 10.7, 14.3, 17.9 frames
+        {"0.07 s frames", 0.07f, {0.25f, 4, 0.5f}, {8, 11, 15, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = addNode();
+        std::vector<std::uint64_t> firedAt;
+        const std::uint64_t start = director()->getTotalFrames();
+        node->schedule([&](float) { firedAt.push_back(director()->getTotalFrames() - start); },
+                       c.desc, "timer");
+        frames(40, c.dt);
+        EXPECT_EQ(firedAt, c.expected);
+        EXPECT_FALSE(node->isScheduled("timer"));  // the call count ran out
+        node->removeFromParent();
+    }
+}
+
 TEST_F(SchedulerTest, ChangesFromInsideACallbackAreSafe) {
     Node* self = addNode();
     Node* victim = addNode();

@@ -246,4 +246,18 @@ TEST_F(CommonGameTest, AScoreIsBankedIntoTheGoldOnce) {
     EXPECT_EQ(storage->getGold(), 175);
 }
 
+TEST_F(CommonGameTest, ARestoredBankedPartIsNotPaidAgain) {
+    // A resumed game sets back the part of its score that was already paid before the save.
+    CommonStorage* storage = CommonStorage::sharedStorage();
+    storage->setGold(1000);
+    CommonGame::lCurScore = 50;
+    CommonGame::setBankedScore(30);
+    CommonGame::saveGoldScore();
+    EXPECT_EQ(storage->getGold(), 1020);
+    EXPECT_EQ(CommonGame::getBankedScore(), 50);
+
+    CommonGame::newGameSword();
+    EXPECT_EQ(CommonGame::getBankedScore(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,121 @@
+// Items kept per target, the bookkeeping shared by the Scheduler (timers) and the ActionManager
+// (running actions).
+// Owns: one entry per target, in the order the targets got their first item, each entry's items
+// in the order they were added, and the per-target pause marks. Does not own the targets (plain
+// pointers: a target being destroyed must be forgotten) and knows nothing of what an item does
+// beyond its `dead` mark.
+//
+// Removal while the registry is walked only marks items dead; the end of the walk sweeps them,
+// and the entries left empty or forgotten, away. Entries and items added during a walk lie past
+// the counts the walk started with. An emptied entry that gets an item again before the sweep
+// keeps its place.
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace bw {
+
+// Item: a value or a pointer-like holder whose target has a `bool dead` member.
+template <class Target, class Item>
+class TargetRegistry {
+  public:
+    struct Entry {
+        Target* target = nullptr;  // null once the target is forgotten
+        std::vector<Item> items;
+    };
+
+    // Marks the registry as walked for its lifetime, then sweeps.
+    class Walk {
+      public:
+        explicit Walk(TargetRegistry& registry) : registry_(registry) {
+            assert(!registry_.walking_ && "a registry walk is not re-entrant");
+            registry_.walking_ = true;
+        }
+        ~Walk() {
+            registry_.walking_ = false;
+            registry_.sweep();
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+      private:
+        TargetRegistry& registry_;
+    };
+
+    static bool& deadMark(Item& item) {
+        if constexpr (requires { item->dead; })
+            return item->dead;
+        else
+            return item.dead;
+    }
+
+    Entry* find(const Target* target) const {
+        auto it = byTarget_.find(target);
+        return it == byTarget_.end() ? nullptr : it->second;
+    }
+
+    // The target's entry, made at the end of the order when it has none.
+    Entry& entryFor(Target* target) {
+        Entry*& entry = byTarget_[target];
+        if (!entry) {
+            entries_.push_back(std::make_unique<Entry>());
+            entry = entries_.back().get();
+            entry->target = target;
+        }
+        return *entry;
+    }
+
+    // Entries in order, for index loops that tolerate entries added meanwhile. Entries stay at
+    // their addresses until a sweep.
+    std::size_t size() const { return entries_.size(); }
+    Entry& at(std::size_t i) const { return *entries_[i]; }
+
+    void pause(const Target* target) { paused_.insert(target); }
+    void resume(const Target* target) { paused_.erase(target); }
+    bool isPaused(const Target* target) const { return paused_.count(target) > 0; }
+
+    // Drops every trace of a target that is being destroyed: its items die without any call
+    // into them, and its entry keeps no pointer to it, even during a walk.
+    void forget(const Target* target) {
+        paused_.erase(target);
+        auto it = byTarget_.find(target);
+        if (it == byTarget_.end()) return;
+        for (Item& item : it->second->items) deadMark(item) = true;
+        it->second->target = nullptr;
+        byTarget_.erase(it);
+        sweep();
+    }
+
+    bool isWalking() const { return walking_; }
+
+    // Removes dead items and the entries left empty or forgotten; waits for the end of a walk.
+    void sweep() {
+        if (walking_) return;
+        for (auto& entry : entries_) {
+            auto& items = entry->items;
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [](Item& item) { return deadMark(item); }),
+                        items.end());
+        }
+        auto gone = [this](const std::unique_ptr<Entry>& entry) {
+            if (entry->target && !entry->items.empty()) return false;
+            if (entry->target) byTarget_.erase(entry->target);
+            return true;
+        };
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), gone), entries_.end());
+    }
+
+  private:
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const Target*, Entry*> byTarget_;
+    std::unordered_set<const Target*> paused_;
+    bool walking_ = false;
+};
+
+}  // namespace bw

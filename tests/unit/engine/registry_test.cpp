@@ -1,0 +1,77 @@
+// The per-target registry under the scheduler and the action manager: order of targets and
+// items, removal deferred while it is walked, and forgetting a target.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/TargetRegistry.h"
+
+namespace bw::test {
+namespace {
+
+struct Target {};
+struct Item {
+    char name;
+    bool dead = false;
+};
+using Registry = TargetRegistry<Target, Item>;
+
+// "a:xy b:z" — each entry's target and its live items, in order.
+std::string contents(const Registry& r, const Target* a, const Target* b) {
+    std::string out;
+    for (std::size_t e = 0; e < r.size(); ++e) {
+        const Registry::Entry& entry = r.at(e);
+        out += entry.target == a ? "a:" : entry.target == b ? "b:" : "-:";
+        for (const Item& item : entry.items)
+            if (!item.dead) out += item.name;
+        out += ' ';
+    }
+    return out;
+}
+
+TEST(TargetRegistryTest, RemovalDuringAWalkWaitsForItsEnd) {
+    Target a, b;
+    Registry r;
+    r.entryFor(&a).items.push_back({'x'});
+    r.entryFor(&b).items.push_back({'y'});
+    r.entryFor(&a).items.push_back({'z'});
+    EXPECT_EQ(contents(r, &a, &b), "a:xz b:y ");
+    {
+        const Registry::Walk walk(r);
+        for (Item& item : r.find(&a)->items) item.dead = true;
+        r.sweep();  // too early: the walk still holds the entries
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r.at(0).items.size(), 2u);
+        // Emptied and filled again before the sweep: a keeps its place ahead of b.
+        r.entryFor(&a).items.push_back({'w'});
+        r.find(&b)->items[0].dead = true;
+    }
+    EXPECT_EQ(contents(r, &a, &b), "a:w ");
+    EXPECT_EQ(r.at(0).items.size(), 1u);
+    EXPECT_EQ(r.find(&b), nullptr);
+    // b comes back behind a.
+    r.entryFor(&b).items.push_back({'v'});
+    EXPECT_EQ(contents(r, &a, &b), "a:w b:v ");
+}
+
+TEST(TargetRegistryTest, AForgottenTargetLeavesNoPointerBehind) {
+    Target a, b;
+    Registry r;
+    r.entryFor(&a).items.push_back({'x'});
+    r.entryFor(&b).items.push_back({'y'});
+    r.pause(&a);
+    {
+        const Registry::Walk walk(r);
+        r.forget(&a);
+        EXPECT_EQ(r.find(&a), nullptr);
+        EXPECT_FALSE(r.isPaused(&a));
+        EXPECT_EQ(contents(r, &a, &b), "-: b:y ");  // the walk's entry stays, empty
+        // The same address, reused by a new target during the walk, gets a new entry.
+        r.entryFor(&a).items.push_back({'n'});
+        EXPECT_EQ(contents(r, &a, &b), "-: b:y a:n ");
+    }
+    EXPECT_EQ(contents(r, &a, &b), "b:y a:n ");
+}
+
+}  // namespace
+}  // namespace bw::test
