@@ -131,6 +131,7 @@ void Director::reset() {
     nextDeltaZero_ = true;
     totalFrames_ = 0;
     deltaTime_ = 0;
+    inputObserver_ = nullptr;
 }
 
 // --- input -----------------------------------------------------------------------------------
@@ -162,6 +163,7 @@ void Director::deliverInput() {
     std::vector<InputEvent> events;
     events.swap(input_);
     for (const auto& e : events) {
+        if (inputObserver_) inputObserver_(e);
         if (e.isKey) {
             dispatcher_.dispatchKeyboardEvent(e.key, e.pressed);
         } else {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/ActionManager.h"
@@ -99,9 +100,7 @@ class Director {
     void postKey(KeyCode key, bool pressed);
     std::size_t getActiveTouchCount() const { return active_.size(); }
 
-  private:
-    Director() = default;
-
+    // One piece of input as it is delivered.
     struct InputEvent {
         bool isKey = false;
         TouchPhase phase = TouchPhase::Began;
@@ -109,6 +108,13 @@ class Director {
         KeyCode key = KeyCode::Other;
         bool pressed = false;
     };
+    // Told of every input event as it is delivered, before the listeners hear it (recording
+    // a game for replay); empty to stop.
+    using InputObserver = std::function<void(const InputEvent&)>;
+    void setInputObserver(InputObserver observer) { inputObserver_ = std::move(observer); }
+
+  private:
+    Director() = default;
 
     void deliverInput();
     void deliverTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
@@ -123,6 +129,7 @@ class Director {
     RefPtr<Scene> next_;
     Renderer* renderer_ = nullptr;
     std::vector<InputEvent> input_;
+    InputObserver inputObserver_;
     std::vector<std::pair<int, RefPtr<Touch>>> active_;
 
     double animationInterval_ = 1.0 / 60.0;
