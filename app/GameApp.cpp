@@ -1,8 +1,12 @@
 // GameApp: see the header.
-#include "screens/GameApp.h"
+#include "app/GameApp.h"
 
+#include <cstdlib>
+
+#include "app/AppLinks.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Random.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "screens/SceneHandler.h"
@@ -12,8 +16,13 @@ void GameApp::initContextAttributes() {
 }
 
 bool GameApp::applicationDidFinishLaunching() {
+    installAppLinks();
     bw::Director::getInstance()->setAnimationInterval(1.0 / 60);
     Common::initGame();
+    if (seed_) {
+        bw::seedRandom(*seed_);
+        srand48(static_cast<long>(*seed_));
+    }
     SceneHandler::sharedSceneHandler()->runSceneWithID(Common::isAndroid()
                                                            ? SceneHandler::kSceneLoading
                                                            : SceneHandler::kSceneMainMenu);
