@@ -1,0 +1,240 @@
+// brightwick-sim: the real game on the headless host, as fast as the CPU goes. It launches the
+// game, lets the autoplay player (or a recorded game) play for the given game time, and prints
+// one JSON object on one line: what was played, and apart under "timing" the only figures that
+// may differ between two runs of the same seed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameApp.h"
+#include "app/InputRecord.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/backends/null/NullRenderer.h"
+#include "game/CommonGame.h"
+#include "game/CommonStorage.h"
+#include "game/GameWeapon.h"
+#include "gameplay/GameManager.h"
+#include "hosts/headless/HeadlessHost.h"
+
+namespace {
+
+struct SimOptions {
+    std::uint32_t seed = 1;
+    double seconds = 60;
+    int level = 0;   // 0: whatever the store says
+    int weapon = 0;  // 0: whatever the store says
+    std::optional<float> autoplay;
+    std::string replay;
+    std::string dataDir;
+    bool verbose = false;
+};
+
+const char* kUsage =
+    "usage: brightwick-sim [--seed N] [--seconds S] [--level L] [--weapon T]\n"
+    "                      [--autoplay[=ACCURACY]] [--replay FILE] [--data-dir DIR] [--verbose]\n"
+    "Runs the game with no window at 60 frames a game second, as fast as it goes, and prints\n"
+    "one JSON line. --autoplay lets the built-in player play (ACCURACY 0-1, default 1: the\n"
+    "share of strokes drawn as the target's shape); --replay plays a recording made with\n"
+    "`brightwick --record FILE` (its seed is used unless --seed is given). --level and --weapon\n"
+    "start the first game at that level with that weapon. --data-dir keeps the store in a\n"
+    "folder (default: in memory). --verbose keeps the game's log on stderr.\n";
+
+bool parseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::string& error) {
+    SimOptions o;
+    seedGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        double n = 0;
+        if (a == "--seed") {
+            auto v = value("--seed");
+            if (!v || !parseNumber(*v, n) || n < 0 || n > 4294967295.0 || n != std::floor(n)) {
+                if (v) error = "--seed takes a whole number from 0 to 4294967295";
+                return std::nullopt;
+            }
+            o.seed = static_cast<std::uint32_t>(n);
+            seedGiven = true;
+        } else if (a == "--seconds") {
+            auto v = value("--seconds");
+            if (!v || !parseNumber(*v, n) || n <= 0 || n > 1e7) {
+                if (v) error = "--seconds takes a positive number of game seconds";
+                return std::nullopt;
+            }
+            o.seconds = n;
+        } else if (a == "--level") {
+            auto v = value("--level");
+            if (!v || !parseNumber(*v, n) || n < 1 || n > 100000 || n != std::floor(n)) {
+                if (v) error = "--level takes a whole number from 1";
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(n);
+        } else if (a == "--weapon") {
+            auto v = value("--weapon");
+            if (!v || !parseNumber(*v, n) || n < 1 || n > GameWeapon::kTypeCount || n != std::floor(n)) {
+                if (v) error = "--weapon takes a weapon type from 1 to 18";
+                return std::nullopt;
+            }
+            o.weapon = static_cast<int>(n);
+        } else if (a == "--autoplay") {
+            o.autoplay = 1.0f;
+        } else if (a.rfind("--autoplay=", 0) == 0) {
+            if (!parseNumber(a.substr(11), n) || n < 0 || n > 1) {
+                error = "--autoplay=ACCURACY takes a number from 0 to 1";
+                return std::nullopt;
+            }
+            o.autoplay = static_cast<float>(n);
+        } else if (a == "--replay") {
+            auto v = value("--replay");
+            if (!v) return std::nullopt;
+            o.replay = *v;
+        } else if (a == "--data-dir") {
+            auto v = value("--data-dir");
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.autoplay && !o.replay.empty()) {
+        error = "--autoplay and --replay cannot be used together";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The first game starts at `level` with `weapon`: the weapon choice opens on them.
+void presetChoice(const SimOptions& o) {
+    CommonStorage* storage = CommonStorage::sharedStorage();
+    if (o.level > 0) {
+        storage->setBestLevel(std::max(storage->getBestLevel(), o.level));
+        storage->setSaveLastSelectedLevel(o.level);
+    }
+    if (o.weapon > 0) {
+        storage->setSaveLastSelectedWeapon(o.weapon);
+        bw::RefPtr<bw::Node> scratch = bw::Node::create();
+        bw::RefPtr<GameWeapon> weapon = GameWeapon::create(scratch.get(), o.weapon);
+        storage->setWeaponLockInfo(weapon->getWeaponNameForSave(), true);
+    }
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+    bool seedGiven = false;
+    std::string error;
+    std::optional<SimOptions> options = parse(argc, argv, seedGiven, error);
+    if (!options) {
+        std::fprintf(stderr, "brightwick-sim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    SimOptions o = *options;
+    std::unique_ptr<InputReplay> replay;
+    int width = 576, height = 768;
+    if (!o.replay.empty()) {
+        InputRecording recording;
+        if (!readInputRecording(o.replay, recording, error)) {
+            std::fprintf(stderr, "brightwick-sim: %s\n", error.c_str());
+            return 1;
+        }
+        if (!seedGiven) o.seed = recording.seed;
+        width = recording.width;
+        height = recording.height;
+        replay = std::make_unique<InputReplay>(std::move(recording));
+    }
+    if (!o.verbose) bw::setLogSink([](std::string_view) {});
+
+    bwhost::HeadlessHost host;
+    bwhost::HeadlessHostDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.dataDir = o.dataDir;
+    desc.logHostCalls = o.verbose;
+    const std::uint32_t seed = o.seed;
+    desc.makeApplication = [seed] { return std::make_unique<GameApp>(seed); };
+    if (!host.start(desc, error)) {
+        std::fprintf(stderr, "brightwick-sim: %s\n", error.c_str());
+        return 1;
+    }
+    presetChoice(o);
+
+    std::unique_ptr<Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<Autoplay>(AutoplayDesc{*o.autoplay, o.seed});
+
+    const long frames = static_cast<long>(std::llround(o.seconds * 60));
+    std::vector<double> updateMs;
+    updateMs.reserve(static_cast<std::size_t>(frames));
+    double drawCalls = 0;
+    std::size_t maxElements = 0, maxProjectiles = 0;
+    int gameOvers = 0, bestLevelSeen = 0;
+    bool wasOver = false;
+    bw::Director* director = bw::Director::getInstance();
+    for (long f = 0; f < frames; ++f) {
+        if (bot) bot->beforeFrame();
+        if (replay) replay->beforeFrame();
+        host.step(1.0f / 60.0f);
+        updateMs.push_back(director->getLastFrameSeconds() * 1000.0);
+        drawCalls += static_cast<double>(director->getRenderStats().drawCalls);
+        if (GameManager* m = CommonGame::gManager) {
+            maxElements = std::max(maxElements, m->getArrElements().size());
+            maxProjectiles = std::max(maxProjectiles, m->getArrWeapons().size());
+        }
+        bestLevelSeen = std::max(bestLevelSeen, static_cast<int>(CommonGame::mLevel));
+        if (CommonGame::isOver && !wasOver) ++gameOvers;
+        wasOver = CommonGame::isOver;
+        if (director->isEnded()) break;
+    }
+
+    double mean = 0;
+    for (double ms : updateMs) mean += ms;
+    mean = updateMs.empty() ? 0 : mean / updateMs.size();
+    const long run = static_cast<long>(updateMs.size());
+    std::printf(
+        "{\"seed\": %u, \"seconds\": %.3f, \"level\": %d, \"best_level\": %d, \"max_level\": %d, "
+        "\"score\": %d, \"gold\": %d, \"strokes\": %d, \"recognised\": %d, \"frames\": %ld, "
+        "\"max_elements\": %zu, \"max_projectiles\": %zu, \"game_overs\": %d, "
+        "\"level_ups\": %d, \"timing\": {\"update_ms_mean\": %.4f, \"update_ms_p99\": %.4f, "
+        "\"draw_calls_mean\": %.2f}}\n",
+        o.seed, run / 60.0, static_cast<int>(CommonGame::mLevel),
+        CommonStorage::sharedStorage()->getBestLevel(), bestLevelSeen,
+        static_cast<int>(CommonGame::lCurScore), CommonStorage::sharedStorage()->getGold(),
+        bot ? bot->strokes() : 0, bot ? bot->recognised() : 0, run, maxElements, maxProjectiles,
+        gameOvers, bot ? bot->levelUpsHandled() : 0, mean, percentile(updateMs, 0.99),
+        run ? drawCalls / run : 0.0);
+    return 0;
+}
