@@ -1,8 +1,10 @@
 #include "engine/FileStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -65,14 +67,13 @@ class Reader {
         pos_ += static_cast<std::size_t>(end - first);
         return true;
     }
+    // An optional '-' and digits, read as one 32-bit value.
     bool integer(int* out) {
-        const char* first = text_.data() + pos_;
-        const char* last = text_.data() + text_.size();
-        const char* digits = (first != last && *first == '-') ? first + 1 : first;
-        if (digits == last || *digits < '0' || *digits > '9') return false;
-        const auto [end, ec] = std::from_chars(first, last, *out);
-        if (ec != std::errc()) return false;
-        pos_ += static_cast<std::size_t>(end - first);
+        std::size_t end = pos_;
+        if (end < text_.size() && text_[end] == '-') ++end;
+        while (end < text_.size() && text_[end] >= '0' && text_[end] <= '9') ++end;
+        if (!parseStoredInt(text_.substr(pos_, end - pos_), *out)) return false;
+        pos_ = end;
         return true;
     }
     // "<len>:<bytes>"
@@ -182,7 +183,65 @@ FileStore::FileStore(FileStoreDesc desc) : desc_(std::move(desc)) {
     if (desc_.folder.empty()) desc_.folder = defaultFolder();
     if (!desc_.writeAll) desc_.writeAll = writeAllDefault;
     path_ = desc_.folder + "/" + desc_.fileName;
+    if (!desc_.readOnly) lockFolder();
     load();
+}
+
+FileStore::~FileStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing the descriptor releases the lock
+}
+
+void FileStore::lockFolder() {
+    std::error_code ec;
+    std::filesystem::create_directories(desc_.folder, ec);
+    if (ec) {
+        logMessage("store: cannot create the folder %s (%s); settings will not be saved",
+                   desc_.folder.c_str(), ec.message().c_str());
+        return;
+    }
+    const std::string lockPath = desc_.folder + "/" + kLockFileName;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        logMessage("store: cannot open the lock file %s (%s); saving without it", lockPath.c_str(),
+                   std::strerror(errno));
+        return;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {
+            folderInUse_ = true;
+            char text[32] = {};
+            const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+            if (n > 0) folderHolder_ = std::strtol(text, nullptr, 10);
+            logMessage(
+                "store: the folder %s is in use by another process (%ld); reading it, "
+                "never writing",
+                desc_.folder.c_str(), folderHolder_);
+        } else {
+            // A file system without locks: carry on as before there was one.
+            logMessage("store: cannot lock %s (%s); saving without the lock", lockPath.c_str(),
+                       std::strerror(errno));
+        }
+        ::close(fd);
+        return;
+    }
+    lockFd_ = fd;
+    const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+    // For the message a second process gives; nothing depends on it.
+    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    removeStaleTempFiles();
+}
+
+// With the lock held nobody else writes here, so any temporary file of ours is a write that
+// a crash or a kill cut short.
+void FileStore::removeStaleTempFiles() {
+    const std::string prefix = desc_.fileName + ".tmp";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(desc_.folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == prefix || name.rfind(prefix + "-", 0) == 0) ::unlink(it->path().c_str());
+    }
 }
 
 void FileStore::load() {
@@ -201,6 +260,12 @@ void FileStore::load() {
     }
 
     values_.clear();
+    if (!writable()) {
+        // Another process owns the folder (or the caller only reads): its file is its concern.
+        logMessage("store: %s is unreadable (%s); reading it as empty", path_.c_str(),
+                   reason.c_str());
+        return;
+    }
     // Never over an earlier unreadable file: that one may be the copy someone wants back.
     const std::string stem =
         path_ + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -223,6 +288,13 @@ bool FileStore::flush() {
     // Compared with what the file holds rather than tracked per setter, so every way of
     // changing the values (clear() included) is saved.
     if (values_ == saved_) return true;
+    if (!writable()) {
+        if (!warnedNotWritable_)
+            logMessage("store: %s is %s; changes are not saved", path_.c_str(),
+                       folderInUse_ ? "in use by another process" : "open read-only");
+        warnedNotWritable_ = true;
+        return false;
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(desc_.folder, ec);
@@ -232,8 +304,16 @@ bool FileStore::flush() {
         return false;
     }
 
-    const std::string temp = path_ + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name no other write uses, made new (never truncating or following what is there).
+    static std::atomic<unsigned> writes{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path_ + ".tmp-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+               std::to_string(writes.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         logMessage("store: cannot write %s (%s); settings are not saved", temp.c_str(),
                    std::strerror(errno));

@@ -3,8 +3,15 @@
 // atomic rewrite on flush. Does not own: which keys exist (the game's storage class names
 // them) or where the folder comes from (the host passes it, or defaultFolder() is used).
 //
-// A flush writes the whole store to "<file>.tmp", syncs it to disk, renames it over the file
-// and syncs the folder, so the file on disk is always either the old store or the new one.
+// A flush writes the whole store to a temporary file of its own ("<file>.tmp-<pid>-<n>"),
+// syncs it to disk, renames it over the file and syncs the folder, so the file on disk is
+// always either the old store or the new one.
+//
+// One writer per folder: a writable store holds an exclusive lock (flock) on "store.lock" in
+// the folder for as long as it lives, with its process id written in it. A second store on a
+// folder in use, in this process or another, gets no lock: it reads the file as it is, never
+// writes, never moves anything aside, and says folderInUse(). The host refuses to start on
+// such a folder; a tool that only reads asks for readOnly and takes no lock at all.
 //
 // Format (text, one value a line, every string stored with its byte length so any bytes at all
 // round-trip, newlines and NULs included):
@@ -23,8 +30,10 @@
 namespace bw {
 
 struct FileStoreDesc {
-    std::string folder;  // created on the first flush if missing
+    std::string folder;  // created when a writable store opens, if missing
     std::string fileName = "store.txt";
+    // Reads the file and nothing else: no lock, no folder made, no file moved or written.
+    bool readOnly = false;
     // Writes the bytes to an open descriptor; true when all of them were written. Tests swap it
     // to break a write half-way; the default loops over write(2).
     std::function<bool(int fd, const std::string& bytes)> writeAll = nullptr;
@@ -36,13 +45,28 @@ class FileStore : public MemoryStore {
     // "<file>.unreadable-<seconds since epoch>" (with "-N" after it if that is taken), a warning
     // is logged, and the store starts empty.
     explicit FileStore(FileStoreDesc desc);
+    ~FileStore() override;  // releases the folder's lock
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    // The lock file's name inside the folder.
+    static constexpr const char* kLockFileName = "store.lock";
 
     // $XDG_DATA_HOME/brightwick, else $HOME/.local/share/brightwick, else ./brightwick-data.
     static std::string defaultFolder();
 
     // Writes the store if it changed since the last successful flush. On failure the file
-    // keeps its previous content, the error is logged, and a later flush tries again.
+    // keeps its previous content, the error is logged, and a later flush tries again. A store
+    // that may not write (read-only, or its folder in use) returns false for any change.
     bool flush() override;
+
+    // False for a read-only store and for one whose folder another store holds.
+    bool writable() const { return !desc_.readOnly && !folderInUse_; }
+    // Another store, in this process or another, held the folder's lock when this one opened.
+    bool folderInUse() const { return folderInUse_; }
+    // The process id the lock's holder wrote in the lock file; 0 when unknown.
+    long folderHolder() const { return folderHolder_; }
+    const std::string& folder() const { return desc_.folder; }
 
     const std::string& path() const { return path_; }
     // The name an unreadable file was moved to at start-up, "" when none was.
@@ -54,12 +78,18 @@ class FileStore : public MemoryStore {
                       std::string* error = nullptr);
 
   private:
+    void lockFolder();
+    void removeStaleTempFiles();
     void load();
 
     FileStoreDesc desc_;
     std::string path_;
     std::string movedAside_;
     std::map<std::string, Value> saved_;  // what the file holds
+    int lockFd_ = -1;
+    bool folderInUse_ = false;
+    long folderHolder_ = 0;
+    bool warnedNotWritable_ = false;
 };
 
 }  // namespace bw

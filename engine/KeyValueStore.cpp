@@ -1,5 +1,7 @@
 #include "engine/KeyValueStore.h"
 
+#include <charconv>
+
 namespace bw {
 
 namespace {
@@ -42,6 +44,18 @@ int MemoryStore::getInt(const std::string& key, int defaultValue) const {
 
 std::string MemoryStore::getString(const std::string& key, const std::string& defaultValue) const {
     return read(values_, key, defaultValue);
+}
+
+bool parseStoredInt(std::string_view text, int& out) {
+    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits) return false;
+    for (std::size_t i = digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
 }
 
 }  // namespace bw

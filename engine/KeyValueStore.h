@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace bw {
@@ -57,5 +58,10 @@ class MemoryStore : public KeyValueStore {
   protected:
     std::map<std::string, Value> values_;
 };
+
+// The text of a stored int, as every backing medium keeps it: an optional '-' and decimal
+// digits, nothing before or after, within 32 bits. False for anything else (a '+', spaces,
+// 2147483648), so every store refuses the same texts whatever the size of `long`.
+bool parseStoredInt(std::string_view text, int& out);
 
 }  // namespace bw

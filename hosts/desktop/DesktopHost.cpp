@@ -246,6 +246,12 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
         if (h.options.screenshotFile.empty()) return noDisplay();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
+    // One program per data folder, or the two would overwrite each other's saves.
+    h.store = openDataStore(h.options, error);
+    if (!h.store) {
+        std::fprintf(stderr, "%s: %s\n", desc.program.c_str(), error.c_str());
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -301,9 +307,6 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
     d->setRenderer(h.renderer.get());
     bw::FileUtils::getInstance()->setResourceRoot(contentFolder());
-    bw::FileStoreDesc storeDesc;
-    storeDesc.folder = dataDirectory(h.options);
-    h.store = std::make_unique<bw::FileStore>(storeDesc);
     bw::KeyValueStore::setInstance(h.store.get());
     h.audio = std::make_unique<bw::SdlMixerAudio>();
     bw::AudioEngine::setInstance(h.audio.get());

@@ -26,7 +26,7 @@ struct DesktopHostDesc {
 };
 
 // Runs until the window closes or the application ends; returns the process exit status
-// (2 for a bad command line or no display).
+// (2 for a bad command line or no display, 1 when another program uses the data folder).
 int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc);
 
 }  // namespace bwhost

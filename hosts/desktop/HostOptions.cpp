@@ -92,4 +92,16 @@ std::string dataDirectory(const HostOptions& options) {
     return "brightwick-data";
 }
 
+std::unique_ptr<bw::FileStore> openDataStore(const HostOptions& options, std::string& error) {
+    bw::FileStoreDesc desc;
+    desc.folder = dataDirectory(options);
+    auto store = std::make_unique<bw::FileStore>(desc);
+    if (!store->folderInUse()) return store;
+    error = "the data folder " + store->folder() + " is in use by another program";
+    if (store->folderHolder() > 0)
+        error += " (process " + std::to_string(store->folderHolder()) + ")";
+    error += "; close it first, or give another folder with --data-dir";
+    return nullptr;
+}
+
 }  // namespace bwhost

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/FileStore.h"
 
 namespace bwhost {
 
@@ -26,5 +29,10 @@ std::string hostUsage(const std::string& program);
 
 // The folder the key/value store lives in for these options.
 std::string dataDirectory(const HostOptions& options);
+
+// The store in that folder, holding the folder for as long as it lives. Nothing when another
+// process (or store) has the folder: `error` then says so and names it, and nothing in the
+// folder is touched.
+std::unique_ptr<bw::FileStore> openDataStore(const HostOptions& options, std::string& error);
 
 }  // namespace bwhost

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/View.h"
 #include "engine/backends/webaudio/WebAudio.h"
+#include "hosts/FramePacer.h"
 #include "hosts/HostMethodTable.h"
 #include "hosts/web/WebStore.h"
 
@@ -81,6 +82,7 @@ struct Host {
     double cssWidth = 1, cssHeight = 1;
     bool mouseDown = false;
     bool inBackground = false;
+    FramePacer pacer;
 };
 
 Host& host() {
@@ -199,12 +201,22 @@ void forwardHostCall(const std::string& name, const std::vector<std::string>& ar
     bw_web_host_call(name.c_str(), joined.c_str());
 }
 
+// Called at every display refresh; the game steps at its own animation interval, so a 120 or
+// 144 Hz screen runs it at the same pace as a 60 Hz one.
 void frame(void* data) {
     Host& h = *static_cast<Host*>(data);
+    bw::Director* d = director();
+    if (!d->isAnimating() || d->isEnded()) {
+        h.pacer.reset();
+        return;
+    }
+    const FramePacer::Step step =
+        h.pacer.onRefresh(emscripten_get_now() / 1000.0, d->getAnimationInterval());
+    if (!step.run) return;  // nothing drawn: the page keeps showing the last picture
     syncCanvasSize(h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    director()->mainLoop(emscripten_get_now() / 1000.0);
+    d->stepFrame(static_cast<float>(step.dt));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The browser host: a WebGL context (2, or 1 where 2 is missing) on the page's #canvas, the
-// frame loop on requestAnimationFrame, touches and the mouse as touches in design points
+// frame loop on requestAnimationFrame (stepping at the game's animation interval, whatever the
+// refresh rate), touches and the mouse as touches in design points
 // whatever the canvas size and pixel ratio, Escape and the browser's back as the back key,
 // visibilitychange / pagehide as the background hook, the store in localStorage.
 #pragma once

@@ -147,6 +147,47 @@ try {
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("brightwick.")));
   if (stored.length === 0) fail("nothing was written to localStorage");
 
+  // The store keeps any bytes through localStorage and a reload, as the desktop's does, and
+  // refuses an int beyond 32 bits as the desktop refuses it (wasm's long is 32 bits).
+  const storeHooks = () => {
+    const cstr = (s) => {
+      const n = Module.lengthBytesUTF8(s) + 1, p = Module._malloc(n);
+      Module.stringToUTF8(s, p, n);
+      return p;
+    };
+    window.bwStoreProbe = (key) => {
+      const k = cstr(key), r = Module._bw_web_store_probe(k);
+      const text = Module.UTF8ToString(r);
+      Module._free(k);
+      Module._free(r);
+      return text;
+    };
+    window.bwStorePutHex = (key, hex) => {
+      const k = cstr(key), h = cstr(hex), ok = Module._bw_web_store_put_hex(k, h);
+      Module._free(k);
+      Module._free(h);
+      return ok;
+    };
+  };
+  let allHex = "";
+  for (let i = 0; i < 256; ++i) allHex += i.toString(16).toUpperCase().padStart(2, "0");
+  await page.evaluate(storeHooks);
+  if (await page.evaluate((hex) => window.bwStorePutHex("probe_bytes", hex), allHex) !== 1)
+    fail("the store could not save a string of every byte");
+  await page.evaluate(() => {
+    localStorage.setItem("brightwick.probe_big", "i:99999999999");
+    localStorage.setItem("brightwick.probe_max", "i:2147483647");
+  });
+  await page.reload();
+  await waitForFrames(page, 5);
+  await page.evaluate(storeHooks);
+  const probed = await page.evaluate(() => ["probe_bytes", "probe_big", "probe_max"].map(window.bwStoreProbe));
+  console.log(`store after a reload: bytes ${probed[0] === "x:" + allHex ? "kept" : "changed"}, ` +
+              `i:99999999999 -> ${probed[1]}, i:2147483647 -> ${probed[2]}`);
+  if (probed[0] !== "x:" + allHex) fail(`a string of every byte came back as ${probed[0].slice(0, 80)}...`);
+  if (probed[1] !== "absent") fail(`i:99999999999 was read as ${probed[1]}, the desktop refuses it`);
+  if (probed[2] !== "i:2147483647") fail(`i:2147483647 was read as ${probed[2]}`);
+
   // A desktop browser: the mouse is one finger. A click near the right edge turns forward, a
   // drag to the left too, even when the drag ends outside the canvas.
   const desk = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();

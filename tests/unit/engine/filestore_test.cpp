@@ -1,8 +1,11 @@
-// The desktop store: exact round trips across a restart, unreadable files moved aside, and a
-// broken or crashed write that leaves the previous file whole.
+// The desktop store: exact round trips across a restart, unreadable files moved aside, a
+// broken or crashed write that leaves the previous file whole, and one writer per folder.
 #include "engine/FileStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -60,6 +63,14 @@ std::map<std::string, MemoryStore::Value> sampleValues() {
     return v;
 }
 
+// Temporary files of the store beside it (whatever their naming).
+std::size_t tempFiles(const TempDir& dir) {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind("store.txt.tmp", 0) == 0) ++n;
+    return n;
+}
+
 void fill(KeyValueStore& store, const std::map<std::string, MemoryStore::Value>& values) {
     for (const auto& [key, value] : values) {
         if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
@@ -77,18 +88,20 @@ TEST(FileStore, EveryTypeAndEveryStringSurvivesARestart) {
         fill(store, values);
         ASSERT_TRUE(store.flush());
     }
-    FileStore reopened({.folder = dir / "nested/brightwick"});
-    EXPECT_EQ(reopened.values(), values);
-    EXPECT_EQ(reopened.movedAsidePath(), "");
-    EXPECT_FALSE(reopened.getBool("config_sound", true));
-    EXPECT_EQ(reopened.getInt("min", 0), INT_MIN);
-    EXPECT_EQ(reopened.getString("s9", ""), allBytes());
-    EXPECT_EQ(reopened.getInt("absent", 3), 3);
+    {
+        FileStore reopened({.folder = dir / "nested/brightwick"});
+        EXPECT_EQ(reopened.values(), values);
+        EXPECT_EQ(reopened.movedAsidePath(), "");
+        EXPECT_FALSE(reopened.getBool("config_sound", true));
+        EXPECT_EQ(reopened.getInt("min", 0), INT_MIN);
+        EXPECT_EQ(reopened.getString("s9", ""), allBytes());
+        EXPECT_EQ(reopened.getInt("absent", 3), 3);
 
-    // Changing a key's type and removing one are saved too.
-    reopened.setString("game_sword_gold", "now text");
-    reopened.remove("config_music");
-    ASSERT_TRUE(reopened.flush());
+        // Changing a key's type and removing one are saved too.
+        reopened.setString("game_sword_gold", "now text");
+        reopened.remove("config_music");
+        ASSERT_TRUE(reopened.flush());
+    }
     FileStore third({.folder = dir / "nested/brightwick"});
     EXPECT_EQ(third.getInt("game_sword_gold", -1), -1);
     EXPECT_EQ(third.getString("game_sword_gold", ""), "now text");
@@ -96,7 +109,8 @@ TEST(FileStore, EveryTypeAndEveryStringSurvivesARestart) {
 
     third.clear();
     ASSERT_TRUE(third.flush());
-    EXPECT_TRUE(FileStore({.folder = dir / "nested/brightwick"}).values().empty());
+    EXPECT_TRUE(
+        FileStore({.folder = dir / "nested/brightwick", .readOnly = true}).values().empty());
 }
 
 TEST(FileStore, EveryCutShortOrDamagedFileIsRejected) {
@@ -130,27 +144,31 @@ TEST(FileStore, AGarbageFileIsMovedAsideAndTheStoreStartsFromDefaults) {
     TempDir dir;
     const std::string garbage = "\x89PNG this is not a store at all\n";
     dir.write("store.txt", garbage);
-    ScopedLogCapture log;
-    FileStore store({.folder = dir.path()});
-    EXPECT_TRUE(store.values().empty());
-    EXPECT_EQ(store.getInt("game_sword_gold", 10000), 10000);
-    ASSERT_FALSE(store.movedAsidePath().empty());
-    EXPECT_EQ(FileUtils::readFileAtPath(store.movedAsidePath()), garbage)
-        << "the old bytes are kept";
-    EXPECT_FALSE(std::filesystem::exists(store.path()));
-    EXPECT_TRUE(log.contains("unreadable")) << "a warning is logged";
-    EXPECT_TRUE(log.contains(store.movedAsidePath()));
+    std::string firstAside;
+    {
+        ScopedLogCapture log;
+        FileStore store({.folder = dir.path()});
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_EQ(store.getInt("game_sword_gold", 10000), 10000);
+        firstAside = store.movedAsidePath();
+        ASSERT_FALSE(firstAside.empty());
+        EXPECT_EQ(FileUtils::readFileAtPath(firstAside), garbage) << "the old bytes are kept";
+        EXPECT_FALSE(std::filesystem::exists(store.path()));
+        EXPECT_TRUE(log.contains("unreadable")) << "a warning is logged";
+        EXPECT_TRUE(log.contains(firstAside));
 
-    store.setInt("game_sword_gold", 42);
-    ASSERT_TRUE(store.flush());
-    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 42);
+        store.setInt("game_sword_gold", 42);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).getInt("game_sword_gold", 0),
+                  42);
+    }
 
     // A second bad file moments later is kept beside the first, not over it.
     dir.write("store.txt", "more garbage");
     FileStore again({.folder = dir.path()});
     ASSERT_FALSE(again.movedAsidePath().empty());
-    EXPECT_NE(again.movedAsidePath(), store.movedAsidePath());
-    EXPECT_EQ(FileUtils::readFileAtPath(store.movedAsidePath()), garbage);
+    EXPECT_NE(again.movedAsidePath(), firstAside);
+    EXPECT_EQ(FileUtils::readFileAtPath(firstAside), garbage);
     EXPECT_EQ(FileUtils::readFileAtPath(again.movedAsidePath()), "more garbage");
 }
 
@@ -180,13 +198,15 @@ TEST(FileStore, AFailedWriteKeepsThePreviousFileAndRetriesLater) {
         EXPECT_TRUE(log.contains("previous file is kept"));
     }
     EXPECT_EQ(dir.read("store.txt"), before);
-    EXPECT_FALSE(std::filesystem::exists(dir / "store.txt.tmp"));
+    EXPECT_EQ(tempFiles(dir), 0u);
     EXPECT_EQ(store.getInt("game_sword_gold", 0), 999) << "the values stay in memory";
-    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 100);
+    EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).getInt("game_sword_gold", 0),
+              100);
 
     breakWrites = false;
     EXPECT_TRUE(store.flush()) << "the failed flush left the store marked as changed";
-    EXPECT_EQ(FileStore({.folder = dir.path()}).getInt("game_sword_gold", 0), 999);
+    EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).getInt("game_sword_gold", 0),
+              999);
 }
 
 TEST(FileStoreDeathTest, ACrashInTheMiddleOfAWriteLeavesTheOldFile) {
@@ -208,15 +228,162 @@ TEST(FileStoreDeathTest, ACrashInTheMiddleOfAWriteLeavesTheOldFile) {
             store.flush();
         },
         ::testing::ExitedWithCode(3), "");
-    EXPECT_TRUE(std::filesystem::exists(dir / "store.txt.tmp")) << "the crash left its temp file";
+    EXPECT_EQ(tempFiles(dir), 1u) << "the crash left its temp file";
     ScopedLogCapture log;
     FileStore after({.folder = dir.path()});
     EXPECT_FALSE(after.getBool("config_sound", true));
     EXPECT_FALSE(after.has("game_sword_others_data"));
     EXPECT_TRUE(log.lines().empty()) << "a stale temp file is no error";
+    EXPECT_EQ(tempFiles(dir), 0u) << "the next writer clears what the crash left";
     after.setInt("game_sword_gold", 1);
     EXPECT_TRUE(after.flush());
-    EXPECT_FALSE(std::filesystem::exists(dir / "store.txt.tmp"));
+    EXPECT_EQ(tempFiles(dir), 0u);
+}
+
+TEST(FileStore, ASecondStoreOnAFolderInUseReadsItButNeverWrites) {
+    TempDir dir;
+    FileStore first({.folder = dir.path()});
+    ASSERT_TRUE(first.writable());
+    first.setInt("game_sword_gold", 1);
+    ASSERT_TRUE(first.flush());
+    EXPECT_EQ(dir.read("store.lock"), std::to_string(::getpid()) + "\n");
+
+    {
+        ScopedLogCapture log;
+        FileStore second({.folder = dir.path()});
+        EXPECT_TRUE(second.folderInUse());
+        EXPECT_FALSE(second.writable());
+        EXPECT_EQ(second.folderHolder(), static_cast<long>(::getpid()));
+        EXPECT_TRUE(log.contains(dir.path())) << "the message names the folder";
+        EXPECT_EQ(second.getInt("game_sword_gold", 0), 1) << "it still reads";
+        second.setInt("game_sword_gold", 2);
+        EXPECT_FALSE(second.flush());
+        EXPECT_TRUE(log.contains("not saved"));
+    }
+    EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).getInt("game_sword_gold", 0), 1);
+    first.setInt("game_sword_gold", 3);
+    EXPECT_TRUE(first.flush()) << "the holder keeps writing; the lock survived the others";
+
+    // A read-only open takes no lock, so it may look while the game runs, and it changes
+    // nothing on disk, not even a file it cannot read.
+    FileStore reader({.folder = dir.path(), .readOnly = true});
+    EXPECT_FALSE(reader.folderInUse());
+    EXPECT_FALSE(reader.writable());
+    EXPECT_EQ(reader.getInt("game_sword_gold", 0), 3);
+    reader.setBool("config_sound", false);
+    EXPECT_FALSE(reader.flush());
+    EXPECT_FALSE(FileStore({.folder = dir.path(), .readOnly = true}).has("config_sound"));
+    dir.write("other/store.txt", "garbage");
+    FileStore lookAtGarbage({.folder = dir / "other", .readOnly = true});
+    EXPECT_TRUE(lookAtGarbage.values().empty());
+    EXPECT_EQ(lookAtGarbage.movedAsidePath(), "");
+    EXPECT_EQ(dir.read("other/store.txt"), "garbage");
+    FileStore busyGarbage({.folder = dir / "other"});
+    {
+        FileStore second({.folder = dir / "other"});
+        EXPECT_EQ(second.movedAsidePath(), "") << "the holder moved it aside, not this one";
+    }
+    EXPECT_NE(busyGarbage.movedAsidePath(), "");
+}
+
+TEST(FileStore, ALockDiesWithItsStoreAndItsProcess) {
+    TempDir dir;
+    { FileStore first({.folder = dir.path()}); }
+    EXPECT_TRUE(FileStore({.folder = dir.path()}).writable()) << "released when destroyed";
+
+    // A holder killed outright leaves no lock behind.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FileStore store({.folder = dir.path()});
+        store.setInt("game_sword_gold", 7);
+        const char ok = store.writable() && store.flush() ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    {
+        FileStore meanwhile({.folder = dir.path()});
+        EXPECT_TRUE(meanwhile.folderInUse());
+        EXPECT_EQ(meanwhile.folderHolder(), static_cast<long>(holder));
+    }
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    FileStore after({.folder = dir.path()});
+    EXPECT_TRUE(after.writable());
+    EXPECT_EQ(after.getInt("game_sword_gold", 0), 7);
+}
+
+// Two processes saving over and over on one folder, as the gallery and the game (or the game
+// started twice) would: the one that came second never writes, so the first one's every save
+// lands and the file is always readable.
+TEST(FileStore, TwoProcessesOnOneFolderNeverLoseTheFirstOnesSaves) {
+    TempDir dir;
+    constexpr int kSaves = 200;
+    FileStore first({.folder = dir.path()});
+    first.setString("game_sword_element_data", std::string(20000, 'a'));
+    ASSERT_TRUE(first.flush());
+
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        FileStore store({.folder = dir.path()});
+        int written = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            store.setInt("game_sword_gold", -i);
+            store.setString("game_sword_element_data", std::string(20000, 'b'));
+            written += store.flush() ? 1 : 0;
+        }
+        ::_exit(store.folderInUse() && written == 0 ? 0 : 1);
+    }
+    int failed = 0;
+    for (int i = 1; i <= kSaves; ++i) {
+        first.setInt("game_sword_gold", i);
+        if (!first.flush()) ++failed;
+        std::map<std::string, MemoryStore::Value> onDisk;
+        ASSERT_TRUE(FileStore::parse(dir.read("store.txt"), onDisk)) << "after save " << i;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second process saw the folder in use and wrote nothing";
+    EXPECT_EQ(failed, 0);
+    FileStore reopened({.folder = dir.path(), .readOnly = true});
+    EXPECT_EQ(reopened.getInt("game_sword_gold", 0), kSaves);
+    EXPECT_EQ(reopened.getString("game_sword_element_data", ""), std::string(20000, 'a'));
+}
+
+// A writer that still names its temporary file the old way (or anything else that opens and
+// truncates "<file>.tmp") in the middle of our write must not get into our file.
+TEST(FileStore, SomeoneElsesTempFileNeverMixesIntoOurWrite) {
+    TempDir dir;
+    const std::string intruder = dir / "store.txt.tmp";
+    FileStore store(
+        {.folder = dir.path(), .writeAll = [&](int fd, const std::string& bytes) {
+             const std::size_t half = bytes.size() / 2;
+             if (::write(fd, bytes.data(), half) != static_cast<ssize_t>(half)) return false;
+             const int other = ::open(intruder.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             (void)!::write(other, "brightwick-store 1\nend 0\n", 25);
+             ::close(other);
+             const std::size_t rest = bytes.size() - half;
+             return ::write(fd, bytes.data() + half, rest) == static_cast<ssize_t>(rest);
+         }});
+    store.setInt("game_sword_gold", 1234);
+    store.setString("game_sword_others_data", std::string(5000, 'o'));
+    ASSERT_TRUE(store.flush());
+    ScopedLogCapture log;
+    FileStore reopened({.folder = dir.path(), .readOnly = true});
+    EXPECT_EQ(reopened.getInt("game_sword_gold", 0), 1234);
+    EXPECT_EQ(reopened.getString("game_sword_others_data", ""), std::string(5000, 'o'));
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(FileStore, ReportsAFolderItCannotCreate) {

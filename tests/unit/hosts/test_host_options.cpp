@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "hosts/desktop/HostOptions.h"
+#include "tests/unit/engine/TempDir.h"
 
 namespace {
 
@@ -64,6 +65,32 @@ TEST(HostOptions, DataLivesInTheUsersDataFolder) {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/p", 1);
     EXPECT_EQ(bwhost::dataDirectory(o), "/home/p/.local/share/brightwick");
+}
+
+// The game started twice (or beside the gallery) on one folder: the second one is refused
+// with the folder named, and the first one's file is left as it was.
+TEST(HostOptions, ADataFolderInUseIsRefusedByName) {
+    bw::test::TempDir dir;
+    HostOptions o;
+    o.dataDir = dir.path();
+    std::string error;
+    auto first = bwhost::openDataStore(o, error);
+    ASSERT_TRUE(first) << error;
+    first->setInt("game_sword_gold", 5);
+    ASSERT_TRUE(first->flush());
+    const std::string before = dir.read("store.txt");
+
+    EXPECT_FALSE(bwhost::openDataStore(o, error));
+    EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::to_string(::getpid())), std::string::npos) << error;
+    EXPECT_EQ(dir.read("store.txt"), before);
+
+    first.reset();
+    error.clear();
+    const auto again = bwhost::openDataStore(o, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->getInt("game_sword_gold", 0), 5);
 }
 
 }  // namespace

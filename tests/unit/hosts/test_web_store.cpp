@@ -1,0 +1,154 @@
+// The browser store's stored forms, natively: every value the desktop store keeps survives
+// the trip into localStorage (a JavaScript string) and back, and an int is read by the same
+// rule as the desktop's.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/FileStore.h"
+#include "hosts/web/WebStore.h"
+
+namespace {
+
+using bwhost::WebStore;
+using Value = bw::MemoryStore::Value;
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// What a C string goes through on its way into localStorage and out again: it ends at the
+// first NUL, is decoded as UTF-8 into code points (whatever is not well-formed becomes
+// U+FFFD) and is encoded as UTF-8 again.
+std::string throughJavaScript(const char* bytes) {
+    const std::string in(bytes);
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        const int n = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
+        std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = n > 0 && i + n <= in.size();
+        for (int k = 1; ok && k < n; ++k) {
+            const auto d = static_cast<unsigned char>(in[i + k]);
+            ok = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= least[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        appendUtf8(out, ok ? cp : 0xFFFD);
+        i += ok ? n : 1;
+    }
+    return out;
+}
+
+std::string allBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+TEST(WebStore, AnyStringSurvivesLocalStorage) {
+    const std::vector<std::string> strings = {
+        "",
+        "plain",
+        "100% sure, %41 is not A",
+        "two\nlines\r\n",
+        std::string("nul\0inside", 10),
+        std::string("\0", 1),
+        "ünïcödé ✓ \xF0\x9F\x98\x80",  // a character beyond the 16-bit plane
+        "\xC0\x80",                    // an overlong NUL
+        "\xED\xA0\x80",                // a surrogate written as UTF-8
+        "\xF4\x90\x80\x80",            // above U+10FFFF
+        "cut \xE2\x82",                // a sequence cut short
+        "\x80 lone continuation",
+        "\xFF\xFE",
+        allBytes(),
+        std::string(100000, 'x') + "|1|2|3",
+    };
+    for (const std::string& s : strings) {
+        const std::string stored = WebStore::encode(s);
+        const std::string back = throughJavaScript(stored.c_str());
+        ASSERT_EQ(back, stored) << "the stored form of this string changes in the browser";
+        Value v;
+        ASSERT_TRUE(WebStore::decode(back, v));
+        EXPECT_EQ(v, Value(s));
+    }
+    // Text stays readable in the browser's storage view, and what was stored before reads.
+    EXPECT_EQ(WebStore::encode(std::string("ünïcödé 50%")), "s:ünïcödé 50%");
+    Value v;
+    ASSERT_TRUE(WebStore::decode("s:saved %41 before", v));
+    EXPECT_EQ(v, Value(std::string("saved %41 before")));
+}
+
+TEST(WebStore, BoolsIntsAndMalformedForms) {
+    for (const Value& v : {Value(true), Value(false), Value(0), Value(INT_MIN), Value(INT_MAX)}) {
+        Value back;
+        ASSERT_TRUE(WebStore::decode(WebStore::encode(v), back));
+        EXPECT_EQ(back, v);
+    }
+    for (const char* text :
+         {"", "s", "x:1", "b:", "b:2", "b:10", "e:%", "e:%4", "e:%G0", "e:a%0"}) {
+        Value v;
+        EXPECT_FALSE(WebStore::decode(text, v)) << text;
+    }
+}
+
+// The same int text is a value in both stores or in neither.
+TEST(WebStore, IntsAreReadByTheDesktopsRule) {
+    const struct {
+        const char* text;
+        bool valid;
+        int value;
+    } cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999", false, 0},
+        {"9223372036854775808", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"5 ", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x10", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const auto& c : cases) {
+        Value web;
+        EXPECT_EQ(WebStore::decode(std::string("i:") + c.text, web), c.valid) << c.text;
+        std::map<std::string, Value> desktop;
+        const std::string file = std::string("brightwick-store 1\ni 1:a ") + c.text + "\nend 1\n";
+        EXPECT_EQ(bw::FileStore::parse(file, desktop), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(web, Value(c.value)) << c.text;
+            EXPECT_EQ(desktop["a"], Value(c.value)) << c.text;
+        }
+    }
+}
+
+}  // namespace
