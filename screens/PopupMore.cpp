@@ -39,7 +39,7 @@ std::string adFrame(long page) {
     return name;
 }
 
-bw::ActionInterval* arrowPulse() {
+bw::Action* arrowPulse() {
     return bw::RepeatForever::create(
         bw::Sequence::create({bw::EaseIn::create(bw::ScaleTo::create(0.5f, 0.75f), 3),
                               bw::EaseIn::create(bw::ScaleTo::create(0.5f, 0.6f), 2)}));
