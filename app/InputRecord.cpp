@@ -64,6 +64,8 @@ std::string exact(float value) {
 
 std::string formatInputEvent(const InputRecordEvent& event) {
     std::string line;
+    if (event.isHostEvent)
+        return "host " + std::to_string(event.frame) + " " + std::to_string(event.hostCode);
     if (event.input.isKey) {
         line = "key " + std::to_string(event.frame) + " " + keyName(event.input.key) +
                (event.input.pressed ? " down" : " up");
@@ -96,6 +98,16 @@ bool InputRecorder::open(const std::string& path, std::uint32_t seed, int width,
         std::fflush(file);  // a game that is killed keeps what it recorded
     });
     return true;
+}
+
+void InputRecorder::recordHostEvent(int code) {
+    if (!file_) return;
+    InputRecordEvent event;
+    event.frame = static_cast<long>(bw::Director::getInstance()->getTotalFrames()) + 1;
+    event.isHostEvent = true;
+    event.hostCode = code;
+    std::fprintf(file_, "%s\n", formatInputEvent(event).c_str());
+    std::fflush(file_);
 }
 
 void InputRecorder::close() {
@@ -151,6 +163,9 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
                 event.input.points.push_back(p);
             }
             if (event.input.points.empty()) return fail("a touch without a finger");
+        } else if (kind == "host") {
+            event.isHostEvent = true;
+            if (!(words >> event.hostCode)) return fail("a host event needs its code");
         } else if (kind == "key") {
             event.input.isKey = true;
             if (!(words >> a) || !parseKey(a, event.input.key)) return fail("unknown key '" + a + "'");
@@ -169,13 +184,16 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
     return true;
 }
 
-void InputReplay::beforeFrame() {
+void InputReplay::beforeFrame(const std::function<void(int code)>& raiseHostEvent) {
     bw::Director* director = bw::Director::getInstance();
     // The frame about to run is counted one on from the frames run so far.
     const long frame = static_cast<long>(director->getTotalFrames()) + 1;
     while (next_ < rec_.events.size() && rec_.events[next_].frame <= frame) {
-        const bw::Director::InputEvent& e = rec_.events[next_].input;
-        if (e.isKey)
+        const InputRecordEvent& record = rec_.events[next_];
+        const bw::Director::InputEvent& e = record.input;
+        if (record.isHostEvent) {
+            if (raiseHostEvent) raiseHostEvent(record.hostCode);
+        } else if (e.isKey)
             director->postKey(e.key, e.pressed);
         else
             director->postTouchesInDesign(e.phase, e.points);

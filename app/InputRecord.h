@@ -7,6 +7,7 @@
 //   touch 120 began 7 384.5 600.25     (frame, phase, then finger id, design x, y for each
 //                                        finger of the event)
 //   key 300 back down
+//   host 420 0                          (a host event raised before that frame: 0 is back)
 //
 // Positions are design points, so a game recorded in any window replays the same anywhere.
 // Frames count from 1, the first frame after launch; a replay posts each frame's events just
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@
 struct InputRecordEvent {
     long frame = 0;
     bw::Director::InputEvent input;
+    // A host event (the back key comes as host event 0) instead of engine input.
+    bool isHostEvent = false;
+    int hostCode = 0;
 };
 
 struct InputRecording {
@@ -40,6 +45,8 @@ class InputRecorder {
     bool open(const std::string& path, std::uint32_t seed, int width, int height,
               std::string& error);
     void close();
+    // A host event about to be raised between frames.
+    void recordHostEvent(int code);
 
   private:
     std::FILE* file_ = nullptr;
@@ -54,8 +61,9 @@ std::string formatInputEvent(const InputRecordEvent& event);
 class InputReplay {
   public:
     explicit InputReplay(InputRecording recording) : rec_(std::move(recording)) {}
-    // Posts the events of the frame about to run (the Director's frame count).
-    void beforeFrame();
+    // Posts the events of the frame about to run (the Director's frame count); host events go
+    // to `raiseHostEvent`.
+    void beforeFrame(const std::function<void(int code)>& raiseHostEvent = {});
     bool finished() const { return next_ >= rec_.events.size(); }
     long lastFrame() const { return rec_.events.empty() ? 0 : rec_.events.back().frame; }
 
