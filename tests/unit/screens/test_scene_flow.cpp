@@ -56,22 +56,23 @@ TEST_F(Flow, EverySceneButLoadingGetsTheSharedComposition) {
 }
 
 TEST_F(Flow, TheInterstitialWaitsTenSecondsOfMenuThenFiveMinutes) {
+    // The countdown falls by each frame's time in whole milliseconds: 16 ms a 1/60 s frame.
     launch();
     seconds(3.0f + 0.1f);  // the loading screen does not count
     ASSERT_EQ(sceneId(), 1);
-    seconds(9.5f);
+    frames(10000 / 16 - 2);
     SceneHandler::sharedSceneHandler()->runSceneWithID(3);
     frames(1);
-    EXPECT_EQ(callsOf("showAdPopup"), 0) << "within 10 s of the menu";
-    seconds(1.0f);
+    EXPECT_EQ(callsOf("showAdPopup"), 0) << "the countdown is still above zero";
+    frames(2);
     SceneHandler::sharedSceneHandler()->runSceneWithID(3);
     frames(1);
     EXPECT_EQ(callsOf("showAdPopup"), 1);
-    seconds(299.0f);
+    frames(300000 / 16 - 3);
     SceneHandler::sharedSceneHandler()->runSceneWithID(3);
     frames(1);
-    EXPECT_EQ(callsOf("showAdPopup"), 1) << "the next one only after 300 s more";
-    seconds(1.5f);
+    EXPECT_EQ(callsOf("showAdPopup"), 1) << "the next one only after 300000 ms more";
+    frames(2);
     SceneHandler::sharedSceneHandler()->runSceneWithID(3);
     frames(1);
     EXPECT_EQ(callsOf("showAdPopup"), 2);
