@@ -56,25 +56,30 @@ TEST_F(Flow, EverySceneButLoadingGetsTheSharedComposition) {
 }
 
 TEST_F(Flow, TheInterstitialWaitsTenSecondsOfMenuThenFiveMinutes) {
-    // The countdown falls by each frame's time in whole milliseconds: 16 ms a 1/60 s frame.
+    // The countdown starts at 10000 ms and falls by each frame's time in whole milliseconds
+    // (16 ms a 1/60 s frame) on every scene but the loading screen.
     launch();
-    seconds(3.0f + 0.1f);  // the loading screen does not count
+    seconds(3.0f);
+    EXPECT_EQ(Common::admobPopupDelay, 10000) << "the loading screen does not count";
+    frames(2);
     ASSERT_EQ(sceneId(), 1);
-    frames(10000 / 16 - 2);
-    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
-    frames(1);
-    EXPECT_EQ(callsOf("showAdPopup"), 0) << "the countdown is still above zero";
-    frames(2);
-    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
-    frames(1);
+    const auto request = [] {
+        SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+        frames(1);
+    };
+    // Run the countdown down to its last frame above zero, then ask for the playing scene.
+    frames((Common::admobPopupDelay - 1) / 16);
+    ASSERT_GT(Common::admobPopupDelay, 0);
+    request();
+    EXPECT_EQ(callsOf("showAdPopup"), 0) << "within the first 10000 ms";
+    ASSERT_LE(Common::admobPopupDelay, 0);
+    request();
     EXPECT_EQ(callsOf("showAdPopup"), 1);
-    frames(300000 / 16 - 3);
-    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
-    frames(1);
+    EXPECT_EQ(Common::admobPopupDelay, 300000 - 16);
+    frames((Common::admobPopupDelay - 1) / 16);
+    request();
     EXPECT_EQ(callsOf("showAdPopup"), 1) << "the next one only after 300000 ms more";
-    frames(2);
-    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
-    frames(1);
+    request();
     EXPECT_EQ(callsOf("showAdPopup"), 2);
 }
 
