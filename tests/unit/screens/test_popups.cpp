@@ -16,6 +16,7 @@ class Popups : public ScreensTest {
   protected:
     // The playing scene with a game started from the weapon choice, one element on the field.
     PlayingSword* startGame() {
+        CommonStorage::sharedStorage()->setSaveLastSelectedLevel(1);  // no level-up at the start
         SceneHandler::sharedSceneHandler()->runSceneWithID(3);
         frames(8);  // the weapon choice opens 0.1 s after the layer
         auto* choose = popup<PopupChooseWeapon>();
@@ -280,10 +281,16 @@ TEST_F(Popups, GameOverBanksTheScoreAndCountsTheGoldUp) {
                     << "the best level, not the score";
             }
         EXPECT_TRUE(submitted);
-        seconds(0.5f);
-        frames(c.frames - 1);
-        if (c.frames > 0) EXPECT_LT(over->getShownGold(), gold + c.score);
-        frames(2);
+        // Counted up by the step each frame, the last step cut to land on the target.
+        std::vector<int> steps;
+        int shown = over->getShownGold();
+        for (int f = 0; f < 120; ++f) {
+            frames(1);
+            if (over->getShownGold() != shown) steps.push_back(over->getShownGold() - shown);
+            shown = over->getShownGold();
+        }
+        EXPECT_EQ(static_cast<int>(steps.size()), c.frames);
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], c.step);
         EXPECT_EQ(over->getShownGold(), gold + c.score);
         EXPECT_EQ(over->getGoldLabel()->getString(), Common::getScoreWithFormat(gold + c.score));
         EXPECT_EQ(effectsPlayed("game_over_inc_coin.mp3"), coins + (c.score ? 1 : 0));
