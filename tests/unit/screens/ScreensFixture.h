@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppLinks.h"
 #include "app/GameApp.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -78,6 +79,7 @@ class ScreensTest : public bw::test::EngineTest {
         director()->setRenderer(&renderer);
         Common::admobPopupDelay = 10000;
         CommonGame::newGameSword();
+        installAppLinks();  // what the launch wires; tests that do not launch need it too
     }
 
     void TearDown() override {
