@@ -90,6 +90,8 @@ TEST_F(Choose, BuyingWithExactlyThePriceLeavesNothingAndNeverFreesAnotherWeapon)
     CommonStorage::sharedStorage()->setGold(3000);  // type 4's price
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
+    choose->getWeaponTable()->setContentOffset(bw::Vec2(-400, 0));  // cells 2 to 5 on screen
+    frames(1);
     touchCell(choose->getWeaponTable(), 4);  // type 5: opened by level only
     EXPECT_FALSE(choose->getGoButton()->isEnabled());
     choose->_cbUnlockWeapon(3);
@@ -115,6 +117,9 @@ TEST_F(Choose, ALevelLockedWeaponOpensOnceTheBestLevelReachesIt) {
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
     bw::TableView* table = choose->getWeaponTable();
+    table->setContentOffset(bw::Vec2(-400, 0));
+    frames(1);
+    ASSERT_NE(table->cellAtIndex(4), nullptr);
     bw::Node* tag = cellChild(table, 4, PopupChooseWeapon::kTagPriceTag);
     ASSERT_NE(tag, nullptr);
     auto* text = dynamic_cast<bw::Label*>(tag->getChildren().at(0));
