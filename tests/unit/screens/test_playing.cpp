@@ -1,0 +1,139 @@
+// The playing scene: strokes under the finger, the start of a game, the counting score and the
+// end of a game.
+#include "gameplay/GameDrawLine.h"
+#include "gameplay/PlayingSword.h"
+#include "screens/PopupChooseWeapon.h"
+#include "screens/PopupGameOver.h"
+#include "screens/PopupLevelUp.h"
+#include "screens/PopupPause.h"
+#include "tests/unit/screens/ScreensFixture.h"
+
+namespace screenstest {
+namespace {
+
+class Playing : public ScreensTest {
+  protected:
+    PlayingSword* open(int level = 1) {
+        CommonStorage::sharedStorage()->setBestLevel(std::max(3, level));
+        CommonStorage::sharedStorage()->setSaveLastSelectedLevel(level);
+        SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+        frames(8);
+        return dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    }
+    PlayingSword* start(int level = 1) {
+        PlayingSword* layer = open(level);
+        if (auto* choose = popup<PopupChooseWeapon>()) press(choose->getGoButton());
+        return layer;
+    }
+    static void post(bw::TouchPhase phase, std::vector<bw::TouchPoint> points) {
+        director()->postTouchesInDesign(phase, points);
+        frames(1);
+    }
+};
+
+TEST_F(Playing, SplashesEveryFifthPointOrEveryTenthOfALongStroke) {
+    const std::vector<int> sixty = GameDrawLine::splashIndexes(60);
+    EXPECT_EQ(sixty, (std::vector<int>{0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 59}));
+    EXPECT_EQ(GameDrawLine::splashIndexes(54).size(), 12u) << "0, 5, ..., 50 and 53";
+    EXPECT_EQ(GameDrawLine::splashIndexes(55).at(1), 5);
+    EXPECT_EQ(GameDrawLine::splashIndexes(2), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(GameDrawLine::splashIndexes(0).empty());
+}
+
+TEST_F(Playing, AStrokeIsDrawnUnderTheFingerAndDroppedAfterItEnds) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(CommonGame::gManager, nullptr);
+    post(bw::TouchPhase::Began, {{1, bw::Vec2(100, 500)}});
+    ASSERT_EQ(layer->getDrawLines().size(), 1u);
+    for (int i = 1; i <= 10; ++i) post(bw::TouchPhase::Moved, {{1, bw::Vec2(100 + 20 * i, 500)}});
+    GameDrawLine* line = layer->getDrawLines().at(0).get();
+    EXPECT_EQ(line->points().size(), 11u);
+    EXPECT_EQ(line->getDrawNodeLine()->getLocalZOrder(), 9);
+    EXPECT_FLOAT_EQ(line->getLineRadius(), 5.0f);
+    post(bw::TouchPhase::Ended, {{1, bw::Vec2(330, 500)}});
+    EXPECT_EQ(line->points().size(), 12u);
+    EXPECT_TRUE(line->getIsOnRemove());
+    seconds(0.7f);
+    EXPECT_EQ(layer->getDrawLines().size(), 1u) << "kept 0.75 s after the finger lifts";
+    seconds(0.1f);
+    EXPECT_TRUE(layer->getDrawLines().empty());
+}
+
+TEST_F(Playing, TwoFingersTogetherMakeOneStrokeAndApartMakeTwo) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    post(bw::TouchPhase::Began, {{1, bw::Vec2(100, 500)}, {2, bw::Vec2(400, 500)}});
+    EXPECT_EQ(layer->getDrawLines().size(), 1u) << "only the last touch of the event";
+    post(bw::TouchPhase::Ended, {{1, bw::Vec2(100, 500)}, {2, bw::Vec2(400, 500)}});
+    post(bw::TouchPhase::Began, {{3, bw::Vec2(100, 400)}});
+    post(bw::TouchPhase::Began, {{4, bw::Vec2(400, 400)}});
+    EXPECT_EQ(layer->getDrawLines().size(), 3u);
+    post(bw::TouchPhase::Moved, {{3, bw::Vec2(120, 400)}});
+    post(bw::TouchPhase::Moved, {{4, bw::Vec2(420, 400)}});
+    EXPECT_EQ(layer->getDrawLines().at(1)->points().size(), 2u);
+    EXPECT_EQ(layer->getDrawLines().at(2)->points().size(), 2u);
+}
+
+TEST_F(Playing, ATapIsTooShortToReadButStillSplashes) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    const std::size_t children = layer->getChildrenCount();
+    post(bw::TouchPhase::Began, {{1, bw::Vec2(300, 600)}});
+    post(bw::TouchPhase::Ended, {{1, bw::Vec2(300, 600)}});
+    EXPECT_EQ(layer->getDrawLines().at(0)->points().size(), 2u);
+    EXPECT_GT(layer->getChildrenCount(), children + 1) << "the draw node and the splashes";
+    seconds(0.3f);
+    EXPECT_TRUE(CommonGame::gManager->getArrWeapons().empty()) << "nothing launched";
+}
+
+TEST_F(Playing, AGameStartedAboveLevelOneBeginsWithItsPointsToSpend) {
+    PlayingSword* layer = start(7);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(CommonGame::mLevel, 7);
+    seconds(0.6f);
+    auto* up = popup<PopupLevelUp>();
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(CommonGame::mBonusPoint, 6);
+}
+
+TEST_F(Playing, AGameAtLevelOneOpensNoLevelUp) {
+    ASSERT_NE(start(1), nullptr);
+    seconds(0.6f);
+    EXPECT_EQ(popup<PopupLevelUp>(), nullptr);
+}
+
+TEST_F(Playing, TheScoreCountsUpAndShrinksAsItGrows) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    CommonGame::lCurScore = 300;
+    frames(1);
+    EXPECT_EQ(layer->getScoreDisplayed(), 10) << "a thirtieth of the gap";
+    CommonGame::lCurScore = 12;
+    frames(1);
+    EXPECT_EQ(layer->getScoreDisplayed(), 12) << "at least 5, never past the score";
+    EXPECT_FLOAT_EQ(PlayingParent::scoreScale(999999), 0.75f);
+    EXPECT_FLOAT_EQ(PlayingParent::scoreScale(1000000), 0.7f);
+    EXPECT_FLOAT_EQ(PlayingParent::scoreScale(99999999), 0.7f);
+    EXPECT_FLOAT_EQ(PlayingParent::scoreScale(100000000), 0.65f);
+}
+
+TEST_F(Playing, LifeAtZeroEndsTheGameAndTheGameOverFollowsInTwoAndAHalfSeconds) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    CommonGame::mLifePoint = 0;
+    frames(1);
+    EXPECT_TRUE(CommonGame::isOver);
+    EXPECT_EQ(effectsPlayed("game_over.mp3"), 1);
+    layer->_cbSetting(nullptr);
+    EXPECT_EQ(popup<PopupPause>(), nullptr) << "no pause once the game is over";
+    seconds(2.4f);
+    EXPECT_EQ(popup<PopupGameOver>(), nullptr);
+    seconds(0.2f);
+    EXPECT_NE(popup<PopupGameOver>(), nullptr);
+    frames(10);
+    EXPECT_EQ(effectsPlayed("game_over.mp3"), 1) << "the game ends once";
+}
+
+}  // namespace
+}  // namespace screenstest
