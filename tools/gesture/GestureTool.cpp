@@ -4,10 +4,13 @@
 #include "tools/gesture/GestureTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,6 +38,12 @@ constexpr const char* kUsage =
     "  templates [--multistroke]                      the built-in drawings, in load order\n"
     "  eval [--method NAME] FILE                      accuracy over lines that carry \"shape\"\n"
     "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n";
+
+// Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
+// these a line is refused before it is parsed, so a hostile file costs neither the stack (the
+// id is copied recursively) nor gigabytes of memory.
+constexpr std::size_t kMaxLineBytes = 4u << 20;
+constexpr int kMaxNesting = 64;
 
 struct Options {
     std::string method = "protractor";
@@ -97,8 +106,33 @@ std::string formatDouble(double v) {
     return buffer;
 }
 
+// Whether arrays and objects nest deeper than `limit` anywhere in a JSON text (brackets inside
+// strings do not count). Malformed text is left to the parser.
+bool nestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Parses one stroke line; on failure returns a message saying what is wrong.
 std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) {
+    if (nestsDeeperThan(text, kMaxNesting))
+        return "nested deeper than " + std::to_string(kMaxNesting) + " levels";
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return "not valid JSON";
     if (!j.is_object()) return "expected a JSON object";
@@ -115,20 +149,63 @@ std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) 
     }
     if (auto s = j.find("shape"); s != j.end()) {
         if (!s->is_number_integer()) return "\"shape\" must be a whole number";
-        stroke.expectedShape = s->get<int>();
+        // Compared as the 64-bit number it is: narrowed first, 4294967303 would pass as 7.
+        const bool inRange = s->is_number_unsigned()
+                                 ? s->get<std::uint64_t>() <= DollarRecognizer::kShapeTypeCount
+                                 : s->get<std::int64_t>() >= 0 &&
+                                       s->get<std::int64_t>() <= DollarRecognizer::kShapeTypeCount;
+        if (!inRange)
+            return "\"shape\" " + s->dump() + " is not a shape type (0 to " +
+                   std::to_string(DollarRecognizer::kShapeTypeCount) + ")";
+        stroke.expectedShape = static_cast<int>(s->get<std::int64_t>());
     }
     return std::nullopt;
 }
 
+// Reads one line (without its '\n') into `text`, keeping no more than kMaxLineBytes of it: the
+// rest of a longer line is read in pieces and dropped, and `tooLong` is set. False at the end of
+// the input and on a read error (the stream is bad then).
+bool readLine(std::istream& input, std::string& text, bool& tooLong) {
+    text.clear();
+    tooLong = false;
+    bool any = false;
+    char chunk[1 << 16];
+    for (;;) {
+        input.getline(chunk, sizeof chunk);
+        if (input.bad()) return false;
+        const auto got = static_cast<std::size_t>(input.gcount());
+        if (got == 0 && input.fail()) return any;  // nothing left
+        // A full chunk without a '\n' sets failbit: the line goes on. A '\n' is counted in
+        // gcount but not stored; at the end of the input there is none.
+        const bool goesOn = input.fail() && !input.eof();
+        const std::size_t stored = goesOn || input.eof() ? got : got - 1;
+        any = true;
+        if (text.size() + stored <= kMaxLineBytes)
+            text.append(chunk, stored);
+        else
+            tooLong = true;
+        if (!goesOn) return true;
+        input.clear();
+    }
+}
+
 // Calls `use` for every stroke of a JSON Lines stream, as it is read; blank lines are skipped,
-// bad ones reported with their line number. Returns whether any line was bad.
+// bad ones reported with their line number, and so is a read error. Returns whether any line
+// was bad or the input could not be read to its end.
 template <typename Use>
 bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
     bool anyBad = false;
     std::string text;
     std::size_t lineNumber = 0;
-    while (std::getline(input, text)) {
+    bool tooLong = false;
+    while (readLine(input, text, tooLong)) {
         ++lineNumber;
+        if (tooLong) {
+            err << "brightwick-gesture: line " << lineNumber << ": longer than "
+                << (kMaxLineBytes >> 20) << " MiB; skipped\n";
+            anyBad = true;
+            continue;
+        }
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
         Stroke stroke;
         stroke.line = lineNumber;
@@ -138,6 +215,12 @@ bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
             continue;
         }
         use(std::move(stroke));
+    }
+    if (input.bad()) {
+        const int error = errno;
+        err << "brightwick-gesture: cannot read the input after line " << lineNumber << ": "
+            << (error ? std::strerror(error) : "read error") << "\n";
+        anyBad = true;
     }
     return anyBad;
 }
@@ -152,6 +235,11 @@ std::vector<Stroke> readStrokes(std::istream& input, std::ostream& err, bool& an
 std::istream* openInput(const std::string& file, std::istream& in, std::ifstream& storage,
                         std::ostream& err) {
     if (file == "-") return &in;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) {
+        err << "brightwick-gesture: cannot read '" << file << "': it is a directory\n";
+        return nullptr;
+    }
     storage.open(file);
     if (!storage) {
         err << "brightwick-gesture: cannot open '" << file << "': " << std::strerror(errno) << "\n";

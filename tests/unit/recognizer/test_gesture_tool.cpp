@@ -1,8 +1,13 @@
 // brightwick-gesture's contract, driven through its library entry point.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 
 #include "tools/gesture/GestureTool.h"
 
@@ -108,6 +113,86 @@ TEST(GestureTool, EvalCountsShapes) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("overall 1/2 50.00%"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("triangle -> "), std::string::npos) << r.out;
+}
+
+// Lines a fuzzer wrote: each is refused by number and the lines after it are still served.
+TEST(GestureTool, HostileLinesAreRefusedByNumber) {
+    const auto nested = [](int levels) {
+        return R"({"id": )" + std::string(levels, '[') + std::string(levels, ']') +
+               R"(, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
+    };
+    const std::string tooLong =
+        R"({"points": [[1,2],[3,4]], "pad": ")" + std::string(5u << 20, 'x') + "\"}";
+    const std::string input = nested(80000) + "\n" +  // line 1: used to overflow the stack
+                              nested(63) + "\n" +     // line 2: 64 levels with the object
+                              nested(64) + "\n" +     // line 3: 65
+                              tooLong + "\n" +        // line 4: 5 MiB
+                              kCheck + "\n";          // line 5
+    const ToolRun r = run({"recognize", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    const auto answers = lines(r.out);
+    ASSERT_EQ(answers.size(), 2u) << r.err;
+    EXPECT_EQ(answers[0]["id"].dump(), std::string(63, '[') + std::string(63, ']'));
+    EXPECT_EQ(answers[1]["id"], "a");
+    EXPECT_NE(r.err.find("line 1: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 2:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 4: longer than"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 5:"), std::string::npos) << r.err;
+}
+
+TEST(GestureTool, EvalRefusesShapesOutsideTheTable) {
+    const std::string points = R"("points": [[300,500],[330,535],[360,570],[440,475],[520,380]])";
+    std::string input;
+    for (const char* shape :
+         {"3", "4294967303", "99", "21", "-1", "20", "7.0", "18446744073709551623"})
+        input += std::string("{\"shape\": ") + shape + ", " + points + "}\n";
+    const ToolRun r = run({"eval", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    // Only the check (3) and the star (20) are scored: 4294967303 is not shape 7.
+    EXPECT_NE(r.out.find("overall 1/2 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(7)"), std::string::npos) << r.out;
+    for (int line : {2, 3, 4, 5, 7, 8})
+        EXPECT_NE(r.err.find("line " + std::to_string(line) + ": \"shape\""), std::string::npos)
+            << line << "\n"
+            << r.err;
+    EXPECT_NE(r.err.find("4294967303 is not a shape type (0 to 20)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 1:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 6:"), std::string::npos) << r.err;
+}
+
+// A stream that serves one good line and then fails the way a disk does.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::string first) : first_(std::move(first)) {
+        setg(first_.data(), first_.data(), first_.data() + first_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::runtime_error("read error"); }
+
+  private:
+    std::string first_;
+};
+
+TEST(GestureTool, UnreadableInputIsAnError) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bw-gesture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* command : {"recognize", "eval", "bench"}) {
+        const ToolRun r = run({command, dir.string()});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_NE(r.err.find(dir.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("directory"), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
+
+    FailingBuffer buffer(std::string(kCheck) + "\n");
+    std::istream in(&buffer);
+    std::ostringstream out, err;
+    EXPECT_NE(bwtool::runGestureTool({"recognize", "-"}, in, out, err), 0);
+    EXPECT_EQ(lines(out.str()).size(), 1u);
+    EXPECT_NE(err.str().find("cannot read the input after line 1"), std::string::npos) << err.str();
 }
 
 TEST(GestureTool, BadUsageExitsTwo) {
