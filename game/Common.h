@@ -11,6 +11,8 @@
 
 #include "engine/Math.h"
 
+struct MessageData;  // platform/MessageData.h
+
 // For the node helpers below.
 namespace bw {
 class Label;
@@ -74,6 +76,17 @@ class Common {
     // its lower-left corner (ready after the renderer's next frame). Keep it by retaining it.
     static bw::Texture2D* getTexture2DFromSpriteFrame(const char* frameName);
     // --- end of node helpers ---
+
+    // --- defined with the platform bridge (platform/, link bw_platform) ---
+    // The ad network's banner unit id of this game: build configuration.
+    static std::string getAdID();
+    // A record of the defaults: type -1, number 0, flag false, score 0.
+    static MessageData getDefaultMessageData();
+    // The four fields as decimal text joined by "==###==" (the flag as 1 or 0).
+    static std::string encodeMessageData(MessageData data);
+    // Any text, however broken, gives a clean record (see platform/MessageData.h).
+    static MessageData decodeMessageData(std::string text);
+    // --- end of the platform bridge's helpers ---
 
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }
