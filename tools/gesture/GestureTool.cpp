@@ -36,7 +36,9 @@ constexpr const char* kUsage =
     "usage: brightwick-gesture <command> [options]\n"
     "  recognize [--method NAME] [--fresh] [FILE|-]   one answer line per stroke line\n"
     "  templates [--multistroke]                      the built-in drawings, in load order\n"
-    "  eval [--method NAME] FILE                      accuracy over lines that carry \"shape\"\n"
+    "  eval [--method NAME] [--by-subject] FILE       accuracy over lines that carry \"shape\";\n"
+    "                                                 --by-subject adds one line per person (the\n"
+    "                                                 \"id\" up to its first '/', '\\' or ':')\n"
     "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n";
 
 // Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
@@ -49,6 +51,7 @@ struct Options {
     std::string method = "protractor";
     bool fresh = false;
     bool multistroke = false;
+    bool bySubject = false;
     std::string file = "-";
 };
 
@@ -88,6 +91,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, bool t
             o.fresh = true;
         } else if (a == "--multistroke") {
             o.multistroke = true;
+        } else if (a == "--by-subject") {
+            o.bySubject = true;
         } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
             o.file = a;
             haveFile = true;
@@ -315,6 +320,15 @@ std::string shapeLabel(int type) {
     return type == 0 ? std::string("Unknown") : DollarRecognizer::shapeNameOfType(type);
 }
 
+// The person who drew a stroke: its "id" up to the first separator ("s03/fast/check07" is
+// "s03"). An id that is not a string stands for itself; a stroke without one is "(no id)".
+std::string subjectOf(const json& id) {
+    if (id.is_null()) return "(no id)";
+    if (!id.is_string()) return id.dump();
+    const std::string& text = id.get_ref<const std::string&>();
+    return text.substr(0, text.find_first_of("/\\:"));
+}
+
 int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     std::ifstream file;
     std::istream* input = openInput(o.file, in, file, err);
@@ -328,6 +342,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         std::size_t total = 0, hit = 0;
     };
     std::map<int, Tally> perShape;
+    std::map<std::string, std::map<int, Tally>> perSubject;         // person -> shape -> tally
     std::map<std::pair<int, std::string>, std::size_t> confusions;  // (expected, answer name)
     std::size_t total = 0, hit = 0;
     for (const Stroke& s : strokes) {
@@ -335,10 +350,13 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         const RecognitionResult r = recognizer->recognize(s.points, o.method);
         const int got = DollarRecognizer::shapeTypeOfName(r.name);
         Tally& t = perShape[s.expectedShape];
+        Tally& personal = perSubject[subjectOf(s.id)][s.expectedShape];
         ++t.total;
+        ++personal.total;
         ++total;
         if (got == s.expectedShape) {
             ++t.hit;
+            ++personal.hit;
             ++hit;
         } else {
             ++confusions[{s.expectedShape, r.name}];
@@ -355,6 +373,39 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         out << "  " << shapeLabel(type) << " (" << type << ") " << t.hit << "/" << t.total << " "
             << percent(t.hit, t.total) << "\n";
 
+    json subjects = json::object();
+    if (o.bySubject) {
+        // One line a person, with the shape that person's strokes fare worst on; the mean over
+        // people weighs each person once, however many strokes they gave.
+        double sumOfRates = 0.0;
+        std::string lines;
+        for (const auto& [person, shapes] : perSubject) {
+            Tally all;
+            const std::pair<const int, Tally>* lowest = nullptr;
+            json rates = json::object();
+            for (const auto& entry : shapes) {
+                const Tally& t = entry.second;
+                all.total += t.total;
+                all.hit += t.hit;
+                rates[shapeLabel(entry.first)] = 1.0 * t.hit / t.total;
+                if (!lowest || t.hit * lowest->second.total < lowest->second.hit * t.total)
+                    lowest = &entry;
+            }
+            sumOfRates += 1.0 * all.hit / all.total;
+            lines += "  " + person + " " + std::to_string(all.hit) + "/" +
+                     std::to_string(all.total) + " " + percent(all.hit, all.total) +
+                     "  lowest: " + shapeLabel(lowest->first) + " " +
+                     percent(lowest->second.hit, lowest->second.total) + "\n";
+            subjects[person] = {{"strokes", all.total},
+                                {"correct", all.hit},
+                                {"accuracy", 1.0 * all.hit / all.total},
+                                {"per_shape", rates}};
+        }
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.2f%%", 100.0 * sumOfRates / perSubject.size());
+        out << "by subject (" << perSubject.size() << ", mean " << mean << "):\n" << lines;
+    }
+
     std::vector<std::pair<std::size_t, std::pair<int, std::string>>> ranked;
     for (const auto& [key, count] : confusions) ranked.push_back({count, key});
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -369,6 +420,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
     json shapes = json::object();
     for (const auto& [type, t] : perShape) shapes[shapeLabel(type)] = 1.0 * t.hit / t.total;
     summary["per_shape"] = shapes;
+    if (o.bySubject) summary["per_subject"] = subjects;
     out << summary.dump() << "\n";
     return anyBad ? 1 : 0;
 }

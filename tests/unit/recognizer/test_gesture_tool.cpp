@@ -195,6 +195,41 @@ TEST(GestureTool, UnreadableInputIsAnError) {
     EXPECT_NE(err.str().find("cannot read the input after line 1"), std::string::npos) << err.str();
 }
 
+TEST(GestureTool, EvalBySubjectSplitsAtTheIdsFirstSeparator) {
+    const std::string check = R"("points": [[300,500],[330,535],[360,570],[440,475],[520,380]])";
+    std::string input;
+    // (id, shape): the check stroke is right for shape 3 and wrong for shape 18.
+    for (const auto& [id, shape] :
+         std::vector<std::pair<std::string, int>>{{R"("ann/fast/check01")", 3},
+                                                  {R"("ann/slow/check02")", 18},
+                                                  {R"("bo:7")", 3},
+                                                  {R"("bo\\slow")", 3},
+                                                  {"12", 18},
+                                                  {R"("cy")", 3}})
+        input += "{\"id\": " + id + ", \"shape\": " + std::to_string(shape) + ", " + check + "}\n";
+    input += "{\"shape\": 3, " + check + "}\n";
+
+    const ToolRun r = run({"eval", "--by-subject", "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("overall 5/7 "), std::string::npos) << r.out;
+    // Five people; the mean weighs each once: (50 + 100 + 0 + 100 + 100) / 5.
+    EXPECT_NE(r.out.find("by subject (5, mean 70.00%)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ann 1/2 50.00%  lowest: triangle 0.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  bo 2/2 100.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  12 0/1 0.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  cy 1/1 100.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  (no id) 1/1 100.00%"), std::string::npos) << r.out;
+    const json summary = json::parse(r.out.substr(r.out.rfind("\n{") + 1));
+    EXPECT_EQ(summary["per_subject"]["ann"]["strokes"], 2);
+    EXPECT_EQ(summary["per_subject"]["ann"]["per_shape"]["check"], 1.0);
+    EXPECT_EQ(summary["per_subject"]["bo"]["correct"], 2);
+
+    // Without the flag the report has no per-person part.
+    const ToolRun plain = run({"eval", "-"}, input);
+    EXPECT_EQ(plain.out.find("by subject"), std::string::npos) << plain.out;
+    EXPECT_FALSE(json::parse(plain.out.substr(plain.out.rfind("\n{") + 1)).contains("per_subject"));
+}
+
 TEST(GestureTool, BadUsageExitsTwo) {
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({"frobnicate"}).status, 2);
