@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -108,15 +109,37 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
 BitmapFont* BitmapFont::parse(const std::string& text, const std::string& sourceName,
                               std::string* error) {
     RefPtr<BitmapFont> font(new BitmapFont());
-    font->release();  // the RefPtr holds the only reference
+    font->release();       // the RefPtr holds the only reference
     std::size_t next = 0;  // where the next line starts
     std::string raw;
     int lineNo = 0;
     bool haveCommon = false;
     int pageCount = 0;
-    auto fail = [&](const std::string& what) -> BitmapFont* {
-        if (error) *error = sourceName + ":" + std::to_string(lineNo) + ": " + what;
+    int commonLine = 0;
+    // The chars and kernings lines declare how many lines follow them; a file cut short at a
+    // line end is only seen by counting.
+    struct Section {
+        int line = 0;  // 0: not seen
+        double declared = 0;
+        std::size_t found = 0;
+    };
+    Section chars, kernings;
+    auto failAt = [&](int at, const std::string& what) -> BitmapFont* {
+        if (error) *error = sourceName + ":" + std::to_string(at) + ": " + what;
         return nullptr;
+    };
+    auto fail = [&](const std::string& what) { return failAt(lineNo, what); };
+    auto failWhole = [&](const std::string& what) -> BitmapFont* {
+        if (error) *error = sourceName + ": " + what;
+        return nullptr;
+    };
+    auto countLine = [&](const FntLine& line, Section* section) -> bool {
+        if (section->line) return false;
+        if (!fieldNumber(line, "count", &section->declared) || section->declared < 0 ||
+            section->declared > 0x110000 || section->declared != std::floor(section->declared))
+            return false;
+        section->line = lineNo;
+        return true;
     };
     while (next < text.size()) {
         const std::size_t end = std::min(text.find('\n', next), text.size());
@@ -125,11 +148,13 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
         ++lineNo;
         FntLine line;
         if (!splitLine(raw, &line)) return fail("malformed line");
-        if (line.tag.empty() || line.tag == "info" || line.tag == "chars" ||
-            line.tag == "kernings") {
-            continue;
-        }
-        if (line.tag == "common") {
+        if (line.tag.empty() || line.tag == "info") continue;
+        if (line.tag == "chars") {
+            if (!countLine(line, &chars)) return fail("chars line without a valid count, or twice");
+        } else if (line.tag == "kernings") {
+            if (!countLine(line, &kernings))
+                return fail("kernings line without a valid count, or twice");
+        } else if (line.tag == "common") {
             double lh = 0, base = 0, sw = 0, sh = 0, pages = 1;
             if (!fieldNumber(line, "lineHeight", &lh) || !fieldNumber(line, "base", &base) ||
                 !fieldNumber(line, "scaleW", &sw, false) ||
@@ -144,6 +169,7 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
             pageCount = static_cast<int>(pages);
             font->pageFiles_.assign(static_cast<std::size_t>(pageCount), std::string());
             haveCommon = true;
+            commonLine = lineNo;
         } else if (line.tag == "page") {
             if (!haveCommon) return fail("page line before the common line");
             double id = -1;
@@ -175,6 +201,7 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
             g.xAdvance = static_cast<float>(xa);
             g.page = static_cast<int>(page);
             font->glyphs_[static_cast<std::uint32_t>(id)] = g;
+            ++chars.found;
         } else if (line.tag == "kerning") {
             double first, second, amount;
             if (!fieldNumber(line, "first", &first) || !fieldNumber(line, "second", &second) ||
@@ -182,14 +209,29 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
                 return fail("kerning line with a missing or malformed field");
             font->kernings_[{static_cast<std::uint32_t>(first),
                              static_cast<std::uint32_t>(second)}] = static_cast<float>(amount);
+            ++kernings.found;
         } else {
             return fail("unknown line \"" + line.tag + "\"");
         }
     }
-    ++lineNo;
-    if (!haveCommon) return fail("no common line");
-    for (const auto& file : font->pageFiles_)
-        if (file.empty()) return fail("a page has no file");
+    // What is missing at the end is named by the line that promised it.
+    if (!haveCommon) return failWhole("no common line");
+    for (std::size_t i = 0; i < font->pageFiles_.size(); ++i)
+        if (font->pageFiles_[i].empty())
+            return failAt(commonLine, "pages=" + std::to_string(pageCount) + " but page " +
+                                          std::to_string(i) + " has no file");
+    if (!chars.line)
+        return failWhole("no chars line (the file ends at line " + std::to_string(lineNo) +
+                         "; cut short?)");
+    const auto shortOf = [&](const Section& section, const char* what) {
+        return std::to_string(static_cast<long>(section.declared)) + " " + what + "s declared, " +
+               std::to_string(section.found) + " found (the file ends at line " +
+               std::to_string(lineNo) + "; cut short?)";
+    };
+    if (static_cast<double>(chars.found) < chars.declared)
+        return failAt(chars.line, shortOf(chars, "char"));
+    if (kernings.line && static_cast<double>(kernings.found) < kernings.declared)
+        return failAt(kernings.line, shortOf(kernings, "kerning"));
     font->pages_.resize(font->pageFiles_.size());
     BitmapFont* result = font.get();
     result->retain();

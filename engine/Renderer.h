@@ -115,6 +115,12 @@ class Renderer {
     bool isInFrame() const { return inFrame_; }
     const RenderStats& getStats() const { return stats_; }
 
+    // The largest width or height of a texture, in texels, this renderer can draw: the GPU's
+    // limit for a GPU backend. Image files larger than this are refused before decoding.
+    virtual int getMaxTextureSize() const { return kDefaultMaxTextureSize; }
+    // What a renderer without a GPU answers; phone and browser GPUs in use take at least this.
+    static constexpr int kDefaultMaxTextureSize = 4096;
+
     // --- submission (nodes, during a visit) ---
     void addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads, std::size_t count,
                   float globalZ);

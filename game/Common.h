@@ -11,6 +11,8 @@
 
 #include "engine/Math.h"
 
+struct MessageData;  // platform/MessageData.h
+
 // For the node helpers below.
 namespace bw {
 class Label;
@@ -113,6 +115,16 @@ class Common {
     static void restoreNodeGrid();
     // The one-time promotion invitation, while the game service is there and it was not answered.
     static void showPromoGame();
+    // --- defined with the platform bridge (platform/, link bw_platform) ---
+    // The ad network's banner unit id of this game: build configuration.
+    static std::string getAdID();
+    // A record of the defaults: type -1, number 0, flag false, score 0.
+    static MessageData getDefaultMessageData();
+    // The four fields as decimal text joined by "==###==" (the flag as 1 or 0).
+    static std::string encodeMessageData(MessageData data);
+    // Any text, however broken, gives a clean record (see platform/MessageData.h).
+    static MessageData decodeMessageData(std::string text);
+    // --- end of the platform bridge's helpers ---
 
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }

@@ -3,10 +3,12 @@
 // of GameGrid. No screen of this game starts a match, so in single play these members stay idle.
 //
 // It does not show a match: the waiting screen, score board, progress and win check are empty
-// hooks for a subclass that would.
+// hooks for a subclass that would. Messages go out through CommonPlatform::sendMessageData;
+// received ones come in through matchProcessing (no host event delivers them yet).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Ref.h"
@@ -30,6 +32,14 @@ class GameMultiplayer : public bw::Ref {
 
     ~GameMultiplayer() override;
 
+    // What the match base needs from the screens; an empty link answers false (this game
+    // has no multiplayer scene).
+    struct Links {
+        std::function<bool()> isPlayingMultiplayerScene;
+    };
+    static void setLinks(Links links);
+
+    // Only in a multiplayer scene: a new number in [0, 10000] and a fresh match state.
     void initMultiplayer();
     void matchStarted();
     void matchEnded();
@@ -46,6 +56,14 @@ class GameMultiplayer : public bw::Ref {
 
     // Per-frame hook of a match.
     void _update();
+
+    std::int32_t getMyRandomNumber() const { return myRandomNumber; }
+    bool getIsOtherRandomNumberReceived() const { return isOtherRandomNumberReceived; }
+    GameState getGameState() const { return gameState; }
+    bool getIsHost() const { return isHost; }
+    std::int32_t getMatchResult() const { return matchResult; }
+    std::int32_t getOtherScore() const { return otherScore; }
+    const std::string& getOtherName() const { return otherName; }
 
   protected:
     GameMultiplayer();

@@ -54,3 +54,24 @@ inline void registerHostMethods(const HostCallHandler& handler) {
 }
 
 }  // namespace bwhost
+
+namespace bwhost {
+
+// The game's exported host callback (the platform layer defines it): environment, calling
+// class, event code, two strings (either may be null).
+using HostEventCallback = void (*)(bw::HostEnv* env, bw::HostClass* caller, int code,
+                                   bw::HostString* first, bw::HostString* second);
+inline constexpr const char* kCallbackClass = "com/tarnvale/source/CWrapper";
+inline constexpr int kHostEventBack = 0;
+
+// Raises one host event with no strings, as the host application does: on the main thread,
+// between frames. The class reference is freed after the call.
+inline void raiseHostEvent(HostEventCallback callback, int code) {
+    if (!callback) return;
+    bw::HostEnv* env = bw::HostMethods::getInstance()->getEnv();
+    bw::HostClass* caller = env->findClass(kCallbackClass);
+    callback(env, caller, code, nullptr, nullptr);
+    env->deleteLocalRef(caller);
+}
+
+}  // namespace bwhost

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
@@ -17,6 +18,50 @@ namespace DollarRecognizer {
 namespace {
 constexpr double kPi = 3.14;
 constexpr const char* kReverseSuffix = "_reverse";
+
+bool allFinite(const Path2D& points) {
+    return std::all_of(points.begin(), points.end(),
+                       [](const Point2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+// Resampling by arc length, for the finite strokes the walk cannot cut into `count` points:
+// strokes so small that their squared steps underflow, so large that they overflow, or so short
+// against the size of their own coordinates that the walk's rounding piles up. Lengths are
+// measured in a frame scaled by a power of two (exact, so no coordinate changes) where every
+// coordinate is below 1/2, so no difference overflows, and std::hypot keeps tiny steps from
+// underflowing. Always `count` points, the first and last being the stroke's own.
+Path2D resampleByArcLength(const Path2D& points, std::size_t count) {
+    Path2D out(count, points.front());
+    double largest = 0.0;
+    for (const Point2D& p : points) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+    if (largest == 0.0 || count < 2) return out;
+    const int exponent = std::ilogb(largest) + 2;
+    auto scaled = [exponent](const Point2D& p) {
+        return Point2D(std::ldexp(p.x, -exponent), std::ldexp(p.y, -exponent));
+    };
+
+    std::vector<double> along(points.size(), 0.0);  // scaled length up to each point
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point2D a = scaled(points[i - 1]), b = scaled(points[i]);
+        along[i] = along[i - 1] + std::hypot(b.x - a.x, b.y - a.y);
+    }
+    const double total = along.back();
+    if (total == 0.0) return out;  // every point is the same point
+
+    std::size_t segment = 1;  // ends at points[segment]
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        const double target = total * (static_cast<double>(k) / static_cast<double>(count - 1));
+        while (segment + 1 < points.size() && along[segment] < target) ++segment;
+        const double start = along[segment - 1];
+        const double length = along[segment] - start;
+        const double t = length > 0.0 ? std::clamp((target - start) / length, 0.0, 1.0) : 0.0;
+        const Point2D a = scaled(points[segment - 1]), b = scaled(points[segment]);
+        out[k] = Point2D(std::ldexp(a.x + t * (b.x - a.x), exponent),
+                         std::ldexp(a.y + t * (b.y - a.y), exponent));
+    }
+    out.back() = points.back();
+    return out;
+}
 
 // The template table in load order: name and the function that draws it.
 struct BuiltIn {
@@ -188,6 +233,12 @@ Path2D GeometricRecognizer::resample(Path2D points) {
     // Rounding can leave the walk one point short of the end.
     if (newPoints.size() == static_cast<std::size_t>(resampleCount - 1))
         newPoints.push_back(points.back());
+    // Every drawn stroke ends here with the right count. A stroke of zero length, a single
+    // point, or one at a scale where the walk's arithmetic breaks down does not; those are
+    // measured again with care. (Non-finite input is left as the walk made it: nothing about
+    // it can be measured.)
+    if (newPoints.size() != static_cast<std::size_t>(resampleCount) && allFinite(points))
+        return resampleByArcLength(points, static_cast<std::size_t>(resampleCount));
     return newPoints;
 }
 

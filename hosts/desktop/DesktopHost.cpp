@@ -32,6 +32,7 @@ struct Host {
     std::unique_ptr<bw::FileStore> store;
     std::unique_ptr<bw::SdlMixerAudio> audio;
     std::unique_ptr<bw::Application> app;
+    HostEventCallback hostCallback = nullptr;
     bool mouseDown = false;
     bool inBackground = false;
     bool quit = false;
@@ -139,8 +140,13 @@ void handleEvent(Host& h, const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+            if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) break;
+            // Events are read between frames, so the game hears its host event there.
+            if (h.hostCallback) {
+                if (e.type == SDL_KEYDOWN) raiseHostEvent(h.hostCallback, kHostEventBack);
+            } else {
                 director()->postKey(bw::KeyCode::Back, e.type == SDL_KEYDOWN);
+            }
             break;
         default:
             break;
@@ -230,6 +236,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     }
     Host h;
     h.options = *options;
+    h.hostCallback = desc.hostCallback;
     if (h.options.seed) bw::seedRandom(*h.options.seed);
 
     const auto noDisplay = [&] {

@@ -1,8 +1,9 @@
 // The desktop host: one SDL2 window (3:4, resizable) with an OpenGL ES 2 context through EGL,
 // the design area stretched over it. It runs the frame loop at the Director's animation
 // interval, turns the mouse (one finger) and touch-screen fingers into touches, Escape and the
-// Android back key into the back key, minimise / focus loss into the background hook and the
-// window's close into background-then-quit. The program supplies its Application and, once
+// Android back key into the back key (the game's host event when it gives its callback),
+// minimise / focus loss into the background hook and the window's close into
+// background-then-quit. The program supplies its Application and, once
 // the context exists, its renderer.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "engine/Application.h"
 #include "engine/Renderer.h"
+#include "hosts/HostMethodTable.h"
 #include "hosts/desktop/HostOptions.h"
 
 namespace bwhost {
@@ -23,6 +25,9 @@ struct DesktopHostDesc {
     std::function<std::unique_ptr<bw::Application>(const HostOptions&)> makeApplication;
     // Makes the renderer once the GL context is current; without it nothing is drawn.
     std::function<std::unique_ptr<bw::Renderer>()> makeRenderer;
+    // The game's host callback; with it Escape raises the back-key event (code 0) on key
+    // down, without it Escape reaches the Director as the back key.
+    HostEventCallback hostCallback = nullptr;
 };
 
 // Runs until the window closes or the application ends; returns the process exit status

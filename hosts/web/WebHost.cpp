@@ -76,6 +76,7 @@ struct Host {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     std::unique_ptr<bw::Renderer> renderer;
     std::unique_ptr<bw::Application> app;
+    HostEventCallback hostCallback = nullptr;
     std::unique_ptr<WebStore> store;
     std::unique_ptr<bw::WebAudio> audio;
     int bufferWidth = 0, bufferHeight = 0;
@@ -176,10 +177,19 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     }
 }
 
-EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+// Browser events arrive between animation frames, so the game hears its host event there.
+void backKey(Host& h, bool pressed) {
+    if (h.hostCallback) {
+        if (pressed) raiseHostEvent(h.hostCallback, kHostEventBack);
+    } else {
+        director()->postKey(bw::KeyCode::Back, pressed);
+    }
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     if (std::strcmp(e->key, "Escape") != 0 && std::strcmp(e->key, "GoBack") != 0) return EM_FALSE;
     if (e->repeat) return EM_TRUE;
-    director()->postKey(bw::KeyCode::Back, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    backKey(*static_cast<Host*>(data), type == EMSCRIPTEN_EVENT_KEYDOWN);
     return EM_TRUE;
 }
 
@@ -224,6 +234,7 @@ void frame(void* data) {
 int runWebHost(const WebHostDesc& desc) {
     Host& h = host();
     h.canvas = desc.canvas;
+    h.hostCallback = desc.hostCallback;
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -284,8 +295,8 @@ int runWebHost(const WebHostDesc& desc) {
 // Called by the page glue.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void bw_web_back() {
-    bw::Director::getInstance()->postKey(bw::KeyCode::Back, true);
-    bw::Director::getInstance()->postKey(bw::KeyCode::Back, false);
+    bwhost::backKey(bwhost::host(), true);
+    bwhost::backKey(bwhost::host(), false);
 }
 EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
     bwhost::enterBackground(bwhost::host());

@@ -10,6 +10,7 @@
 
 #include "engine/Application.h"
 #include "engine/Renderer.h"
+#include "hosts/HostMethodTable.h"
 
 namespace bwhost {
 
@@ -18,6 +19,9 @@ struct WebHostDesc {
     std::function<std::unique_ptr<bw::Application>()> makeApplication;
     // Made once the WebGL context is current.
     std::function<std::unique_ptr<bw::Renderer>()> makeRenderer;
+    // The game's host callback; with it Escape and the browser's back raise the back-key
+    // event (code 0), without it they reach the Director as the back key.
+    HostEventCallback hostCallback = nullptr;
 };
 
 // Starts the host; in the browser it hands control to the page's frame loop and does not

@@ -4,10 +4,13 @@
 #include "tools/gesture/GestureTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -33,13 +36,22 @@ constexpr const char* kUsage =
     "usage: brightwick-gesture <command> [options]\n"
     "  recognize [--method NAME] [--fresh] [FILE|-]   one answer line per stroke line\n"
     "  templates [--multistroke]                      the built-in drawings, in load order\n"
-    "  eval [--method NAME] FILE                      accuracy over lines that carry \"shape\"\n"
+    "  eval [--method NAME] [--by-subject] FILE       accuracy over lines that carry \"shape\";\n"
+    "                                                 --by-subject adds one line per person (the\n"
+    "                                                 \"id\" up to its first '/', '\\' or ':')\n"
     "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n";
+
+// Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
+// these a line is refused before it is parsed, so a hostile file costs neither the stack (the
+// id is copied recursively) nor gigabytes of memory.
+constexpr std::size_t kMaxLineBytes = 4u << 20;
+constexpr int kMaxNesting = 64;
 
 struct Options {
     std::string method = "protractor";
     bool fresh = false;
     bool multistroke = false;
+    bool bySubject = false;
     std::string file = "-";
 };
 
@@ -79,6 +91,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, bool t
             o.fresh = true;
         } else if (a == "--multistroke") {
             o.multistroke = true;
+        } else if (a == "--by-subject") {
+            o.bySubject = true;
         } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
             o.file = a;
             haveFile = true;
@@ -97,8 +111,33 @@ std::string formatDouble(double v) {
     return buffer;
 }
 
+// Whether arrays and objects nest deeper than `limit` anywhere in a JSON text (brackets inside
+// strings do not count). Malformed text is left to the parser.
+bool nestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Parses one stroke line; on failure returns a message saying what is wrong.
 std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) {
+    if (nestsDeeperThan(text, kMaxNesting))
+        return "nested deeper than " + std::to_string(kMaxNesting) + " levels";
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return "not valid JSON";
     if (!j.is_object()) return "expected a JSON object";
@@ -115,20 +154,63 @@ std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) 
     }
     if (auto s = j.find("shape"); s != j.end()) {
         if (!s->is_number_integer()) return "\"shape\" must be a whole number";
-        stroke.expectedShape = s->get<int>();
+        // Compared as the 64-bit number it is: narrowed first, 4294967303 would pass as 7.
+        const bool inRange = s->is_number_unsigned()
+                                 ? s->get<std::uint64_t>() <= DollarRecognizer::kShapeTypeCount
+                                 : s->get<std::int64_t>() >= 0 &&
+                                       s->get<std::int64_t>() <= DollarRecognizer::kShapeTypeCount;
+        if (!inRange)
+            return "\"shape\" " + s->dump() + " is not a shape type (0 to " +
+                   std::to_string(DollarRecognizer::kShapeTypeCount) + ")";
+        stroke.expectedShape = static_cast<int>(s->get<std::int64_t>());
     }
     return std::nullopt;
 }
 
+// Reads one line (without its '\n') into `text`, keeping no more than kMaxLineBytes of it: the
+// rest of a longer line is read in pieces and dropped, and `tooLong` is set. False at the end of
+// the input and on a read error (the stream is bad then).
+bool readLine(std::istream& input, std::string& text, bool& tooLong) {
+    text.clear();
+    tooLong = false;
+    bool any = false;
+    char chunk[1 << 16];
+    for (;;) {
+        input.getline(chunk, sizeof chunk);
+        if (input.bad()) return false;
+        const auto got = static_cast<std::size_t>(input.gcount());
+        if (got == 0 && input.fail()) return any;  // nothing left
+        // A full chunk without a '\n' sets failbit: the line goes on. A '\n' is counted in
+        // gcount but not stored; at the end of the input there is none.
+        const bool goesOn = input.fail() && !input.eof();
+        const std::size_t stored = goesOn || input.eof() ? got : got - 1;
+        any = true;
+        if (text.size() + stored <= kMaxLineBytes)
+            text.append(chunk, stored);
+        else
+            tooLong = true;
+        if (!goesOn) return true;
+        input.clear();
+    }
+}
+
 // Calls `use` for every stroke of a JSON Lines stream, as it is read; blank lines are skipped,
-// bad ones reported with their line number. Returns whether any line was bad.
+// bad ones reported with their line number, and so is a read error. Returns whether any line
+// was bad or the input could not be read to its end.
 template <typename Use>
 bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
     bool anyBad = false;
     std::string text;
     std::size_t lineNumber = 0;
-    while (std::getline(input, text)) {
+    bool tooLong = false;
+    while (readLine(input, text, tooLong)) {
         ++lineNumber;
+        if (tooLong) {
+            err << "brightwick-gesture: line " << lineNumber << ": longer than "
+                << (kMaxLineBytes >> 20) << " MiB; skipped\n";
+            anyBad = true;
+            continue;
+        }
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
         Stroke stroke;
         stroke.line = lineNumber;
@@ -138,6 +220,12 @@ bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
             continue;
         }
         use(std::move(stroke));
+    }
+    if (input.bad()) {
+        const int error = errno;
+        err << "brightwick-gesture: cannot read the input after line " << lineNumber << ": "
+            << (error ? std::strerror(error) : "read error") << "\n";
+        anyBad = true;
     }
     return anyBad;
 }
@@ -152,6 +240,11 @@ std::vector<Stroke> readStrokes(std::istream& input, std::ostream& err, bool& an
 std::istream* openInput(const std::string& file, std::istream& in, std::ifstream& storage,
                         std::ostream& err) {
     if (file == "-") return &in;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) {
+        err << "brightwick-gesture: cannot read '" << file << "': it is a directory\n";
+        return nullptr;
+    }
     storage.open(file);
     if (!storage) {
         err << "brightwick-gesture: cannot open '" << file << "': " << std::strerror(errno) << "\n";
@@ -227,6 +320,15 @@ std::string shapeLabel(int type) {
     return type == 0 ? std::string("Unknown") : DollarRecognizer::shapeNameOfType(type);
 }
 
+// The person who drew a stroke: its "id" up to the first separator ("s03/fast/check07" is
+// "s03"). An id that is not a string stands for itself; a stroke without one is "(no id)".
+std::string subjectOf(const json& id) {
+    if (id.is_null()) return "(no id)";
+    if (!id.is_string()) return id.dump();
+    const std::string& text = id.get_ref<const std::string&>();
+    return text.substr(0, text.find_first_of("/\\:"));
+}
+
 int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     std::ifstream file;
     std::istream* input = openInput(o.file, in, file, err);
@@ -240,6 +342,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         std::size_t total = 0, hit = 0;
     };
     std::map<int, Tally> perShape;
+    std::map<std::string, std::map<int, Tally>> perSubject;         // person -> shape -> tally
     std::map<std::pair<int, std::string>, std::size_t> confusions;  // (expected, answer name)
     std::size_t total = 0, hit = 0;
     for (const Stroke& s : strokes) {
@@ -247,10 +350,13 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         const RecognitionResult r = recognizer->recognize(s.points, o.method);
         const int got = DollarRecognizer::shapeTypeOfName(r.name);
         Tally& t = perShape[s.expectedShape];
+        Tally& personal = perSubject[subjectOf(s.id)][s.expectedShape];
         ++t.total;
+        ++personal.total;
         ++total;
         if (got == s.expectedShape) {
             ++t.hit;
+            ++personal.hit;
             ++hit;
         } else {
             ++confusions[{s.expectedShape, r.name}];
@@ -267,6 +373,39 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         out << "  " << shapeLabel(type) << " (" << type << ") " << t.hit << "/" << t.total << " "
             << percent(t.hit, t.total) << "\n";
 
+    json subjects = json::object();
+    if (o.bySubject) {
+        // One line a person, with the shape that person's strokes fare worst on; the mean over
+        // people weighs each person once, however many strokes they gave.
+        double sumOfRates = 0.0;
+        std::string lines;
+        for (const auto& [person, shapes] : perSubject) {
+            Tally all;
+            const std::pair<const int, Tally>* lowest = nullptr;
+            json rates = json::object();
+            for (const auto& entry : shapes) {
+                const Tally& t = entry.second;
+                all.total += t.total;
+                all.hit += t.hit;
+                rates[shapeLabel(entry.first)] = 1.0 * t.hit / t.total;
+                if (!lowest || t.hit * lowest->second.total < lowest->second.hit * t.total)
+                    lowest = &entry;
+            }
+            sumOfRates += 1.0 * all.hit / all.total;
+            lines += "  " + person + " " + std::to_string(all.hit) + "/" +
+                     std::to_string(all.total) + " " + percent(all.hit, all.total) +
+                     "  lowest: " + shapeLabel(lowest->first) + " " +
+                     percent(lowest->second.hit, lowest->second.total) + "\n";
+            subjects[person] = {{"strokes", all.total},
+                                {"correct", all.hit},
+                                {"accuracy", 1.0 * all.hit / all.total},
+                                {"per_shape", rates}};
+        }
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.2f%%", 100.0 * sumOfRates / perSubject.size());
+        out << "by subject (" << perSubject.size() << ", mean " << mean << "):\n" << lines;
+    }
+
     std::vector<std::pair<std::size_t, std::pair<int, std::string>>> ranked;
     for (const auto& [key, count] : confusions) ranked.push_back({count, key});
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -281,6 +420,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
     json shapes = json::object();
     for (const auto& [type, t] : perShape) shapes[shapeLabel(type)] = 1.0 * t.hit / t.total;
     summary["per_shape"] = shapes;
+    if (o.bySubject) summary["per_subject"] = subjects;
     out << summary.dump() << "\n";
     return anyBad ? 1 : 0;
 }

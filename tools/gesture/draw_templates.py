@@ -6,8 +6,12 @@ Each drawing is a chain of strokes in screen coordinates (y down): polylines who
 rounded a little, as a hand rounds them, and elliptical arcs. The chain is then spaced evenly into
 the template's point count and rounded to whole numbers. First and last points are exact.
 
+The drawings that people's strokes fall between (triangles, squares, circle, v, checks, L, pig tail)
+are drawn from a few numbers each, which shape_templates.py fits and keeps in fitted_shapes.json.
+
 Run: python3 tools/gesture/draw_templates.py   (from the repository root; needs only Python 3)
 """
+import json
 import math
 import os
 import sys
@@ -151,7 +155,7 @@ def ramp(start, end, count, shape):
              start[1] + (end[1] - start[1]) * f(i / (count - 1))) for i in range(count)]
 
 
-UNISTROKES = [
+ORIGINAL_UNISTROKES = [
     ("c", "getGestureC", 145, arc(425, 515, 175, 175, -42, -320, 140)),
     ("caret", "getGestureCaret", 129, poly([(241, 621), (414, 373), (588, 625)], 0.06)),
     ("check", "getGestureCheck", 99, poly([(258, 500), (322, 581), (510, 359)], 0.1)),
@@ -221,6 +225,134 @@ UNISTROKES = [
         (75, 250), (128, 120), (181, 257), (49, 170), (208, 170), (69, 252)], 0.04)),
 ]
 
+# ----------------------------------------------------------------------------------------------
+# The drawings shape_templates.py shapes: each is drawn from a few numbers (corner roundness, how
+# far the stroke closes, proportions, where a corner sits), kept in fitted_shapes.json. Without
+# that file the numbers below are used.
+
+def closed_polygon(corners, round_frac, close):
+    """Round a closed polygon from corners[0]; `close` < 0 stops that fraction of the last side
+    short of the start, > 0 carries on that fraction along the first side."""
+    pts = list(corners) + [corners[0]]
+    if close > 0:
+        pts.append(_lerp(corners[0], corners[1], close))
+    elif close < 0:
+        pts[-1] = _lerp(corners[0], corners[-1], -close)
+    return poly(pts, round_frac)
+
+
+def shaped_triangle(p):
+    """From the apex down the left side, along the base, back up to the apex."""
+    return closed_polygon([(395, 372), (p["x0"], p["y1"]), (p["x1"], p["y1"])], p["r"], p["close"])
+
+
+def shaped_triangle1(p):
+    """From the bottom left corner along the base, up to the apex, back down."""
+    return closed_polygon([(242, 650), (p["x1"], 648), (p["ax"], p["ay"])], p["r"], p["close"])
+
+
+def shaped_square(x0, y0):
+    """From the left side (`start` of the height down) round the square counter-clockwise on
+    screen; `end` > 0 stops that much of the width short of the top left corner, < 0 goes past it
+    down the left side."""
+    def draw(p):
+        x1, y1 = p["x1"], p["y1"]
+        w, h = x1 - x0, y1 - y0
+        pts = [(x0, y0 + p["start"] * h), (x0, y1), (x1, y1), (x1, y0), (x0, y0)]
+        if p["end"] > 0:
+            pts[-1] = (x0 + p["end"] * w, y0)
+        elif p["end"] < 0:
+            pts.append((x0, y0 - p["end"] * h))
+        return poly(pts, p["r"])
+    return draw
+
+
+def spiral(cx, cy, rx, ry, a0, a1, inward=1.0, n=240):
+    """An elliptical arc from angle a0 to a1 (degrees, as `arc`) whose radius eases to `inward`
+    of itself over the last quarter, as a hand drifts inside when it closes a circle."""
+    out = []
+    for i in range(n + 1):
+        t = i / n
+        k = 1.0 - (1.0 - inward) * max(0.0, (t - 0.75) / 0.25) ** 2
+        a = math.radians(a0 + (a1 - a0) * t)
+        out.append((cx + k * rx * math.cos(a), cy + k * ry * math.sin(a)))
+    return out
+
+
+def shaped_circle(p):
+    """An ellipse in the circle's extent (`sx` widens it), from `a0` degrees off the top round
+    `sweep` degrees counter-clockwise on screen (a negative sweep runs clockwise), drifting to
+    `inward` of its radius at the end."""
+    cx, cy = (235 + 546) / 2, (370 + 626) / 2
+    a0 = -90 + p["a0"]
+    return spiral(cx, cy, (546 - 235) / 2 * p["sx"], (626 - 370) / 2, a0, a0 - p["sweep"],
+                  p.get("inward", 1.0))
+
+
+def shaped_check(start, end, bottom_y):
+    """Down from `start` (moved `dy`) to the bottom at x `bx`, up to `end`; the long arm bows by
+    `bow` of its length (positive: out to the lower right)."""
+    def draw(p):
+        s = (start[0], start[1] + p["dy"])
+        b = (p["bx"], bottom_y)
+        mid = _lerp(b, end, 0.5)
+        dx, dy = end[0] - b[0], end[1] - b[1]
+        ctrl = (mid[0] - dy * 2 * p["bow"], mid[1] + dx * 2 * p["bow"])
+        return poly([s] + _bezier2(b, ctrl, end, 12), p["r"])
+    return draw
+
+
+def shaped_v(p):
+    return poly([(234, 360), (p["bx"], 563), (516, 377)], p["r"])
+
+
+def shaped_l(p):
+    """Down, then right; the foot may rise (`rise`) a little as it goes."""
+    return poly([(349, 340), (p["cx"], p["cy"]), (535, p["cy"] - p["rise"])], p["r"])
+
+
+def shaped_pig_tail(p):
+    return pig_tail((260, 577), (p["rx"], p["ry"]), (p["lx"], p["ly"]), p["lr"], (625, 534))
+
+
+# name -> (drawing, its numbers until fitted_shapes.json gives others)
+SHAPED = {
+    "triangle": (shaped_triangle, {"x0": 276, "x1": 553, "y1": 560, "r": 0.05, "close": 0}),
+    "triangle1": (shaped_triangle1, {"x1": 602, "ax": 420, "ay": 415, "r": 0.05, "close": -0.15}),
+    "square": (shaped_square(210, 493), {"x1": 456, "y1": 617, "start": 0.02, "end": 0.12, "r": 0.05}),
+    "square1": (shaped_square(268, 396), {"x1": 680, "y1": 591, "start": 0.06, "end": 0.08, "r": 0.05}),
+    "square2": (shaped_square(258, 448), {"x1": 626, "y1": 619, "start": 0.2, "end": -0.1, "r": 0.05}),
+    "circle": (shaped_circle, {"sx": 1.0, "a0": -2, "sweep": 354, "inward": 1.0}),
+    "v": (shaped_v, {"bx": 373, "r": 0.1}),
+    "check": (shaped_check((258, 519), (510, 359), 581), {"dy": -19, "bx": 322, "r": 0.1, "bow": 0}),
+    "check1": (shaped_check((332, 675), (536, 597), 719), {"dy": -19, "bx": 378, "r": 0.12, "bow": 0}),
+    "check2": (shaped_check((260, 690), (438, 617), 722), {"dy": -17, "bx": 296, "r": 0.12, "bow": 0}),
+    "l": (shaped_l, {"cx": 351, "cy": 552, "rise": 12, "r": 0.04}),
+    "pig_tail": (shaped_pig_tail, {"rx": 455, "ry": 445, "lx": 470, "ly": 410, "lr": 46}),
+}
+
+FITTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fitted_shapes.json")
+
+
+def fitted_params():
+    """The numbers shape_templates.py fitted, or None before it has been run."""
+    if not os.path.exists(FITTED):
+        return None
+    with open(FITTED) as f:
+        return json.load(f)
+
+
+def drawings_with(params):
+    """(name, points) of every single-stroke template, in load order: the shaped ones drawn with
+    `params` (name -> numbers), the others as ORIGINAL_UNISTROKES has them."""
+    out = []
+    for name, fn, count, dense in ORIGINAL_UNISTROKES:
+        if params and name in params:
+            dense = SHAPED[name][0](params[name])
+        out.append((name, space(dense, count)))
+    return out
+
+
 # Multistroke templates: (name, function name, strokes with their point counts).
 MULTISTROKES = [
     ("T", "getGestureT", [[(30, 7), (103, 7)], [(66, 7), (66, 87)]]),
@@ -261,8 +393,8 @@ def write_unistrokes(path):
            "    for (const Raw& p : raw) path.emplace_back(p.x, p.y);", "    return path;", "}",
            "}  // namespace", ""]
     total = 0
-    for name, fn, count, dense in UNISTROKES:
-        pts = space(dense, count)
+    drawn = drawings_with(fitted_params())
+    for (name, fn, count, _), (_, pts) in zip(ORIGINAL_UNISTROKES, drawn):
         total += len(pts)
         out.append(f"// \"{name}\": {len(pts)} points")
         out.append(f"Path2D SampleGestures::{fn}() {{")
@@ -304,7 +436,7 @@ def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     total = write_unistrokes(os.path.join(root, "recognizer", "SampleGestures.cpp"))
     write_multistrokes(os.path.join(root, "recognizer", "SampleMultiStrokeGestures.cpp"))
-    print(f"{len(UNISTROKES)} unistroke templates, {total} points; {len(MULTISTROKES)} multistroke templates")
+    print(f"{len(ORIGINAL_UNISTROKES)} unistroke templates, {total} points; {len(MULTISTROKES)} multistroke templates")
 
 
 if __name__ == "__main__":

@@ -87,6 +87,9 @@ Gles2Renderer::Gles2Renderer() {
              buildProgram(plain_, kPlainFragment, false);
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) maxTextureSize_ = maxSize;
     liveRenderer = this;
     Texture2D::setDestroyHook([](const Texture2D& t) {
         if (liveRenderer) liveRenderer->forget(t.getId());
@@ -157,8 +160,23 @@ Gles2Renderer::GlTexture& Gles2Renderer::glTextureFor(const Texture2D& texture) 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::vector<std::uint8_t>& pixels = texture.getPixels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.getPixelsWide(), texture.getPixelsHigh(), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
+    const char* name = texture.getPath().empty() ? "(made in memory)" : texture.getPath().c_str();
+    if (w > maxTextureSize_ || h > maxTextureSize_) {
+        // Left without an image (it samples as opaque black) rather than handed to a driver
+        // that would refuse it.
+        logMessage(">>> GLES2: texture %s is %dx%d texels, more than this GPU's %d; not uploaded",
+                   name, w, h, maxTextureSize_);
+    } else {
+        // Earlier errors are not this upload's; a lost context keeps answering, so stop early.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.empty() ? nullptr : pixels.data());
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+            logMessage(">>> GLES2: texture %s (%dx%d texels) did not upload: GL error 0x%04x", name,
+                       w, h, static_cast<unsigned>(error));
+    }
     // The GPU has its copy now; the packs' CPU pixels are tens of megabytes a phone can use
     // better. (The texture hands its pixels to us for exactly this.)
     const_cast<Texture2D&>(texture).releasePixels();

@@ -22,6 +22,8 @@ class Gles2Renderer : public Renderer {
     bool isReady() const { return ready_; }
     // GL textures currently alive (for tests and the --fps line).
     std::size_t textureCount() const { return textures_.size(); }
+    // GL_MAX_TEXTURE_SIZE of the context, read once when the renderer is made.
+    int getMaxTextureSize() const override { return maxTextureSize_; }
 
   protected:
     void onBeginFrame(Size viewSize) override;
@@ -60,6 +62,7 @@ class Gles2Renderer : public Renderer {
     std::unordered_map<std::uint32_t, GlTexture> textures_;
     std::vector<Surface> surfaces_;  // [0] the window; render targets pushed above it
     int boundProgram_ = -1;
+    int maxTextureSize_ = kDefaultMaxTextureSize;
     bool ready_ = false;
 };
 

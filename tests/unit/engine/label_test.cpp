@@ -71,6 +71,48 @@ TEST_F(LabelTest, BrokenFntTextIsRefusedWithFileLineAndFault) {
     }
 }
 
+// A font cut off at a line end parses line by line; only the counts its chars and kernings
+// lines declare show what is missing. Refused, with the file, the line that promised the rest
+// and what is missing.
+TEST_F(LabelTest, FontCutShortAtALineEndIsRefused) {
+    const auto firstLines = [](const std::string& text, int n) {
+        std::size_t end = 0;
+        for (int i = 0; i < n; ++i) end = text.find('\n', end) + 1;
+        return text.substr(0, end);
+    };
+    const std::string shipped = *FileUtils::readFileAtPath(
+        FileUtils::getInstance()->fullPathForFilename("font_default.fnt"));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> says;
+        const char* never;  // a line the file does not have
+    };
+    const std::vector<Case> cases = {
+        {"cut30.fnt",
+         firstLines(shipped, 30),
+         {"cut30.fnt:4:", "95 chars declared, 26 found"},
+         ":31:"},
+        {"cut3.fnt", firstLines(shipped, 3), {"cut3.fnt: no chars line", "ends at line 3"}, ":4:"},
+        {"cut2.fnt", firstLines(shipped, 2), {"cut2.fnt:2:", "page 0 has no file"}, ":3:"},
+        {"nokern.fnt",
+         firstLines(kFont, 8),
+         {"nokern.fnt:8:", "1 kernings declared, 0 found"},
+         ":9:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        EXPECT_EQ(BitmapFont::get(writeFile(c.name, c.text)), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        for (const std::string& part : c.says) EXPECT_TRUE(log.contains(part)) << log.lines()[0];
+        EXPECT_FALSE(log.contains(c.never)) << log.lines()[0];
+    }
+    // The whole file still parses.
+    std::string error;
+    EXPECT_NE(BitmapFont::parse(shipped, "font_default.fnt", &error), nullptr) << error;
+}
+
 TEST_F(LabelTest, TwoLinesAreTheWidestLineByTwoLineHeightsAndAlignWithinIt) {
     writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
     Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), "AB\nA");

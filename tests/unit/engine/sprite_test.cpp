@@ -68,6 +68,95 @@ TEST_F(SpriteTest, TexturesArePremultipliedOnLoad) {
     EXPECT_TRUE(log.contains("junk.png"));
 }
 
+std::string bytesOf(const std::string& path) {
+    return *FileUtils::readFileAtPath(path);
+}
+
+std::string bigEndian(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string littleEndian(std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+}
+
+// Files that once loaded as something else, or made the loader allocate gigabytes. Each is
+// refused in one log line that names the file and says why.
+TEST_F(SpriteTest, OnlyWholePngFilesWithinTheSizeLimitLoad) {
+    const std::string png = bytesOf(writePng("whole.png", 16, 16, Color4B(10, 200, 30, 255)));
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    const std::size_t idat = png.find("IDAT") - 4;  // the chunk's length field
+    std::string nulType = png;
+    nulType[idat + 7] = '\0';  // "IDA\0": the decoder used to give the bare reason "IDA"
+    std::string badData = png;
+    for (std::size_t i = idat + 8; i < idat + 12; ++i) badData[i] = '\xff';  // the zlib header
+    const std::string giant = signature + bigEndian(13) + "IHDR" + bigEndian(16384) +
+                              bigEndian(16384) + std::string("\x08\x06\0\0\0", 5) + bigEndian(0) +
+                              bigEndian(0) + "IEND" + bigEndian(0xAE426082);
+    // A 40-byte PSD header claiming 16384 x 16384, raw: decoded as gigabytes of made-up texels.
+    const std::string psd = "8BPS" + std::string("\0\x01", 2) + std::string(6, '\0') +
+                            std::string("\0\x04", 2) + bigEndian(16384) + bigEndian(16384) +
+                            std::string("\0\x08\0\x03", 4) + std::string(14, '\0');
+    const std::string bmp = "BM" + littleEndian(102, 4) + littleEndian(0, 4) + littleEndian(54, 4) +
+                            littleEndian(40, 4) + littleEndian(4, 4) + littleEndian(4, 4) +
+                            littleEndian(1, 2) + littleEndian(24, 2) + std::string(24, '\0') +
+                            std::string(48, '\x7f');
+    const std::string tga = std::string("\0\0\x02", 3) + std::string(9, '\0') + littleEndian(4, 2) +
+                            littleEndian(4, 2) + "\x20\x08" + std::string(64, '\x40');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"huge.psd", psd, "not a PNG file"},
+        {"half.bmp", bmp.substr(0, bmp.size() / 2), "not a PNG file"},
+        {"half.tga", tga.substr(0, tga.size() / 2), "not a PNG file"},
+        {"half.png", png.substr(0, png.size() / 2), "cut short"},
+        {"no-end.png", png.substr(0, png.size() - 12), "ends before its IEND chunk"},
+        {"nul-type.png", nulType, "damaged: no valid chunk at byte"},
+        {"bad-data.png", badData, "does not decode ("},
+        {"giant.png", giant, "16384 x 16384 texels and the renderer takes at most 4096 x 4096"},
+    };
+    ASSERT_EQ(psd.size(), 40u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile(c.name, c.bytes);
+        ScopedLogCapture log;
+        EXPECT_EQ(Texture2D::createWithFile(path), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(path)) << log.lines()[0];
+        EXPECT_TRUE(log.contains(c.why)) << log.lines()[0];
+        EXPECT_FALSE(log.contains("(null)")) << log.lines()[0];
+    }
+    EXPECT_NE(Texture2D::createWithFile(writeFile("copy.png", png)), nullptr);
+}
+
+// The limit is the renderer's: 4096 without a GPU, the GPU's own answer otherwise.
+TEST_F(SpriteTest, TextureSizeLimitIsTheRenderers) {
+    EXPECT_NE(Texture2D::createWithFile(writePng("4096.png", 4096, 1, Color4B())), nullptr);
+    EXPECT_NE(Texture2D::createWithFile(writePng("tall.png", 1, 4096, Color4B())), nullptr);
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(Texture2D::createWithFile(writePng("4097.png", 4097, 1, Color4B())), nullptr);
+        EXPECT_EQ(Texture2D::createWithFile(writePng("4097h.png", 1, 4097, Color4B())), nullptr);
+        EXPECT_EQ(log.lines().size(), 2u);
+    }
+
+    struct SmallGpu : NullRenderer {
+        int getMaxTextureSize() const override { return 64; }
+    } small;
+    director()->setRenderer(&small);
+    EXPECT_NE(Texture2D::createWithFile(writePng("64.png", 64, 64, Color4B())), nullptr);
+    ScopedLogCapture log;
+    EXPECT_EQ(Texture2D::createWithFile(writePng("65.png", 65, 1, Color4B())), nullptr);
+    EXPECT_TRUE(log.contains("at most 64 x 64")) << log.lines().at(0);
+    director()->setRenderer(&renderer_);
+}
+
 TEST_F(SpriteTest, PackFramesKeepRectRotationOffsetAndOriginalSize) {
     loadFixturePack();
     auto* cache = SpriteFrameCache::getInstance();

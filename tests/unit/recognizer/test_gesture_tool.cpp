@@ -1,8 +1,13 @@
 // brightwick-gesture's contract, driven through its library entry point.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 
 #include "tools/gesture/GestureTool.h"
 
@@ -108,6 +113,121 @@ TEST(GestureTool, EvalCountsShapes) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("overall 1/2 50.00%"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("triangle -> "), std::string::npos) << r.out;
+}
+
+// Lines a fuzzer wrote: each is refused by number and the lines after it are still served.
+TEST(GestureTool, HostileLinesAreRefusedByNumber) {
+    const auto nested = [](int levels) {
+        return R"({"id": )" + std::string(levels, '[') + std::string(levels, ']') +
+               R"(, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
+    };
+    const std::string tooLong =
+        R"({"points": [[1,2],[3,4]], "pad": ")" + std::string(5u << 20, 'x') + "\"}";
+    const std::string input = nested(80000) + "\n" +  // line 1: used to overflow the stack
+                              nested(63) + "\n" +     // line 2: 64 levels with the object
+                              nested(64) + "\n" +     // line 3: 65
+                              tooLong + "\n" +        // line 4: 5 MiB
+                              kCheck + "\n";          // line 5
+    const ToolRun r = run({"recognize", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    const auto answers = lines(r.out);
+    ASSERT_EQ(answers.size(), 2u) << r.err;
+    EXPECT_EQ(answers[0]["id"].dump(), std::string(63, '[') + std::string(63, ']'));
+    EXPECT_EQ(answers[1]["id"], "a");
+    EXPECT_NE(r.err.find("line 1: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 2:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 4: longer than"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 5:"), std::string::npos) << r.err;
+}
+
+TEST(GestureTool, EvalRefusesShapesOutsideTheTable) {
+    const std::string points = R"("points": [[300,500],[330,535],[360,570],[440,475],[520,380]])";
+    std::string input;
+    for (const char* shape :
+         {"3", "4294967303", "99", "21", "-1", "20", "7.0", "18446744073709551623"})
+        input += std::string("{\"shape\": ") + shape + ", " + points + "}\n";
+    const ToolRun r = run({"eval", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    // Only the check (3) and the star (20) are scored: 4294967303 is not shape 7.
+    EXPECT_NE(r.out.find("overall 1/2 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(7)"), std::string::npos) << r.out;
+    for (int line : {2, 3, 4, 5, 7, 8})
+        EXPECT_NE(r.err.find("line " + std::to_string(line) + ": \"shape\""), std::string::npos)
+            << line << "\n"
+            << r.err;
+    EXPECT_NE(r.err.find("4294967303 is not a shape type (0 to 20)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 1:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 6:"), std::string::npos) << r.err;
+}
+
+// A stream that serves one good line and then fails the way a disk does.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::string first) : first_(std::move(first)) {
+        setg(first_.data(), first_.data(), first_.data() + first_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::runtime_error("read error"); }
+
+  private:
+    std::string first_;
+};
+
+TEST(GestureTool, UnreadableInputIsAnError) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bw-gesture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* command : {"recognize", "eval", "bench"}) {
+        const ToolRun r = run({command, dir.string()});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_NE(r.err.find(dir.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("directory"), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
+
+    FailingBuffer buffer(std::string(kCheck) + "\n");
+    std::istream in(&buffer);
+    std::ostringstream out, err;
+    EXPECT_NE(bwtool::runGestureTool({"recognize", "-"}, in, out, err), 0);
+    EXPECT_EQ(lines(out.str()).size(), 1u);
+    EXPECT_NE(err.str().find("cannot read the input after line 1"), std::string::npos) << err.str();
+}
+
+TEST(GestureTool, EvalBySubjectSplitsAtTheIdsFirstSeparator) {
+    const std::string check = R"("points": [[300,500],[330,535],[360,570],[440,475],[520,380]])";
+    std::string input;
+    // (id, shape): the check stroke is right for shape 3 and wrong for shape 18.
+    for (const auto& [id, shape] :
+         std::vector<std::pair<std::string, int>>{{R"("ann/fast/check01")", 3},
+                                                  {R"("ann/slow/check02")", 18},
+                                                  {R"("bo:7")", 3},
+                                                  {R"("bo\\slow")", 3},
+                                                  {"12", 18},
+                                                  {R"("cy")", 3}})
+        input += "{\"id\": " + id + ", \"shape\": " + std::to_string(shape) + ", " + check + "}\n";
+    input += "{\"shape\": 3, " + check + "}\n";
+
+    const ToolRun r = run({"eval", "--by-subject", "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("overall 5/7 "), std::string::npos) << r.out;
+    // Five people; the mean weighs each once: (50 + 100 + 0 + 100 + 100) / 5.
+    EXPECT_NE(r.out.find("by subject (5, mean 70.00%)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ann 1/2 50.00%  lowest: triangle 0.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  bo 2/2 100.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  12 0/1 0.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  cy 1/1 100.00%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  (no id) 1/1 100.00%"), std::string::npos) << r.out;
+    const json summary = json::parse(r.out.substr(r.out.rfind("\n{") + 1));
+    EXPECT_EQ(summary["per_subject"]["ann"]["strokes"], 2);
+    EXPECT_EQ(summary["per_subject"]["ann"]["per_shape"]["check"], 1.0);
+    EXPECT_EQ(summary["per_subject"]["bo"]["correct"], 2);
+
+    // Without the flag the report has no per-person part.
+    const ToolRun plain = run({"eval", "-"}, input);
+    EXPECT_EQ(plain.out.find("by subject"), std::string::npos) << plain.out;
+    EXPECT_FALSE(json::parse(plain.out.substr(plain.out.rfind("\n{") + 1)).contains("per_subject"));
 }
 
 TEST(GestureTool, BadUsageExitsTwo) {

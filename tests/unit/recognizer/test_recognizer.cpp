@@ -31,6 +31,56 @@ TEST(Resample, AnyStrokeOfPositiveLengthBecomes192PointsFromFirstToLast) {
     }
 }
 
+// Strokes no finger draws, at scales where squared steps underflow or overflow or where the
+// steps are a few units in the last place of the coordinates: still exactly 192 points, from
+// the first point to the last, all finite.
+TEST(Resample, DegenerateStrokesStillBecome192Points) {
+    const auto scaledBy = [](Path2D p, double k) {
+        for (Point2D& q : p) q = Point2D(q.x * k, q.y * k);
+        return p;
+    };
+    // A zigzag of 30 points whose steps are one to three ulps of 1.0 (about 2e-16).
+    Path2D ulps;
+    double x = 1.0, y = 1.0;
+    for (int i = 0; i < 30; ++i) {
+        ulps.emplace_back(x, y);
+        for (int k = 0; k < 1 + i % 3; ++k) x = std::nextafter(x, 2.0);
+        y = i % 2 ? 1.0 : std::nextafter(1.0, 2.0);
+    }
+    std::mt19937 rng(3);
+    const Path2D speck = jitter(straight({1e3, 1e3}, {1e3, 1e3}, 40), rng, 1e-13);
+    const Path2D zigzag = polyline({{0, 0}, {50, 80}, {100, 0}, {150, 80}}, 7);
+    struct Case {
+        const char* what;
+        Path2D stroke;
+    };
+    const Case cases[] = {
+        {"steps of an ulp", ulps},
+        {"1e-16 of its own size", speck},
+        {"near 1e-161", scaledBy(zigzag, 1e-163)},
+        {"denormal", scaledBy(zigzag, 1e-320)},
+        {"huge", scaledBy(zigzag, 1e300)},
+        {"across the whole double range",
+         Path2D{{-1.5e308, 0}, {-0.5e308, 0.3e308}, {0.5e308, 0.6e308}, {1.5e308, 1e308}}},
+        {"all points equal", Path2D(12, Point2D(5, 5))},
+        {"one point", Path2D(1, Point2D(-3, 7))},
+        {"two equal points", Path2D(2, Point2D(0, 0))},
+        {"two points a denormal apart", Path2D{{0, 0}, {4.9e-324, 0}}},
+    };
+    GeometricRecognizer r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Path2D out = r.resample(c.stroke);
+        EXPECT_EQ(out.size(), 192u);
+        if (out.size() != 192u) continue;
+        EXPECT_EQ(out.front().x, c.stroke.front().x);
+        EXPECT_EQ(out.front().y, c.stroke.front().y);
+        EXPECT_EQ(out.back().x, c.stroke.back().x);
+        EXPECT_EQ(out.back().y, c.stroke.back().y);
+        for (const Point2D& p : out) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+}
+
 TEST(Resample, SpacesPointsEvenlyAlongThePath) {
     GeometricRecognizer r;
     const Path2D out = r.resample(polyline({{0, 0}, {300, 0}, {300, 100}}, 5));

@@ -1,0 +1,68 @@
+// People's strokes against the built-in drawings: a guard against a drawing change that costs
+// accuracy overall or for any one person. The strokes live outside the repository, in
+// shared/gestures/ beside the checkout (or beside the folder of worktrees); without them the test
+// is skipped. How the drawings hold for people they were not shaped on is measured by
+// tools/gesture/shape_templates.py lopo, which is too slow for a unit test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "RecognizerTestUtil.h"
+#include "recognizer/GeometricRecognizer.h"
+#include "recognizer/ShapeTypes.h"
+
+using namespace DollarRecognizer;
+
+namespace {
+
+struct Tally {
+    int right = 0, total = 0;
+    double rate() const { return total ? 100.0 * right / total : 0.0; }
+};
+
+std::ifstream openDevStrokes() {
+    const char* root = std::getenv("BW_SOURCE_DIR");
+    const std::string base = root ? root : ".";
+    for (const char* up : {"/../shared/gestures/", "/../../shared/gestures/"}) {
+        std::ifstream in(base + up + "human-dev.jsonl");
+        if (in) return in;
+    }
+    return {};
+}
+
+TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
+    std::ifstream in = openDevStrokes();
+    if (!in) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
+    GeometricRecognizer r;
+    r.loadTemplates();
+    r.activateTemplatesAll();
+    Tally all;
+    std::map<std::string, Tally> perPerson;  // the id up to its first '/'
+    std::string line;
+    while (std::getline(in, line)) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object() || !j.contains("shape") || !j.contains("points")) continue;
+        Path2D points;
+        for (const auto& p : j["points"])
+            points.emplace_back(p[0].get<double>(), p[1].get<double>());
+        const std::string id = j.value("id", "");
+        const bool right =
+            shapeTypeOfName(r.recognize(points, "protractor").name) == j["shape"].get<int>();
+        for (Tally* t : {&all, &perPerson[id.substr(0, id.find('/'))]}) {
+            t->right += right;
+            ++t->total;
+        }
+    }
+    ASSERT_EQ(all.total, 960);
+    ASSERT_EQ(perPerson.size(), 4u);
+    // The drawings reach 951 of 960 (99.06%); a point less fails.
+    EXPECT_GE(all.rate(), 98.06) << all.right << "/" << all.total;
+    for (const auto& [person, t] : perPerson)
+        EXPECT_GE(t.rate(), 96.0) << person << " " << t.right << "/" << t.total;
+}
+
+}  // namespace

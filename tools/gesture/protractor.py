@@ -1,0 +1,91 @@
+"""The recognizer's single-stroke matching (resample to 192 points, stretch width and height to 250
+each, centre, Protractor's closed-form rotation), mirrored in Python so the template drawings can be
+measured while they are shaped. It gives the answers brightwick-gesture gives (`check` compares the
+two on a file); the C++ recognizer stays the one that ships.
+
+Needs numpy (Debian: python3-numpy, seen by /usr/bin/python3).
+"""
+import json
+import math
+
+import numpy as np
+
+RESAMPLE_COUNT = 192
+SQUARE = 250.0
+
+
+def resample(points, n=RESAMPLE_COUNT):
+    """The recognizer's walk: equal steps along the path, each new point inserted into the working
+    copy so the next step measures from it."""
+    work = [tuple(map(float, p)) for p in points]
+    length = sum(math.dist(work[i - 1], work[i]) for i in range(1, len(work)))
+    step = length / (n - 1)
+    out = [work[0]]
+    acc = 0.0
+    i = 1
+    while i < len(work):
+        (ax, ay), (bx, by) = work[i - 1], work[i]
+        d = math.sqrt((bx - ax) ** 2 + (by - ay) ** 2)
+        if acc + d >= step:
+            t = (step - acc) / d
+            q = (ax + t * (bx - ax), ay + t * (by - ay))
+            out.append(q)
+            work.insert(i, q)
+            acc = 0.0
+        else:
+            acc += d
+        i += 1
+    if len(out) == n - 1:
+        out.append(work[-1])
+    return out
+
+
+def vector(points):
+    """Normalised path (resampled, stretched to the square, centred) as one unit-length vector
+    x0, y0, x1, y1, ..."""
+    p = np.array(resample(points), dtype=float)[:RESAMPLE_COUNT]
+    w = p[:, 0].max() - p[:, 0].min()
+    h = p[:, 1].max() - p[:, 1].min()
+    with np.errstate(divide="ignore", invalid="ignore"):
+        p = p * np.array([SQUARE / w, SQUARE / h])
+        p = p - p.mean(axis=0)
+        v = p.reshape(-1)
+        return v / np.sqrt((v * v).sum())
+
+
+class Library:
+    """Vectors of a set of templates, each forward and reversed, in load order."""
+
+    def __init__(self, drawings):
+        # drawings: list of (name, raw points)
+        self.names, rows = [], []
+        for name, pts in drawings:
+            self.names += [name, name + "_reverse"]
+            rows += [vector(pts), vector(list(reversed(pts)))]
+        self.m = np.array(rows)
+
+    def distances(self, strokes):
+        """Protractor distance of every stroke vector (rows of `strokes`) to every template."""
+        sx, sy = strokes[:, 0::2], strokes[:, 1::2]
+        tx, ty = self.m[:, 0::2], self.m[:, 1::2]
+        a = sx @ tx.T + sy @ ty.T
+        b = sx @ ty.T - sy @ tx.T
+        with np.errstate(divide="ignore", invalid="ignore"):
+            angle = np.arctan(b / a)
+            d = np.arccos(a * np.cos(angle) + b * np.sin(angle))
+        return np.where(np.isnan(d), np.inf, d)
+
+
+def read_strokes(path):
+    """People's strokes: dicts with id, subject, shape and the stroke vector."""
+    out = []
+    with open(path) as f:
+        for line in f:
+            if not line.strip():
+                continue
+            j = json.loads(line)
+            sid = str(j.get("id", ""))
+            cut = min([k for k in (sid.find(c) for c in "/\\:") if k >= 0] or [len(sid)])
+            out.append({"id": sid, "subject": sid[:cut], "label": j.get("label"),
+                        "shape": j["shape"], "points": j["points"], "vec": vector(j["points"])})
+    return out

@@ -1,0 +1,381 @@
+#!/usr/bin/python3
+"""Shapes the drawings of the templates that people's strokes fall between (triangles, squares,
+circle, v, checks, L, pig tail) and measures how well they hold for people not looked at.
+
+Each of those drawings is a small family: a few numbers (corner roundness, how far the stroke
+closes or overshoots, proportions, where a corner sits) within what the drawing must keep (its start,
+end and extent, each within a tenth of its size). A search picks the numbers that recognise best:
+
+  * people's strokes given to it (JSON Lines, as in shared/gestures/),
+  * strokes made up from what varies between people, independent of any person: corners sharp or
+    rounded, shapes closed, left open or overshot, started at another corner, drawn wider or taller,
+    v's with unequal arms, checks with a short or long first arm (fixed seed),
+  * every built-in drawing itself, wobbled and stretched a little, which must keep being recognised
+    as its own shape (the shapes no person's strokes cover are guarded this way).
+
+Commands (run from the repository root with /usr/bin/python3; needs numpy):
+  lopo FILE   leave one person out: for each person the search sees only the others, and the
+              drawings it picks are measured on that person; prints the table per shape and the mean
+  fit FILE    the search over every person given; writes tools/gesture/fitted_shapes.json, which
+              draw_templates.py reads when it writes recognizer/SampleGestures.cpp
+  eval FILE   accuracy per person and shape of the current drawings (draw_templates.py's output)
+"""
+import json
+import math
+import os
+import random
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import draw_templates as D  # noqa: E402
+import protractor as P  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FITTED = D.FITTED
+
+# ----------------------------------------------------------------------------------------------
+# Shape types, as recognizer/ShapeTypes.cpp has them.
+
+FAMILIES = [("c", ["c"]), ("caret", ["caret"]), ("check", ["check", "check1", "check2"]),
+            ("line", ["line", "line1", "line2", "line3", "line4", "line5"]),
+            ("pig_tail", ["pig_tail", "pig_tail1", "pig_tail2", "pig_tail3", "pig_tail4"]),
+            ("taurus", ["taurus", "taurus1"]),
+            ("three_backward", ["three_backward", "three_backward1", "three_backward2"]),
+            ("v", ["v"]), ("circle", ["circle"]), ("f", ["f", "f1"]), ("m", ["m", "m1"]),
+            ("p", ["p"]), ("phi", ["phi", "phi1", "phi2"]), ("s", ["s"]), ("six", ["six"]),
+            ("z", ["z"]), ("square", ["square", "square1", "square2"]),
+            ("triangle", ["triangle", "triangle1"]), ("l", ["l"]), ("star", ["star"])]
+TYPE_OF = {n: i + 1 for i, (_, names) in enumerate(FAMILIES) for n in names}
+SHAPE_NAME = {i + 1: s for i, (s, _) in enumerate(FAMILIES)}
+
+
+def type_of(name):
+    return TYPE_OF.get(name[:-8] if name.endswith("_reverse") else name, 0)
+
+
+def _grid(a, b, n):
+    return [a + (b - a) * i / (n - 1) for i in range(n)]
+
+
+# The values each number of a shaped drawing may take.
+SPACES = {
+    "triangle": {"x0": _grid(250, 302, 5), "x1": _grid(527, 579, 5), "y1": _grid(534, 586, 5),
+                 "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3], "close": _grid(-0.12, 0.12, 7)},
+    "triangle1": {"x1": _grid(570, 634, 5), "ax": _grid(380, 460, 5), "ay": _grid(383, 447, 5),
+                  "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3], "close": _grid(-0.2, 0.08, 8)},
+    "square": {"x1": _grid(432, 480, 5), "y1": _grid(593, 641, 5), "start": [0, 0.05, 0.1],
+               "end": _grid(-0.15, 0.15, 7), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
+    "square1": {"x1": _grid(640, 720, 5), "y1": _grid(552, 630, 5), "start": [0, 0.06, 0.12],
+                "end": _grid(-0.15, 0.15, 7), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
+    "square2": {"x1": _grid(590, 662, 5), "y1": _grid(583, 655, 5), "start": [0.05, 0.12, 0.2],
+                "end": _grid(-0.15, 0.15, 7), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
+    "circle": {"sx": _grid(0.9, 1.1, 5), "a0": [-12, -6, -2, 0, 4, 10],
+               "sweep": [-375, -360, -345, 320, 335, 345, 354, 365, 375, 390],
+               "inward": [1.0, 0.95, 0.9, 0.85]},
+    "v": {"bx": _grid(320, 430, 6), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
+    "check": {"dy": _grid(-25, 25, 5), "bx": _grid(295, 350, 5), "r": [0, 0.05, 0.1, 0.2, 0.3],
+              "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
+    "check1": {"dy": _grid(-21, 21, 5), "bx": _grid(355, 400, 5), "r": [0, 0.05, 0.12, 0.2, 0.3],
+               "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
+    "check2": {"dy": _grid(-18, 18, 5), "bx": _grid(280, 320, 5), "r": [0, 0.05, 0.12, 0.2, 0.3],
+               "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
+    "l": {"cx": [340, 351, 365], "cy": [535, 545, 552], "rise": [-8, 0, 12],
+          "r": [0, 0.04, 0.1, 0.2, 0.3]},
+    "pig_tail": {"rx": _grid(420, 490, 5), "ry": _grid(420, 470, 5), "lx": _grid(440, 500, 5),
+                 "ly": _grid(390, 430, 5), "lr": [36, 41, 46, 52]},
+}
+
+# What each drawing must keep (name: start, end, x0, x1, y0, y1), as the template table gives it.
+KEEP = {
+    "check": ((258, 519), (510, 359), 258, 510, 358, 581),
+    "check1": ((332, 675), (536, 597), 332, 536, 596, 719),
+    "check2": ((260, 690), (438, 617), 260, 438, 617, 722),
+    "circle": ((373, 371), (426, 370), 235, 546, 370, 626),
+    "pig_tail": ((260, 577), (625, 534), 260, 625, 364, 577),
+    "v": ((234, 360), (516, 377), 234, 516, 360, 563),
+    "square": ((210, 498), (245, 497), 210, 456, 493, 617),
+    "square1": ((283, 408), (316, 408), 268, 680, 396, 591),
+    "square2": ((260, 478), (258, 462), 258, 626, 448, 619),
+    "triangle": ((395, 372), (420, 366), 276, 553, 366, 560),
+    "triangle1": ((242, 650), (289, 637), 242, 602, 415, 650),
+    "l": ((349, 340), (535, 540), 349, 535, 340, 540),
+}
+
+
+def keeps_its_place(name, pts):
+    (s, e, x0, x1, y0, y1) = KEEP[name]
+    slack = 0.10 * max(x1 - x0, y1 - y0)  # the test allows one unit more
+    xs = [p[0] for p in pts]
+    ys = [p[1] for p in pts]
+    return (math.dist(pts[0], s) <= slack and math.dist(pts[-1], e) <= slack
+            and abs(min(xs) - x0) <= slack and abs(max(xs) - x1) <= slack
+            and abs(min(ys) - y0) <= slack and abs(max(ys) - y1) <= slack)
+
+
+# ----------------------------------------------------------------------------------------------
+# Made-up strokes: what varies between people, with a fixed seed.
+
+def hand(points, rng, wobble=0.02):
+    """A drawn copy: spaced densely, a slow wobble and a little jitter, a few percent of its size."""
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    k = 250.0 / max(max(xs) - min(xs), max(ys) - min(ys))
+    dense = P.resample([(x * k, y * k) for x, y in points], 120)
+    xs = [p[0] for p in dense]
+    ys = [p[1] for p in dense]
+    size = max(max(xs) - min(xs), max(ys) - min(ys), 1.0)
+    ph1, ph2, f1, f2 = rng.uniform(0, 6.3), rng.uniform(0, 6.3), rng.uniform(1, 3), rng.uniform(1, 3)
+    out = []
+    n = len(dense)
+    for i, (x, y) in enumerate(dense):
+        t = i / max(n - 1, 1)
+        out.append((x + size * wobble * math.sin(6.28 * f1 * t + ph1) + rng.gauss(0, size * 0.004),
+                    y + size * wobble * math.sin(6.28 * f2 * t + ph2) + rng.gauss(0, size * 0.004)))
+    return out
+
+
+def rotate_start(corners, k):
+    return corners[k:] + corners[:k]
+
+
+def made_up_strokes(seed=7, per_shape=100):
+    """(shape type, points) for the eight shapes people draw in the logs, from a variation model."""
+    rng = random.Random(seed)
+    out = []
+    for _ in range(per_shape):
+        # Triangle: apex up, wider or taller, apex off centre, started mostly at the apex.
+        w, h = rng.uniform(0.8, 1.8), 1.0
+        ax = rng.uniform(0.35, 0.65) * w
+        cs = [(ax, 0.0), (0.0, h), (w, h)]
+        cs = rotate_start(cs, rng.choice([0, 0, 0, 1, 2]))
+        if rng.random() < 0.5:
+            cs = [cs[0]] + cs[1:][::-1]
+        out.append((18, hand(D.closed_polygon(cs, rng.uniform(0, 0.25), rng.uniform(-0.1, 0.1)), rng)))
+        # Square: any proportion from tall to wide, started mostly top left, either way round.
+        w, h = rng.uniform(0.8, 1.8), rng.uniform(0.8, 1.2)
+        cs = [(0.0, 0.0), (0.0, h), (w, h), (w, 0.0)]
+        cs = rotate_start(cs, rng.choice([0, 0, 0, 1, 3]))
+        if rng.random() < 0.5:
+            cs = [cs[0]] + cs[1:][::-1]
+        out.append((17, hand(D.closed_polygon(cs, rng.uniform(0, 0.25), rng.uniform(-0.12, 0.12)), rng)))
+        # Circle: started near the top, either way, left open, closed or carried past the start,
+        # often drifting inwards as it closes.
+        a0 = -90 + rng.uniform(-25, 25)
+        sweep = rng.uniform(300, 420) * rng.choice([1, -1])
+        out.append((9, hand(D.spiral(0, 0, rng.uniform(0.75, 1.3), 1.0, a0, a0 - sweep,
+                                     rng.choice([1.0, rng.uniform(0.8, 1.0)])), rng)))
+        # V: arms of unequal length and slope, bottom sharp or rounded.
+        bx = rng.uniform(0.3, 0.7)
+        out.append((8, hand(D.poly([(0, rng.uniform(-0.15, 0.15)), (bx, 1.0), (1.0, rng.uniform(-0.15, 0.15))],
+                                    rng.uniform(0, 0.25)), rng)))
+        # Check: a short or long first arm, then a long rising arm.
+        first = rng.uniform(0.12, 0.6)
+        out.append((3, hand(D.poly([(0, 1 - first), (rng.uniform(0.15, 0.4), 1.0), (1.0, 0.0)],
+                                    rng.uniform(0, 0.25)), rng)))
+        # Caret: the v upside down.
+        bx = rng.uniform(0.35, 0.65)
+        out.append((2, hand(D.poly([(0, 1.0 + rng.uniform(-0.15, 0.15)), (bx, 0.0), (1.0, 1.0)],
+                                    rng.uniform(0, 0.2)), rng)))
+        # Pig tail: a rising stroke, a small loop, on to the right.
+        lr = rng.uniform(0.12, 0.22)
+        out.append((5, hand(D.pig_tail((0, 1), (0.45, 0.4), (0.5, 0.3), lr, (1.0, 0.9)), rng)))
+        # Star: five points, started bottom left, sharp or a little rounded.
+        out.append((20, hand(D.poly([(0.15, 1), (0.5, 0), (0.85, 1), (0, 0.38), (1, 0.38), (0.15, 1)],
+                                     rng.uniform(0, 0.1)), rng)))
+    # The vertical flips of the strokes above are not added: people do not draw them upside down.
+    return out
+
+
+def guard_strokes(seed=11, per_drawing=6):
+    """Every original built-in drawing, wobbled and stretched a little: (shape type, points)."""
+    rng = random.Random(seed)
+    out = []
+    for name, fn, count, dense in D.ORIGINAL_UNISTROKES:
+        for _ in range(per_drawing):
+            sx, sy = rng.uniform(0.85, 1.15), rng.uniform(0.85, 1.15)
+            pts = [(x * sx, y * sy) for x, y in D.space(dense, count)]
+            out.append((TYPE_OF[name], hand(pts, rng, 0.015)))
+    return out
+
+
+# ----------------------------------------------------------------------------------------------
+# Measuring and searching.
+
+class Scorer:
+    """Distances of a fixed set of strokes to every template, updated one drawing at a time."""
+
+    def __init__(self, drawings, strokes):
+        self.order = [name for name, _ in drawings]
+        self.vec = np.array([s[1] for s in strokes])
+        self.truth = np.array([s[0] for s in strokes])
+        self.types = np.array([type_of(n) for n in self.order for _ in (0, 1)])
+        lib = P.Library(drawings)
+        self.d = lib.distances(self.vec)
+
+    def set_drawing(self, name, pts):
+        i = self.order.index(name)
+        lib = P.Library([(name, pts)])
+        self.d[:, 2 * i:2 * i + 2] = lib.distances(self.vec)
+
+    def margins(self):
+        right = self.types[None, :] == self.truth[:, None]
+        d_right = np.where(right, self.d, np.inf).min(axis=1)
+        d_wrong = np.where(right, np.inf, self.d).min(axis=1)
+        return d_wrong - d_right  # > 0: recognised
+
+    def answers(self):
+        return self.types[self.d.argmin(axis=1)]
+
+
+MADE_UP_WEIGHT = 1.0  # a made-up stroke counts as much as a person's
+TAU = 0.03  # radians: how much a narrow win counts as a near miss
+
+
+def cost(scorers):
+    total = 0.0
+    for sc, weight in scorers:
+        m = sc.margins()
+        total += weight * float((m <= 0).sum() + 0.5 * (1 / (1 + np.exp(m / TAU))).sum())
+    return total
+
+
+COUNT = {name: count for name, _, count, _ in D.ORIGINAL_UNISTROKES}
+
+
+def default_params():
+    return {name: dict(numbers) for name, (_, numbers) in D.SHAPED.items()}
+
+
+def drawing_points(name, numbers):
+    return D.space(D.SHAPED[name][0](numbers), COUNT[name])
+
+
+def search(train, seed_params=None, sweeps=3, log=None):
+    """Coordinate search over every family's numbers, judged on `train` (people's strokes, as
+    (type, vector)) together with the made-up and guard strokes."""
+    params = seed_params or default_params()
+    drawings = D.drawings_with(params)
+    made_up = [(t, P.vector(p)) for t, p in MADE_UP]
+    guard = [(t, P.vector(p)) for t, p in GUARD]
+    scorers = [(Scorer(drawings, train), 1.0), (Scorer(drawings, made_up), MADE_UP_WEIGHT),
+               (Scorer(drawings, guard), 2.0)]
+    best = cost(scorers)
+    for sweep in range(sweeps):
+        improved = False
+        for name, space in SPACES.items():
+            for key, values in space.items():
+                keep = params[name][key]
+                for v in values:
+                    if v == keep:
+                        continue
+                    trial = dict(params[name], **{key: v})
+                    pts = drawing_points(name, trial)
+                    if not keeps_its_place(name, pts):
+                        continue
+                    for sc, _ in scorers:
+                        sc.set_drawing(name, pts)
+                    c = cost(scorers)
+                    if c < best - 1e-9:
+                        best, params[name] = c, trial
+                        improved = True
+                pts = drawing_points(name, params[name])
+                for sc, _ in scorers:
+                    sc.set_drawing(name, pts)
+        if log:
+            log(f"  sweep {sweep + 1}: cost {best:.2f}")
+        if not improved:
+            break
+    return params
+
+
+def per_person_table(strokes, params, confusions=None):
+    """{person: {shape type: (right, total)}} for the drawings made from `params`; wrong answers
+    are counted into `confusions` ((shape, answer name) -> count) when it is given."""
+    drawings = D.drawings_with(params)
+    sc = Scorer(drawings, [(s["shape"], s["vec"]) for s in strokes])
+    names = [n for n, _ in drawings for n in (n, n + "_reverse")]
+    winners = sc.d.argmin(axis=1)
+    table = {}
+    for s, w in zip(strokes, winners):
+        ok = type_of(names[w]) == s["shape"]
+        right, total = table.setdefault(s["subject"], {}).get(s["shape"], (0, 0))
+        table[s["subject"]][s["shape"]] = (right + ok, total + 1)
+        if not ok and confusions is not None:
+            key = (SHAPE_NAME[s["shape"]], names[w])
+            confusions[key] = confusions.get(key, 0) + 1
+    return table
+
+
+def print_confusions(confusions):
+    ranked = sorted(confusions.items(), key=lambda kv: -kv[1])
+    print("  wrong answers: " + (", ".join(f"{a} -> {b} {n}" for (a, b), n in ranked) or "none"))
+
+
+def print_table(title, rows):
+    """rows: {person: {type: (right, total)}}"""
+    shapes = sorted({t for r in rows.values() for t in r})
+    print(title)
+    print("  person  " + " ".join(f"{SHAPE_NAME[t][:8]:>8}" for t in shapes) + "     all")
+    rates = []
+    for person, r in sorted(rows.items()):
+        right = sum(a for a, _ in r.values())
+        total = sum(b for _, b in r.values())
+        rates.append(right / total)
+        print(f"  {person:6}  " + " ".join(f"{100 * r[t][0] / r[t][1]:8.1f}" if t in r else "       -"
+                                           for t in shapes) + f"  {100 * right / total:6.2f}")
+    per_shape = []
+    for t in shapes:
+        right = sum(r[t][0] for r in rows.values() if t in r)
+        total = sum(r[t][1] for r in rows.values() if t in r)
+        per_shape.append(100 * right / total)
+    print("  all     " + " ".join(f"{v:8.1f}" for v in per_shape) + f"  {100 * sum(rates) / len(rates):6.2f}"
+          "  (mean over people)")
+    worst = min(100 * a / b for r in rows.values() for a, b in r.values())
+    print(f"  lowest shape on any person: {worst:.1f}%")
+
+
+MADE_UP = []
+GUARD = []
+
+
+def main(argv):
+    if len(argv) != 2 or argv[0] not in ("lopo", "fit", "eval"):
+        print(__doc__)
+        return 2
+    command, path = argv
+    strokes = P.read_strokes(path)
+    MADE_UP.extend(made_up_strokes())
+    GUARD.extend(guard_strokes())
+    people = sorted({s["subject"] for s in strokes})
+    log = lambda text: print(text, file=sys.stderr)  # noqa: E731
+    if command == "eval":
+        print_table("current drawings, per person", per_person_table(strokes, D.fitted_params()))
+        return 0
+    if command == "lopo":
+        before, after, wrong_before, wrong_after = {}, {}, {}, {}
+        for person in people:
+            held = [s for s in strokes if s["subject"] == person]
+            train = [(s["shape"], s["vec"]) for s in strokes if s["subject"] != person]
+            log(f"leaving out {person}")
+            params = search(train, log=log)
+            log("  " + json.dumps({k: params[k] for k in sorted(params)}, sort_keys=True))
+            after.update(per_person_table(held, params, wrong_after))
+            before.update(per_person_table(held, None, wrong_before))
+        print_table("the original drawings, per person (drawn looking at all of them)", before)
+        print_confusions(wrong_before)
+        print_table("each person measured with drawings shaped on the other people only", after)
+        print_confusions(wrong_after)
+        return 0
+    params = search([(s["shape"], s["vec"]) for s in strokes], log=log)
+    with open(FITTED, "w") as f:
+        json.dump(params, f, indent=1, sort_keys=True)
+        f.write("\n")
+    print(f"wrote {os.path.relpath(FITTED)}; now run draw_templates.py")
+    print_table("shaped on every person (not a measure of new people)", per_person_table(strokes, params))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
