@@ -5,6 +5,7 @@
 #include "game/CommonGame.h"
 #include "gameplay/GameLinks.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GameMultiplayer.h"
 #include "gameplay/PlayingSword.h"
 #include "platform/CommonJavaWrapper.h"
 #include "screens/PopupConfirm.h"
@@ -41,4 +42,5 @@ void installAppLinks() {
     };
     back.runSceneWithID = [](int id) { SceneHandler::sharedSceneHandler()->runSceneWithID(id); };
     CommonJavaWrapper::setLinks(std::move(back));
+    GameMultiplayer::setLinks({[] { return Common::isPlayingMultiplayerScene(); }});
 }
