@@ -68,6 +68,14 @@ class ScreensTest : public bw::test::EngineTest {
         CommonPlatform::sharedPlatform();
         CommonJavaWrapper::sharedJavaWrapper();
         SceneHandler::sharedSceneHandler();
+        {
+            // The star splash's particle file is read once and kept for the process.
+            bw::RefPtr<bw::Node> warm = bw::Node::create();
+            CommonEffect::sharedEffect()->playParticleEffect(
+                warm.get(), bw::Vec2(0, 0), "particle_star_splash.plist", "particles/star_splash.png",
+                0.1f, true);
+        }
+        bw::AutoreleasePool::current().drain();
         CommonSound::_arrSoundPool.clear();
         bw::HostMethods::getInstance()->unregisterAll();
         bwhost::registerHostMethods([this](const std::string& name, const std::vector<std::string>& args) {
