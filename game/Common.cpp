@@ -128,7 +128,8 @@ bool Common::isPlayingScene() {
     if (!source) {
         // A start-up that forgot the scene handler would otherwise just never save a game.
         static bool logged = false;
-        if (!logged) bw::logMessage(">>> No scene handler installed: no scene counts as the playing scene");
+        if (!logged)
+            bw::logMessage(">>> No scene handler installed: no scene counts as the playing scene");
         logged = true;
         return false;
     }

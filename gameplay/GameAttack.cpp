@@ -166,10 +166,9 @@ bw::Vec2 GameManager::_getHitCentre(GameWeapon* weapon, GameElement* element) {
 
 void GameManager::_laserBeamAttack(GameWeapon* weapon, GameElement* element) {
     const bw::Vec2 centre = _getHitCentre(weapon, element);
-    CommonEffect::sharedEffect()->playParticleEffect(nodeParent, centre,
-                                                     "particle_laser_beam.plist",
-                                                     "particles/laser_beam.png",
-                                                     kAreaEffectSeconds, true);
+    CommonEffect::sharedEffect()->playParticleEffect(
+        nodeParent, centre, "particle_laser_beam.plist", "particles/laser_beam.png",
+        kAreaEffectSeconds, true);
     // From the centre's x to 50 points right of it, from the centre's y up a screen height.
     const bw::Rect strip(centre.x, centre.y, kLaserWidth, Common::getScreenSize().height);
     const float rate = curWeapon->getSkillConfigThunderVRateDamage();
@@ -255,8 +254,8 @@ void GameManager::_bouncingAttack(GameWeapon* weapon) {
         weapon->getSpriteWeapon()->setVisible(false);
         return;
     }
-    weapon->attackFly(arrElements[static_cast<std::size_t>(index)]->getSpriteElement()->getPosition(),
-                      0.0f);
+    weapon->attackFly(
+        arrElements[static_cast<std::size_t>(index)]->getSpriteElement()->getPosition(), 0.0f);
 }
 
 // --- life steal ---
@@ -279,12 +278,11 @@ void GameManager::_showIncreaseLife(std::int32_t points) {
     auto heal = [points] {
         GameManager* manager = CommonGame::gManager;
         if (!manager) return;
-        CommonGame::mLifePoint =
-            std::min(manager->getMaxLife(), CommonGame::mLifePoint + points);
+        CommonGame::mLifePoint = std::min(manager->getMaxLife(), CommonGame::mLifePoint + points);
     };
-    carrier->runAction(bw::Sequence::create({bw::MoveBy::create(1.0f, bw::Vec2(0, 100)),
-                                             bw::CallFunc::create(heal),
-                                             bw::RemoveSelf::create()}));
+    carrier->runAction(
+        bw::Sequence::create({bw::MoveBy::create(1.0f, bw::Vec2(0, 100)),
+                              bw::CallFunc::create(heal), bw::RemoveSelf::create()}));
     carrier->runAction(bw::FadeOut::create(1.0f));
 
     bw::Sprite* icon = _showSkillEffectIcon(kIconLifeSteal, at - bw::Vec2(10, 0), 1.0f);

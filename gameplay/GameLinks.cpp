@@ -30,8 +30,8 @@ void installGameLinks() {
     };
     element.playParticleEffect = [](bw::Node* parent, bw::Vec2 at, const char* plistFile,
                                     const char* textureFrame, float duration, bool remove) {
-        return CommonEffect::sharedEffect()->playParticleEffect(parent, at, plistFile,
-                                                                textureFrame, duration, remove);
+        return CommonEffect::sharedEffect()->playParticleEffect(parent, at, plistFile, textureFrame,
+                                                                duration, remove);
     };
     element.playSmokePuff = [](bw::Node* parent, bw::Vec2 at, float scale) -> bw::Node* {
         bw::Sequence* puff = CommonEffect::sharedEffect()->getAnimSmokePuffUp();

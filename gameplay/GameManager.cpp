@@ -63,14 +63,14 @@ GameManager::GameManager(bw::Node* parent) : nodeParent(parent) {
     configWeapon(CommonGame::mWeaponType);
     restoreLifePoint();
     _initBottom();
-    maxLifeProgress = _initBar(kLifeInner, kLifeOuter,
-                               bw::Vec2(Common::getScreenSize().width * 0.5f,
-                                        Common::getScreenSize().height * 0.12f),
-                               kBarLifeZOrder, 100.0f, Common::getScoreWithFormat(0), lblLife);
-    levelTargetProgress = _initBar(kLevelInner, kLevelOuter,
-                                   bw::Vec2(Common::getScreenSize().width * 0.5f,
-                                            Common::getScreenSize().height * 0.965f),
-                                   kBarLevelZOrder, 0.0f, "L: 1", lblLevel);
+    maxLifeProgress = _initBar(
+        kLifeInner, kLifeOuter,
+        bw::Vec2(Common::getScreenSize().width * 0.5f, Common::getScreenSize().height * 0.12f),
+        kBarLifeZOrder, 100.0f, Common::getScoreWithFormat(0), lblLife);
+    levelTargetProgress = _initBar(
+        kLevelInner, kLevelOuter,
+        bw::Vec2(Common::getScreenSize().width * 0.5f, Common::getScreenSize().height * 0.965f),
+        kBarLevelZOrder, 0.0f, "L: 1", lblLevel);
 }
 
 GameManager::~GameManager() {
@@ -80,9 +80,9 @@ GameManager::~GameManager() {
     arrWeapons.clear();
     arrElements.clear();
     curWeapon.reset();
-    for (bw::Node* node : {static_cast<bw::Node*>(spriteBottom.get()),
-                           static_cast<bw::Node*>(maxLifeProgress.get()),
-                           static_cast<bw::Node*>(levelTargetProgress.get())}) {
+    for (bw::Node* node :
+         {static_cast<bw::Node*>(spriteBottom.get()), static_cast<bw::Node*>(maxLifeProgress.get()),
+          static_cast<bw::Node*>(levelTargetProgress.get())}) {
         if (node) node->removeFromParentAndCleanup(true);
     }
 }
@@ -223,8 +223,8 @@ bool GameManager::checkLevelCompletion(GameSpawnClock& clock) {
     CommonStorage::sharedStorage()->setSaveLastSelectedLevel(CommonGame::mLevel);
     restoreLifePoint();
     CommonGame::mCurDestroyLevel = CommonGame::getDestroyPerLevel(CommonGame::mLevel);
-    clock.totalElementLimit =
-        CommonGame::getTotalElementLimitPerLevel(CommonGame::mLevel, clock.totalElementLimitDefault);
+    clock.totalElementLimit = CommonGame::getTotalElementLimitPerLevel(
+        CommonGame::mLevel, clock.totalElementLimitDefault);
     CommonGame::mBonusPoint += 1;
 
     if (levelUpPopup()) {
@@ -254,26 +254,28 @@ void GameManager::updateOtherInfo(float dt) {
     maxLifeProgress->setPercentage(static_cast<float>(CommonGame::mLifePoint) * 100.0f /
                                    static_cast<float>(maxLife));
     const float perLevel = static_cast<float>(CommonGame::getDestroyPerLevel(CommonGame::mLevel));
-    levelTargetProgress->setPercentage(
-        100.0f - static_cast<float>(CommonGame::mCurDestroyLevel) * 100.0f / perLevel);
+    levelTargetProgress->setPercentage(100.0f - static_cast<float>(CommonGame::mCurDestroyLevel) *
+                                                    100.0f / perLevel);
 }
 
 // --- bottom reach ---
 
 void GameManager::tintTrigger() {
     spriteBottom->stopAllActions();
-    spriteBottom->runAction(bw::Sequence::create(
-        {bw::TintTo::create(kTintSeconds, 255, 0, 0), bw::TintTo::create(kTintSeconds, 255, 255, 255)}));
+    spriteBottom->runAction(
+        bw::Sequence::create({bw::TintTo::create(kTintSeconds, 255, 0, 0),
+                              bw::TintTo::create(kTintSeconds, 255, 255, 255)}));
 }
 
 void GameManager::animationEarthQuake(float duration) {
     if (!nodeParent) return;
-    bw::Sequence* shake = bw::Sequence::create({CommonEffectShake::create(duration, kShakeStrength)});
+    bw::Sequence* shake =
+        bw::Sequence::create({CommonEffectShake::create(duration, kShakeStrength)});
     shake->setTag(earthQuakeActionTag);
     nodeParent->stopActionByTag(earthQuakeActionTag);
     nodeParent->runAction(shake);
-    nodeParent->runAction(bw::Sequence::create(
-        {bw::DelayTime::create(duration), bw::Place::create(bw::Vec2(0, 0))}));
+    nodeParent->runAction(
+        bw::Sequence::create({bw::DelayTime::create(duration), bw::Place::create(bw::Vec2(0, 0))}));
 }
 
 // --- pausing ---

@@ -134,8 +134,8 @@ class GameManager : public GameMultiplayer {
 
     void _initBottom();
     // A bar over `inner` framed by `outer`, with its label; placed and added to nodeParent.
-    bw::ProgressTimer* _initBar(const char* inner, const char* outer, bw::Vec2 position,
-                                int zOrder, float percentage, const std::string& text,
+    bw::ProgressTimer* _initBar(const char* inner, const char* outer, bw::Vec2 position, int zOrder,
+                                float percentage, const std::string& text,
                                 bw::RefPtr<bw::Label>& label);
     void _housekeeping();
     // Pauses or resumes the game actions (see pauseGame).

@@ -43,7 +43,7 @@ class PiecesLayer : public Node {
 
   private:
     void start() {
-        installGameLinks();  // no manager here: the tint and shake find none and are skipped
+        installGameLinks();       // no manager here: the tint and shake find none and are skipped
         CommonGame::mLevel = 16;  // a level with every strength class about
         straightType_ = 1;
         curveType_ = weaponWithSkill(GameWeapon::kSkillCurveRotate);
