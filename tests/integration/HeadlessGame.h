@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "game/GameWeapon.h"
 #include "gameplay/GameLinks.h"
 #include "gameplay/GameManager.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
 #include "tests/unit/engine/EngineFixture.h"
@@ -47,18 +50,32 @@ inline void seedAll(std::uint32_t seed) {
     srand48(static_cast<long>(seed));
 }
 
-// The first template drawing of a shape type as a stroke in the playing layer (y up).
+// A template drawing of a shape type as a stroke in the playing layer (y up): the first of its
+// templates, forward or backward, that the recognizer names as that shape (some drawings come
+// back as a look-alike of another shape). Empty for a type without templates.
 inline std::vector<bw::Vec2> strokeOfShape(int shapeType) {
+    using DollarRecognizer::CommonLibTouchRecognizer;
+    static std::map<int, std::vector<bw::Vec2>> chosen;
+    if (auto it = chosen.find(shapeType); it != chosen.end()) return it->second;
     const std::vector<std::string> names = DollarRecognizer::templateNamesOfType(shapeType);
-    if (names.empty()) return {};
+    std::vector<bw::Vec2> fallback;
     for (const auto& t : DollarRecognizer::GeometricRecognizer::builtInTemplates()) {
-        if (t.name != names.front()) continue;
+        if (std::find(names.begin(), names.end(), t.name) == names.end()) continue;
         std::vector<bw::Vec2> points;
         for (const auto& p : t.points)
             points.emplace_back(static_cast<float>(p.x), kH - static_cast<float>(p.y));
-        return points;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) std::reverse(points.begin(), points.end());
+            std::vector<DollarRecognizer::ScenePoint> scene;
+            for (const bw::Vec2& p : points) scene.push_back({p.x, p.y});
+            const auto answer = CommonLibTouchRecognizer::uniStrokeRecognizer(
+                scene, CommonLibTouchRecognizer::flipY(kH));
+            if (DollarRecognizer::shapeTypeOfName(answer.name) == shapeType)
+                return chosen[shapeType] = points;
+            if (fallback.empty()) fallback = points;
+        }
     }
-    return {};
+    return fallback;
 }
 
 class HeadlessTest : public bw::test::EngineTest {
