@@ -214,7 +214,7 @@ TEST_F(ManagerTest, ALevelUpWithNoPopupInstalledSaysSoOnce) {
     }
     int lines = 0;
     for (const auto& line : log.lines()) lines += line.find("level-up") != std::string::npos;
-    EXPECT_LE(lines, 1);
+    EXPECT_EQ(lines, 1) << "said once";
     EXPECT_EQ(CommonGame::mLevel, 3) << "the level-up itself still happens";
 }
 
