@@ -121,6 +121,17 @@ TEST_F(AttackTest, InstantDeathKillsAnythingButABossAndLifeStealFeedsOnIt) {
     EXPECT_EQ(CommonGame::mLifePoint, manager->getMaxLife());
 }
 
+TEST_F(AttackTest, AnInstantDeathOfAHugeHitStaysAKill) {
+    // 3,000,000 × 1000 does not fit an int: it is held at the largest one, not wrapped.
+    configure({S::kSkillInstantDeath}, 3000000);
+    manager->curWeapon->setSkillConfigInstantDeadPercent(100);
+    GameElement* e = tough(Vec2(300, 500));
+    placeWeapon(e);
+    manager->updateSwordAttack(0.016f);
+    EXPECT_EQ(e->getElementLife(), 0);
+    EXPECT_TRUE(e->getIsOnRemove());
+}
+
 TEST_F(AttackTest, LifeStealHealsASecondAfterTheHit) {
     struct Case {
         int attack, heal;
