@@ -14,6 +14,7 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/CommonStorage.h"
+#include "gameplay/GameSaveCodec.h"
 
 namespace {
 
@@ -308,6 +309,14 @@ void GameManager::resumeGame() {
 
 // --- saving ---
 
-// TODO: the save codec writes and reads the two records; these hand over to it.
-void GameManager::save() {}
-void GameManager::load() {}
+void GameManager::save() {
+    std::vector<GameElement*> elements;
+    elements.reserve(arrElements.size());
+    for (const auto& element : arrElements) elements.push_back(element.get());
+    GameSaveCodec::saveField(elements);
+}
+
+void GameManager::load() {
+    arrElements.clear();
+    if (auto restored = GameSaveCodec::loadField(nodeParent)) arrElements = std::move(*restored);
+}

@@ -76,7 +76,9 @@ class GameManager : public GameMultiplayer {
     // Pause / resume the actions of every flying weapon, element and element child.
     void pauseGame();
     void resumeGame();
-    // Written with the save codec.
+    // The game in progress into the store and back (GameSaveCodec). load replaces the element
+    // list with the restored one (empty when nothing could be restored); the caller then
+    // configures the restored weapon type.
     void save();
     void load();
 

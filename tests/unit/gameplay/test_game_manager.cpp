@@ -284,6 +284,27 @@ TEST_F(ManagerTest, TheListsCopyOutAndReplaceWhole) {
     held.reset();
 }
 
+TEST_F(ManagerTest, ASavedFieldComesBackInAnotherManager) {
+    installGameLinks();
+    startManager(1, 4);
+    CommonGame::isStartGame = true;
+    CommonGame::lCurScore = 321;
+    placeElement(Vec2(200, 600))->setElementShapeType(5);
+    placeElement(Vec2(500, 700))->setElementShapeType(7);
+    CommonGame::saveGame();  // through the installed link, the playing scene being current
+    ASSERT_TRUE(CommonStorage::sharedStorage()->getSaveStatus());
+
+    CommonGame::newGameSword();
+    startManager(2);
+    placeElement(Vec2(100, 100));
+    manager->load();
+    EXPECT_EQ(CommonGame::mLevel, 4);
+    EXPECT_EQ(CommonGame::lCurScore, 321);
+    ASSERT_EQ(manager->arrElements.size(), 2u);
+    EXPECT_EQ(manager->arrElements[0]->getElementShapeType(), 5);
+    EXPECT_EQ(manager->arrElements[1]->getSpriteElement()->getPosition(), Vec2(500, 700));
+}
+
 TEST_F(ManagerTest, TheManagerGoneLeavesNoDanglingGameManager) {
     startManager(1);
     ASSERT_EQ(CommonGame::gManager, manager.get());
