@@ -24,16 +24,6 @@ constexpr float kAnimDuration = 1.0f;
 constexpr float kPulseStep = 0.1f;
 constexpr float kFlashTurn = 1080.0f;
 
-CommonEffect::Links& links() {
-    static CommonEffect::Links installed;
-    return installed;
-}
-
-bool isPlayingScene() {
-    const auto& check = links().isPlayingScene;
-    return check && check();
-}
-
 }  // namespace
 
 CommonEffect* CommonEffect::m_myEffect = nullptr;
@@ -51,10 +41,6 @@ CommonEffect::CommonEffect() {
 }
 
 CommonEffect::~CommonEffect() = default;
-
-void CommonEffect::setLinks(Links newLinks) {
-    links() = std::move(newLinks);
-}
 
 bw::Animate* CommonEffect::_initAnim(int count, float duration, const char* format) {
     bw::Animation* animation = bw::Animation::create();
@@ -153,7 +139,7 @@ void CommonEffect::lightningEffect(bw::Node* parent, bw::Vec2 start, bw::Vec2 en
     FXLightning::create(parent, start, end, kBoltWidth, duration, type);
     flashEffect(parent, start, 0.5f, 0.25f, 0.5f, duration);
     flashEffect(parent, end, 0.5f, 0.25f, 0.5f, duration);
-    if (isPlayingScene()) CommonSound::sharedSound()->addToSoundPool(kFlashSound);
+    if (Common::isPlayingScene()) CommonSound::sharedSound()->addToSoundPool(kFlashSound);
 }
 
 void CommonEffect::lightningEffect(bw::Node* parent, bw::Vec2 start,
@@ -164,7 +150,7 @@ void CommonEffect::lightningEffect(bw::Node* parent, bw::Vec2 start,
         FXLightning::create(parent, start, end, kBoltWidth, duration, type);
         flashEffect(parent, end, 1.0f, 0.8f, 1.2f, duration);
     }
-    if (isPlayingScene()) CommonSound::sharedSound()->addToSoundPool(kFlashSound);
+    if (Common::isPlayingScene()) CommonSound::sharedSound()->addToSoundPool(kFlashSound);
 }
 
 void CommonEffect::chainLightningEffect(bw::Node* parent, const std::vector<bw::Vec2>& points,

@@ -41,13 +41,6 @@ class CommonEffect : public bw::Ref {
     virtual bw::Sequence* getAnimSmokePuffUp() const { return m_animSmokePuffUp.get(); }
     virtual void setAnimSmokePuffUp(bw::Sequence* anim) { m_animSmokePuffUp = anim; }
 
-    // What the effects need from the screen layer; any call may be empty.
-    struct Links {
-        // The playing scene is the current one (lightning plays its sound only there).
-        std::function<bool()> isPlayingScene;
-    };
-    static void setLinks(Links links);
-
     // `count` frames named by `format` with 0 ... count - 1 (frames the cache does not hold are
     // left out), over `duration` seconds in all; the sprite's previous frame comes back at the
     // end.
@@ -79,7 +72,7 @@ class CommonEffect : public bw::Ref {
                                            bool removeOnFinish);
 
     // A bolt (half-width 25) with a small flash at each end; "flash_sound.mp3" joins the sound
-    // pool when the playing scene is current.
+    // pool when the playing scene is current (Common::isPlayingScene).
     void lightningEffect(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, float duration, int type);
     // A large flash at `start`, then a bolt and a large flash for every end point in order.
     void lightningEffect(bw::Node* parent, bw::Vec2 start, const std::vector<bw::Vec2>& ends,

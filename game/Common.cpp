@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 
 int Common::getRandomNumber(int a, int b) {
@@ -108,4 +110,28 @@ double Common::round(double value) {
 
 bw::Size Common::getScreenSize() {
     return bw::Director::getInstance()->getWinSize();
+}
+
+namespace {
+Common::CurrentSceneIdSource& currentSceneIdSource() {
+    static Common::CurrentSceneIdSource source;
+    return source;
+}
+}  // namespace
+
+void Common::setCurrentSceneIdSource(CurrentSceneIdSource source) {
+    currentSceneIdSource() = std::move(source);
+}
+
+bool Common::isPlayingScene() {
+    const CurrentSceneIdSource& source = currentSceneIdSource();
+    if (!source) {
+        // A start-up that forgot the scene handler would otherwise just never save a game.
+        static bool logged = false;
+        if (!logged)
+            bw::logMessage(">>> No scene handler installed: no scene counts as the playing scene");
+        logged = true;
+        return false;
+    }
+    return source() == kPlayingSceneId;
 }

@@ -1,11 +1,13 @@
 // Common: the game's shared static helpers. This file holds the ones with no screen work:
 // random numbers, the millisecond clock, score text, string splitting, plane geometry and the
 // platform switches. The label, sprite, preload, scene and popup helpers join it with the
-// screens that use them. No state of its own: random numbers come from the engine's shared
-// Mersenne Twister and from the C library's 48-bit generator.
+// screens that use them. No state of its own beyond the current-scene source the scene handler
+// installs: random numbers come from the engine's shared Mersenne Twister and from the C
+// library's 48-bit generator.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,15 @@ class Common {
     // Any text, however broken, gives a clean record (see platform/MessageData.h).
     static MessageData decodeMessageData(std::string text);
     // --- end of the platform bridge's helpers ---
+
+    // --- scenes ---
+    // The scene handler's answer to "which scene id is current"; installed by the screens.
+    using CurrentSceneIdSource = std::function<int()>;
+    static void setCurrentSceneIdSource(CurrentSceneIdSource source);
+    static constexpr int kPlayingSceneId = 3;
+    // True when the current scene id is 3. With no source installed it logs that once and
+    // answers false.
+    static bool isPlayingScene();
 
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }

@@ -138,9 +138,8 @@ bool CommonGame::getRateElementVeteranFromVeteran() {
 
 void CommonGame::saveGame() {
     if (!gManager) return;
-    const Links& l = links();
-    if (!l.isPlayingScene || !l.isPlayingScene()) return;
-    if (l.saveGame) l.saveGame(*gManager);
+    if (!Common::isPlayingScene()) return;
+    if (links().saveGame) links().saveGame(*gManager);
 }
 
 void CommonGame::loadGame() {

@@ -5,8 +5,8 @@
 // bonus points raise a weapon's stats. It keeps the best level and the gold in the store.
 //
 // It does not own or know the game manager: the gameplay layer installs, next to gManager,
-// the two calls that save and load through it and the test for "the playing scene is
-// current" (see CommonGame::Links). Until then saveGame and loadGame do nothing.
+// the two calls that save and load through it (see CommonGame::Links). Until then saveGame
+// and loadGame do nothing. Whether the playing scene is current is Common::isPlayingScene.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,6 @@ class CommonGame {
     struct Links {
         std::function<void(GameManager&)> saveGame;  // the manager's save
         std::function<void(GameManager&)> loadGame;  // the manager's load
-        std::function<bool()> isPlayingScene;        // the playing scene is the current one
     };
     static void setLinks(Links links);
 

@@ -14,38 +14,13 @@
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
 #include "game/GameWeapon.h"
+#include "gameplay/GameLinks.h"
 
 namespace bwgallery {
 
 using namespace bw;
 
 namespace {
-
-// The links the gameplay layer installs, minus the manager's own reactions.
-void linkPieces() {
-    static bool linked = false;
-    if (linked) return;
-    linked = true;
-    GameElement::Links links;
-    links.addToSoundPool = [](const std::string& name) {
-        CommonSound::sharedSound()->addToSoundPool(name);
-    };
-    links.playParticleEffect = [](Node* parent, Vec2 at, const char* plist, const char* frame,
-                                  float duration, bool remove) {
-        return CommonEffect::sharedEffect()->playParticleEffect(parent, at, plist, frame, duration,
-                                                                remove);
-    };
-    links.playSmokePuff = [](Node* parent, Vec2 at, float scale) -> Node* {
-        Sequence* puff = CommonEffect::sharedEffect()->getAnimSmokePuffUp();
-        if (!puff) return nullptr;
-        return CommonEffect::sharedEffect()->runEffect(parent, puff->clone(), at, scale, false);
-    };
-    GameElement::setLinks(links);
-    GameWeapon::setLaunchEffect([](Node* parent, Vec2 at) {
-        CommonEffect::sharedEffect()->playParticleEffect(parent, at, "particle_star_splash.plist",
-                                                         0.1f, true);
-    });
-}
 
 // The first weapon type that has the skill, else type 1.
 int weaponWithSkill(int skill) {
@@ -68,7 +43,7 @@ class PiecesLayer : public Node {
 
   private:
     void start() {
-        linkPieces();
+        installGameLinks();       // no manager here: the tint and shake find none and are skipped
         CommonGame::mLevel = 16;  // a level with every strength class about
         straightType_ = 1;
         curveType_ = weaponWithSkill(GameWeapon::kSkillCurveRotate);

@@ -19,6 +19,7 @@
 #include "engine/backends/null/NullRenderer.h"
 #include "fx/CommonEffect.h"
 #include "fx/CommonSound.h"
+#include "game/Common.h"
 #include "tests/unit/engine/EngineFixture.h"
 
 namespace fxtest {
@@ -59,7 +60,7 @@ class FxTest : public bw::test::EngineTest {
         // Particle textures come through the cache; the pack's texture lives on in its frames.
         bw::TextureCache::getInstance()->removeAllTextures();
         EngineTest::TearDown();
-        CommonEffect::setLinks({});
+        Common::setCurrentSceneIdSource({});
         CommonSound::_arrSoundPool.clear();
         bw::KeyValueStore::setInstance(nullptr);
         bw::AudioEngine::setInstance(nullptr);

@@ -46,7 +46,7 @@ class EffectTest : public fxtest::FxTest {
     }
 
     static bool playing(bool yes) {
-        CommonEffect::setLinks({[yes] { return yes; }});
+        Common::setCurrentSceneIdSource([yes] { return yes ? 3 : 1; });  // 3: the playing scene
         return yes;
     }
 
@@ -230,7 +230,7 @@ TEST_F(EffectTest, OneBoltHasSmallFlashesAtBothEndsAndSoundsOnlyInThePlayingScen
         EXPECT_TRUE(parent->getChildren().empty()) << "bolt and flashes remove themselves";
     }
     // No screen has said which scene is current: no sound.
-    CommonEffect::setLinks({});
+    Common::setCurrentSceneIdSource({});
     CommonSound::_arrSoundPool.clear();
     effect->lightningEffect(parent, from, to, 0.5f, 3);
     EXPECT_TRUE(CommonSound::_arrSoundPool.empty());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/Common.h"
 
@@ -116,6 +117,25 @@ TEST(CommonTime, MillisecondsFollowTheWallClock) {
     const std::int64_t a = Common::getCurMiliSeconds();
     EXPECT_GT(a, 1600000000000LL);  // after 2020
     EXPECT_GE(Common::getCurMiliSeconds(), a);
+}
+
+TEST(CommonScenes, OnlySceneThreeIsThePlayingSceneAndAMissingHandlerIsReported) {
+    {
+        bw::ScopedLogCapture log;
+        Common::setCurrentSceneIdSource({});
+        EXPECT_FALSE(Common::isPlayingScene());
+        EXPECT_FALSE(Common::isPlayingScene());
+        int lines = 0;
+        for (const auto& line : log.lines()) lines += line.rfind(">>>", 0) == 0;
+        EXPECT_EQ(lines, 1) << "said once, not every frame";
+    }
+    int current = 1;
+    Common::setCurrentSceneIdSource([&] { return current; });
+    for (int id : {1, 2, 3, 4, 10}) {
+        current = id;
+        EXPECT_EQ(Common::isPlayingScene(), id == 3) << id;
+    }
+    Common::setCurrentSceneIdSource({});
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class CommonGameTest : public ::testing::Test {
     void TearDown() override {
         CommonGame::gManager = nullptr;
         CommonGame::setLinks({});
+        Common::setCurrentSceneIdSource({});
         CommonGame::newGameSword();
         bw::KeyValueStore::setInstance(nullptr);
     }
@@ -175,8 +176,8 @@ TEST_F(CommonGameTest, NewGameResetsTheGameValues) {
 TEST_F(CommonGameTest, SavingNeedsAManagerAndThePlayingScene) {
     int saves = 0, loads = 0;
     bool playing = false;
-    CommonGame::setLinks(
-        {[&](GameManager&) { ++saves; }, [&](GameManager&) { ++loads; }, [&] { return playing; }});
+    CommonGame::setLinks({[&](GameManager&) { ++saves; }, [&](GameManager&) { ++loads; }});
+    Common::setCurrentSceneIdSource([&] { return playing ? 3 : 1; });  // 3: the playing scene
     auto* manager = reinterpret_cast<GameManager*>(&saves);  // never looked into
 
     CommonGame::saveGame();  // no manager
@@ -196,6 +197,9 @@ TEST_F(CommonGameTest, SavingNeedsAManagerAndThePlayingScene) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(loads, 1);
 
+    Common::setCurrentSceneIdSource({});  // no scene handler: the playing scene is not current
+    CommonGame::saveGame();
+    EXPECT_EQ(saves, 1);
     CommonGame::setLinks({});  // nothing installed: nothing happens
     CommonGame::saveGame();
     CommonGame::loadGame();

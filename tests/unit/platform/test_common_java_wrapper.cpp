@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "game/Common.h"
 #include "game/CommonGame.h"
 #include "hosts/HostMethodTable.h"
 #include "platform/CommonJavaWrapper.h"
@@ -80,8 +81,8 @@ class JavaWrapperTest : public PlatformTest {
         links.runSceneWithID = [](int id) { gEvents.push_back("run scene " + std::to_string(id)); };
         CommonJavaWrapper::setLinks(links);
         CommonGame::gManager = reinterpret_cast<GameManager*>(gManagerStandIn);
-        CommonGame::setLinks(
-            {[](GameManager&) { gEvents.push_back("save"); }, nullptr, [] { return true; }});
+        CommonGame::setLinks({[](GameManager&) { gEvents.push_back("save"); }, nullptr});
+        Common::setCurrentSceneIdSource([] { return 3; });  // the playing scene
 
         scene = runScene();
         mainLayer = addLayer(1, 0);
@@ -93,6 +94,7 @@ class JavaWrapperTest : public PlatformTest {
 
     void TearDown() override {
         CommonGame::setLinks({});
+        Common::setCurrentSceneIdSource({});
         CommonGame::gManager = nullptr;
         CommonJavaWrapper::strInvitation.clear();
         PlatformTest::TearDown();
