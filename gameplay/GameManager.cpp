@@ -316,7 +316,10 @@ void GameManager::save() {
     GameSaveCodec::saveField(elements);
 }
 
-void GameManager::load() {
+bool GameManager::load() {
     arrElements.clear();
-    if (auto restored = GameSaveCodec::loadField(nodeParent)) arrElements = std::move(*restored);
+    auto restored = GameSaveCodec::loadField(nodeParent);
+    if (!restored) return false;
+    arrElements = std::move(*restored);
+    return true;
 }

@@ -80,7 +80,9 @@ class GameManager : public GameMultiplayer {
     // list with the restored one (empty when nothing could be restored); the caller then
     // configures the restored weapon type.
     void save();
-    void load();
+    // False when the stored game was refused (broken or impossible values): nothing was
+    // restored and the caller starts a new game.
+    bool load();
 
     // The configured weapon's maximum life with the bonus points spent on it.
     std::int32_t getMaxLife() const;

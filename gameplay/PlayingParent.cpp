@@ -146,9 +146,16 @@ void PlayingParent::initGameData() {
 
 void PlayingParent::initSaveData() {
     _createManager();
-    gameManager->load();
-    gameManager->configWeapon(CommonGame::mWeaponType);
     setPosition(bw::Vec2(0, 0));
+    if (!gameManager->load()) {
+        // The stored game could not be read back: a new game from the weapon choice instead.
+        gameManager.reset();
+        CommonGame::gManager = nullptr;
+        CommonGame::newGameSword();
+        _showPopupChooseWeapon();
+        return;
+    }
+    gameManager->configWeapon(CommonGame::mWeaponType);
     CommonGame::isStartGame = true;
 }
 
