@@ -135,5 +135,51 @@ TEST_F(Playing, LifeAtZeroEndsTheGameAndTheGameOverFollowsInTwoAndAHalfSeconds) 
     EXPECT_EQ(effectsPlayed("game_over.mp3"), 1) << "the game ends once";
 }
 
+TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt) {
+    launch();
+    seconds(3.1f);
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    seconds(3.0f);
+    ASSERT_FALSE(CommonGame::gManager->getArrElements().empty());
+    CommonGame::lCurScore = 1234;
+    CommonGame::mLevel = 2;
+    const std::size_t elements = CommonGame::gManager->getArrElements().size();
+    app->applicationDidEnterBackground();
+    EXPECT_TRUE(CommonStorage::sharedStorage()->getSaveStatus());
+    app->applicationWillEnterForeground();
+
+    SceneHandler::sharedSceneHandler()->runSceneWithID(1);
+    frames(2);
+    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+    frames(2);
+    auto* resumed = dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    ASSERT_NE(resumed, nullptr);
+    bw::test::expectNear(resumed->getPosition(), bw::Vec2(1000, 0));
+    EXPECT_EQ(resumed->getGameManager(), nullptr);
+    seconds(0.1f);
+    bw::test::expectNear(resumed->getPosition(), bw::Vec2(0, 0));
+    ASSERT_NE(resumed->getGameManager(), nullptr);
+    EXPECT_EQ(popup<PopupChooseWeapon>(), nullptr) << "no weapon choice for a resumed game";
+    EXPECT_EQ(CommonGame::lCurScore, 1234);
+    EXPECT_EQ(CommonGame::mLevel, 2);
+    EXPECT_EQ(resumed->getGameManager()->getArrElements().size(), elements);
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus()) << "a save is resumed once";
+}
+
+TEST_F(Playing, ASavedGameThatCannotBeReadBackStartsANewOne) {
+    CommonStorage::sharedStorage()->setSaveStatus(true);
+    CommonStorage::sharedStorage()->setSaveOthersData("cur_score:12####cur_level:-4####");
+    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+    frames(2);
+    seconds(0.1f);
+    EXPECT_NE(popup<PopupChooseWeapon>(), nullptr);
+    auto* layer = dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getGameManager(), nullptr);
+    EXPECT_EQ(CommonGame::gManager, nullptr);
+    bw::test::expectNear(layer->getPosition(), bw::Vec2(0, 0));
+}
+
 }  // namespace
 }  // namespace screenstest
