@@ -33,6 +33,7 @@ struct Host {
     std::unique_ptr<bw::SdlMixerAudio> audio;
     std::unique_ptr<bw::Application> app;
     HostEventCallback hostCallback = nullptr;
+    std::function<void(int code)> onHostEvent;
     bool mouseDown = false;
     bool inBackground = false;
     bool quit = false;
@@ -143,7 +144,10 @@ void handleEvent(Host& h, const SDL_Event& e) {
             if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) break;
             // Events are read between frames, so the game hears its host event there.
             if (h.hostCallback) {
-                if (e.type == SDL_KEYDOWN) raiseHostEvent(h.hostCallback, kHostEventBack);
+                if (e.type == SDL_KEYDOWN) {
+                    if (h.onHostEvent) h.onHostEvent(kHostEventBack);
+                    raiseHostEvent(h.hostCallback, kHostEventBack);
+                }
             } else {
                 director()->postKey(bw::KeyCode::Back, e.type == SDL_KEYDOWN);
             }
@@ -223,20 +227,21 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            std::printf("%s", hostUsage(desc.program).c_str());
+            std::printf("%s", hostUsage(desc.program, desc.gameOptions).c_str());
             return 0;
         }
     }
     std::string error;
-    const std::optional<HostOptions> options = parseHostOptions(args, error);
+    const std::optional<HostOptions> options = parseHostOptions(args, error, desc.gameOptions);
     if (!options) {
         std::fprintf(stderr, "%s: %s\n%s", desc.program.c_str(), error.c_str(),
-                     hostUsage(desc.program).c_str());
+                     hostUsage(desc.program, desc.gameOptions).c_str());
         return 2;
     }
     Host h;
     h.options = *options;
     h.hostCallback = desc.hostCallback;
+    h.onHostEvent = desc.onHostEvent;
     if (h.options.seed) bw::seedRandom(*h.options.seed);
 
     const auto noDisplay = [&] {
@@ -327,6 +332,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     }
 
     const bool screenshot = !h.options.screenshotFile.empty();
+    const bool fixedStep = h.options.fixedStep();
     int framesDone = 0;
     h.secondStarted = nowSeconds();
     while (!h.quit && !d->isEnded()) {
@@ -340,9 +346,15 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
         if (!d->isAnimating() && !screenshot) continue;
 
         const double frameStart = nowSeconds();
-        renderFrame(h, screenshot);
-        if (screenshot && ++framesDone >= h.options.frames) {
+        if (desc.beforeFrame) desc.beforeFrame();
+        renderFrame(h, fixedStep);
+        ++framesDone;
+        if (screenshot && framesDone >= h.options.frames) {
             status = writeScreenshot(h) ? 0 : 1;
+            break;
+        }
+        if (!screenshot && h.options.frames > 0 && framesDone >= h.options.frames) {
+            enterBackground(h);  // as a closed window: the game is saved
             break;
         }
         SDL_GL_SwapWindow(h.window);

@@ -28,6 +28,13 @@ struct DesktopHostDesc {
     // The game's host callback; with it Escape raises the back-key event (code 0) on key
     // down, without it Escape reaches the Director as the back key.
     HostEventCallback hostCallback = nullptr;
+    // The program takes the game's options (--autoplay, --record, --replay).
+    bool gameOptions = false;
+    // Called before every frame runs, once the application has launched (a player made of
+    // code posts its touches here; a replay its recorded input).
+    std::function<void()> beforeFrame;
+    // Called just before a host event (the back key) is raised, with its code.
+    std::function<void(int code)> onHostEvent;
 };
 
 // Runs until the window closes or the application ends; returns the process exit status

@@ -15,7 +15,7 @@ bool parsePositive(const std::string& text, int& value) {
 }  // namespace
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
-                                            std::string& error) {
+                                            std::string& error, bool gameOptions) {
     HostOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -60,27 +60,53 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 error = "--frames wants a positive whole number, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (gameOptions && a == "--autoplay") {
+            o.autoplay = 1.0f;
+        } else if (gameOptions && a.rfind("--autoplay=", 0) == 0) {
+            const std::string v = a.substr(11);
+            char* end = nullptr;
+            const float accuracy = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(accuracy >= 0.0f && accuracy <= 1.0f)) {
+                error = "--autoplay=ACCURACY wants a number from 0 to 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.autoplay = accuracy;
+        } else if (gameOptions && (a == "--record" || a == "--replay")) {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            (a == "--record" ? o.recordFile : o.replayFile) = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
     }
     if (!o.screenshotFile.empty() && o.frames == 0) o.frames = 1;
-    if (o.screenshotFile.empty() && o.frames > 0) {
-        error = "--frames goes with --screenshot FILE";
+    if (!o.replayFile.empty() && (o.autoplay || !o.recordFile.empty())) {
+        error = "--replay plays a recorded game: it goes with neither --autoplay nor --record";
         return std::nullopt;
     }
     return o;
 }
 
-std::string hostUsage(const std::string& program) {
-    return "usage: " + program +
-           " [--size WxH] [--data-dir DIR] [--seed N] [--fps] [--screenshot FILE --frames N]\n"
-           "  --size WxH         window size in points (default 576x768)\n"
-           "  --data-dir DIR     where saved settings and games are kept\n"
-           "  --seed N           fix the random sequence\n"
-           "  --fps              print frame time and draw calls every second\n"
-           "  --screenshot FILE  render N frames at 1/60 s, write the window to FILE (PNG), exit\n";
+std::string hostUsage(const std::string& program, bool gameOptions) {
+    std::string usage =
+        "usage: " + program +
+        " [--size WxH] [--data-dir DIR] [--seed N] [--fps] [--screenshot FILE] [--frames N]" +
+        (gameOptions ? " [--autoplay[=ACCURACY]] [--record FILE | --replay FILE]" : "") +
+        "\n"
+        "  --size WxH         window size in points (default 576x768)\n"
+        "  --data-dir DIR     where saved settings and games are kept\n"
+        "  --seed N           fix the random sequence\n"
+        "  --fps              print frame time and draw calls every second\n"
+        "  --screenshot FILE  render N frames at 1/60 s, write the window to FILE (PNG), exit\n"
+        "  --frames N         without --screenshot: run N frames, then close as the window does\n";
+    if (gameOptions)
+        usage +=
+            "  --autoplay[=ACC]   the built-in player plays; ACC (0-1, default 1) is how often\n"
+            "                     it draws its target's shape\n"
+            "  --record FILE      write this game's input to FILE as it is played\n"
+            "  --replay FILE      play a recorded game back\n";
+    return usage;
 }
 
 std::string dataDirectory(const HostOptions& options) {

@@ -18,14 +18,26 @@ struct HostOptions {
     std::optional<std::uint32_t> seed;
     bool printFps = false;
     std::string screenshotFile;  // with `frames`: render, write the window to a PNG, exit
-    int frames = 0;
+    int frames = 0;  // without a screenshot: run this many frames, then close as a window does
+
+    // The game's own (a program that takes them says so when parsing):
+    std::optional<float> autoplay;  // the built-in player plays, drawing its target this often
+    std::string recordFile;          // the input of this game, written as it is played
+    std::string replayFile;          // a recorded game played back
+
+    // Frames of exactly the animation interval, whatever the clock says: screenshots, and
+    // games that are played by code or recorded, so that they come out the same again.
+    bool fixedStep() const {
+        return !screenshotFile.empty() || autoplay || !recordFile.empty() || !replayFile.empty();
+    }
 };
 
 // Parses argv[1..]; on a bad command line returns nothing and fills `error` with what is wrong.
+// The game's options (--autoplay, --record, --replay) count only when `gameOptions` is set.
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
-                                            std::string& error);
+                                            std::string& error, bool gameOptions = false);
 
-std::string hostUsage(const std::string& program);
+std::string hostUsage(const std::string& program, bool gameOptions = false);
 
 // The folder the key/value store lives in for these options.
 std::string dataDirectory(const HostOptions& options);

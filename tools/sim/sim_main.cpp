@@ -23,7 +23,9 @@
 #include "game/CommonStorage.h"
 #include "game/GameWeapon.h"
 #include "gameplay/GameManager.h"
+#include "hosts/HostMethodTable.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "platform/CommonJavaWrapper.h"
 
 namespace {
 
@@ -206,7 +208,10 @@ int main(int argc, char** argv) {
     bw::Director* director = bw::Director::getInstance();
     for (long f = 0; f < frames; ++f) {
         if (bot) bot->beforeFrame();
-        if (replay) replay->beforeFrame();
+        if (replay)
+            replay->beforeFrame([](int code) {
+                bwhost::raiseHostEvent(&Java_com_tarnvale_source_CWrapper_nativeCallback, code);
+            });
         host.step(1.0f / 60.0f);
         updateMs.push_back(director->getLastFrameSeconds() * 1000.0);
         drawCalls += static_cast<double>(director->getRenderStats().drawCalls);

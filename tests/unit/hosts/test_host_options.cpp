@@ -46,7 +46,7 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
     for (const Case& c :
          {Case{{"--size", "576"}, "WxH"}, Case{{"--size", "0x10"}, "WxH"},
           Case{{"--size"}, "--size needs"}, Case{{"--seed", "-3"}, "--seed"},
-          Case{{"--seed", "99999999999"}, "--seed"}, Case{{"--frames", "10"}, "--screenshot"},
+          Case{{"--seed", "99999999999"}, "--seed"}, Case{{"--autoplay"}, "unknown option"},
           Case{{"--screenshot", "a.png", "--frames", "x"}, "--frames"},
           Case{{"--window"}, "unknown option '--window'"}}) {
         std::string error;
