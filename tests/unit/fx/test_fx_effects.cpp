@@ -260,6 +260,7 @@ TEST_F(EffectTest, AFanOfBoltsHasLargeFlashesAndPlaysOneSoundAtTheTick) {
     for (std::size_t i = 0; i < ends.size(); ++i) {
         EXPECT_EQ(bolts[i]->getStartPoint(), from);
         EXPECT_EQ(bolts[i]->getEndPoint(), ends[i]);
+        EXPECT_EQ(bolts[i]->getWidth(), 25.0f);
         EXPECT_EQ(f[i + 1]->getPosition(), ends[i]);
     }
     for (bw::Sprite* flash : f) EXPECT_EQ(flash->getScale(), 1.0f);

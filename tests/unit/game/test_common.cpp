@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -29,6 +30,13 @@ TEST(CommonRandom, InclusiveRangesAndEvenOdds) {
     EXPECT_EQ(dice.begin()->first, 1);
     EXPECT_EQ(dice.rbegin()->first, 6);
 
+    std::set<int> upToSeven, oneToThree;
+    for (int i = 0; i < 500; ++i) {
+        upToSeven.insert(Common::getRandomNumber(7));
+        oneToThree.insert(Common::getRandomNumberWithoutZero(3));
+    }
+    EXPECT_EQ(upToSeven, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(oneToThree, (std::set<int>{1, 2, 3}));
     for (int i = 0; i < 500; ++i) {
         const int n = Common::getRandomNumber(7);
         EXPECT_TRUE(n >= 0 && n <= 7);

@@ -276,6 +276,9 @@ Rolled rollByTheRules(int level) {
 }
 
 TEST_F(ElementTest, EachRollIsTheRulesDrawForDraw) {
+    // The attack clock of the level: children per attack and milliseconds between attacks.
+    const std::map<int, std::pair<int, int>> attacks = {
+        {1, {1, 3000}}, {4, {1, 3000}}, {9, {2, 4000}}, {16, {6, 6000}}, {25, {10, 8000}}};
     for (int level : {1, 4, 9, 16, 25}) {
         SCOPED_TRACE(level);
         CommonGame::mLevel = level;
@@ -293,6 +296,9 @@ TEST_F(ElementTest, EachRollIsTheRulesDrawForDraw) {
             ASSERT_EQ(e->getElementSpeedMoveStep1(), static_cast<float>(want.step1)) << seed;
             ASSERT_EQ(e->getElementSpeedMoveStep2(), static_cast<float>(want.step2)) << seed;
             ASSERT_EQ(e->getElementSpeedMoveAround(), static_cast<float>(want.around)) << seed;
+            ASSERT_EQ(e->getAttackTotal(), attacks.at(level).first);
+            ASSERT_EQ(e->getAttackTime(), attacks.at(level).second);
+            ASSERT_EQ(e->getAttackTimeDefault(), attacks.at(level).second);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -736,6 +737,53 @@ TEST_F(ElementBehaviourTest, ADeathNearTheBottomTakesItsShortestTime) {
     }
 }
 
+// The ghost of each kind, in colour 0: a container for an ordinary element, the glow (lowered
+// so it stays centred on the container) for a veteran, the attacking container for a child;
+// by the end it has flattened to a scale of (1, 0) and faded out.
+TEST_F(ElementBehaviourTest, EachKindDiesWithItsOwnGhost) {
+    struct Case {
+        const char* what;
+        std::function<void(GameElement&)> become;
+        const char* frame;
+        bool lowered;
+    };
+    const Case cases[] = {
+        {"ordinary", [](GameElement&) {}, "playing/container/element/0.png", false},
+        {"veteran", [](GameElement& e) { e.transformToElementVeteran(); },
+         "playing/container/element_glow/0.png", true},
+        {"child", [](GameElement& e) { e.transformToElementAttack(Vec2(300, 700), 2); },
+         "playing/container/element_attack/0.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = make();
+        c.become(*e);
+        bw::Sprite* box = e->getSpriteElement();
+        box->setPosition(300, 700);
+        const std::size_t before = box->getChildrenCount();
+        e->attackElement(e->getElementLife(), false, false);
+        ASSERT_EQ(box->getChildrenCount(), before + 1);
+        bw::Sprite* ghost = nullptr;
+        for (bw::Node* child : box->getChildren()) {
+            auto* sprite = dynamic_cast<bw::Sprite*>(child);
+            if (sprite && shows(sprite, c.frame)) ghost = sprite;
+        }
+        ASSERT_NE(ghost, nullptr) << c.frame;
+        const float offset = c.lowered ? e->getSpriteElementGlow()->getContentSize().height * 0.5f -
+                                             box->getContentSize().height * 0.5f
+                                       : 0.0f;
+        if (c.lowered) {
+            EXPECT_GT(offset, 0) << "the glow is larger than the container";
+        }
+        bw::test::expectNear(ghost->getPosition(),
+                             Vec2(box->getContentSize().width * 0.5f, -offset));
+        stepUntil([&] { return !box->isVisible(); }, 600);
+        EXPECT_FLOAT_EQ(ghost->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(ghost->getScaleY(), 0.0f);
+        EXPECT_EQ(ghost->getOpacity(), 0);
+    }
+}
+
 // The clocks fire when they go below zero, not when they reach it.
 TEST_F(ElementBehaviourTest, PoisonAndAttackClocksFireBelowZero) {
     auto e = make(10);
@@ -852,6 +900,9 @@ TEST_F(ElementBehaviourTest, PoisonTicksFiveTimesEveryOneAndAHalfSecondsThenStop
     e->triggerPoison();
     EXPECT_TRUE(e->isPoisonEffect(0.6f));
     EXPECT_EQ(e->getBadStatusPoisonTotalTrigger(), 4);
+    e->triggerPoison();
+    EXPECT_EQ(e->getBadStatusPoisonTotalTrigger(), 5)
+        << "a poisoning mid-way starts five ticks again";
 }
 
 TEST_F(ElementBehaviourTest, BossAndVeteranAttackClocks) {
