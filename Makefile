@@ -83,7 +83,7 @@ clean:
 
 # make content: regenerate content/ (packs, fonts, sounds, particles) from content/src/.
 # Its tools are not build dependencies, so they are checked and installed here only.
-CONTENT_PACKAGES := lame python3-pil python3-cairo python3-numpy fonts-dejavu-core
+CONTENT_PACKAGES := lame python3-pil python3-cairo python3-numpy fonts-dejavu-core optipng zopfli
 
 content:
 	$(call install-missing,make content,$(CONTENT_PACKAGES))

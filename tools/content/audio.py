@@ -17,7 +17,10 @@ SRC = os.path.join(os.path.dirname(__file__), "..", "..", "content", "src")
 TARGET_RMS_DB = -17.0   # loudness of the loudest 100 ms of every effect
 PEAK = 0.89             # -1 dBFS: never clip, even after MP3 encoding overshoot
 LAME_EFFECT = ["-b", "64", "-m", "m"]
-LAME_MUSIC = ["-b", "96", "-m", "m"]
+# The music as VBR: at -V 5 it averages about 66 kbit/s mono here and still decodes closer
+# to the rendered wave than 96 kbit/s CBR did. The short effects stay CBR: VBR gains nothing
+# on files of a few frames.
+LAME_MUSIC = ["-V", "5", "-m", "m"]
 
 
 def _load(name):

@@ -5,7 +5,9 @@
   /usr/bin/python3 tools/content/generate.py preview NAME... [--out DIR]   (single frames as PNG)
 
 Every output is a pure function of the sources: fixed seeds, no timestamps, no metadata.
-Needs Debian's python3-cairo, python3-pil, python3-numpy, fonts-dejavu-core and lame.
+The PNGs are then shrunk losslessly (pngopt.py). --jobs caps the optimiser processes.
+Needs Debian's python3-cairo, python3-pil, python3-numpy, fonts-dejavu-core, lame, optipng
+and zopfli.
 """
 import argparse
 import json
@@ -22,10 +24,14 @@ def load_manifest():
         return json.load(f)
 
 
+WRITTEN_PNGS = []  # shipped PNGs of this run, shrunk at the end
+
+
 def save_png(img, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     # no pnginfo: Pillow then writes no text or time chunks
     img.save(path, format="PNG", optimize=True)
+    WRITTEN_PNGS.append(path)
 
 
 def write_text(path, text):
@@ -84,6 +90,7 @@ def main():
                     choices=["all", "packs", "fonts", "sounds", "particles", "preview"])
     ap.add_argument("names", nargs="*")
     ap.add_argument("--out", default=os.path.join(ROOT, "content"))
+    ap.add_argument("--jobs", type=int, default=4, help="PNG optimiser processes at once")
     a = ap.parse_args()
     m = load_manifest()
     if a.what == "preview":
@@ -95,10 +102,17 @@ def main():
             w, h = sizes[n]
             save_png(art.draw_frame(n, w, h), os.path.join(a.out, n.replace("/", "__")))
         return
+    import pngopt
+    pngopt.check_tools()  # before the slow part, not after it
     steps = {"packs": gen_packs, "fonts": gen_fonts, "sounds": gen_sounds, "particles": gen_particles}
     for key, fn in steps.items():
         if a.what in ("all", key):
             fn(m, a.out)
+    if WRITTEN_PNGS:
+        sizes = pngopt.shrink(WRITTEN_PNGS, a.jobs)
+        before = sum(b for b, _ in sizes.values())
+        after = sum(s for _, s in sizes.values())
+        print("png: %d files, %d -> %d bytes" % (len(sizes), before, after))
 
 
 if __name__ == "__main__":

@@ -110,6 +110,8 @@ TEST_F(SoundTest, WithMusicOffTheTrackStaysSilentUntilSwitchedOn) {
     CommonStorage::sharedStorage()->setMusic(false);
     sound->stopBg();
     EXPECT_FALSE(sound->isPlayingBg());
+    EXPECT_EQ(audio.requests(AudioCall::StopMusic).size(), 1u) << "stopped, not paused";
+    EXPECT_EQ(audio.requests(AudioCall::PauseMusic).size(), 1u) << "only the pause above";
     CommonStorage::sharedStorage()->setMusic(true);
     sound->playBg("background.mp3");
     const auto plays = audio.requests(AudioCall::PlayMusic);

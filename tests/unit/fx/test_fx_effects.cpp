@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "fx/FXLightning.h"
+#include "game/Common.h"
 #include "tests/unit/fx/FxFixture.h"
 
 namespace {
@@ -41,7 +43,7 @@ class EffectTest : public fxtest::FxTest {
     std::vector<bw::Sprite*> flashes() const {
         std::vector<bw::Sprite*> found;
         for (bw::Sprite* s : childrenOf<bw::Sprite>(parent))
-            if (s->getLocalZOrder() == CommonEffect::kFlashZOrder) found.push_back(s);
+            if (s->getLocalZOrder() == 1001) found.push_back(s);
         return found;
     }
 
@@ -92,7 +94,7 @@ TEST_F(EffectTest, TwoExplosionsFromTwoCopiesEachPlayEveryFrameAndRemoveThemselv
     ASSERT_NE(a.get(), nullptr);
     ASSERT_NE(b.get(), nullptr);
     EXPECT_EQ(a->getParent(), parent);
-    EXPECT_EQ(a->getLocalZOrder(), CommonEffect::kEffectZOrder);
+    EXPECT_EQ(a->getLocalZOrder(), 9);
     EXPECT_EQ(a->getPosition(), Vec2(100, 200));
     EXPECT_EQ(a->getScale(), 2.5f);
 
@@ -124,7 +126,7 @@ TEST_F(EffectTest, LoopingEffectsRunUnderOneTagAndStay) {
     bw::Sprite* smoke =
         effect->runEffect(parent, effect->getAnimSmokePuffUp()->clone(), Vec2(50, 50), 1, true);
     ASSERT_NE(smoke, nullptr);
-    ASSERT_NE(smoke->getActionByTag(CommonEffect::kLoopTag), nullptr);
+    ASSERT_NE(smoke->getActionByTag(1000), nullptr);
     run(2.5f);
     EXPECT_EQ(smoke->getParent(), parent) << "a loop lives until its parent removes it";
     bw::SpriteFrame* before = smoke->getSpriteFrame();
@@ -148,7 +150,7 @@ TEST_F(EffectTest, FlashPulsesSpinsAndGoesAfterItsDuration) {
     bw::Sprite* flash = effect->flashEffect(parent, Vec2(200, 300), 0.5f, 0.25f, 0.75f, 1.0f);
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(flash->getParent(), parent);
-    EXPECT_EQ(flash->getLocalZOrder(), CommonEffect::kFlashZOrder);
+    EXPECT_EQ(flash->getLocalZOrder(), 1001);
     EXPECT_EQ(flash->getPosition(), Vec2(200, 300));
     EXPECT_EQ(flash->getScale(), 0.5f);
     EXPECT_EQ(flash->getSpriteFrame(), bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
@@ -173,7 +175,7 @@ TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
         parent, Vec2(384, 0), "particle_laser_beam.plist", "particles/laser_beam.png", 0.5f, true);
     ASSERT_NE(laser, nullptr);
     EXPECT_EQ(laser->getParent(), parent);
-    EXPECT_EQ(laser->getLocalZOrder(), CommonEffect::kEffectZOrder);
+    EXPECT_EQ(laser->getLocalZOrder(), 9);
     EXPECT_EQ(laser->getPosition(), Vec2(384, 0));
     EXPECT_EQ(laser->getDuration(), 0.5f);
     EXPECT_TRUE(laser->isAutoRemoveOnFinish());
@@ -188,6 +190,11 @@ TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
     bw::ParticleSystem* plain =
         effect->playParticleEffect(parent, Vec2(10, 10), "particle_star_splash.plist", 2.0f, true);
     ASSERT_NE(plain, nullptr);
+    bw::ParticleSystem* kept =
+        effect->playParticleEffect(scene, Vec2(10, 10), "particle_star_splash.plist",
+                                   "particles/star_splash.png", 0.1f, false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isAutoRemoveOnFinish());
     ASSERT_NE(plain->getTexture(), nullptr);
     EXPECT_FALSE(plain->getTexture()->isRenderTarget());
 
@@ -253,6 +260,7 @@ TEST_F(EffectTest, AFanOfBoltsHasLargeFlashesAndPlaysOneSoundAtTheTick) {
     for (std::size_t i = 0; i < ends.size(); ++i) {
         EXPECT_EQ(bolts[i]->getStartPoint(), from);
         EXPECT_EQ(bolts[i]->getEndPoint(), ends[i]);
+        EXPECT_EQ(bolts[i]->getWidth(), 25.0f);
         EXPECT_EQ(f[i + 1]->getPosition(), ends[i]);
     }
     for (bw::Sprite* flash : f) EXPECT_EQ(flash->getScale(), 1.0f);
@@ -287,6 +295,66 @@ TEST_F(EffectTest, AChainShowsOneMoreLinkEveryDelayStep) {
     EXPECT_EQ(bolts[1]->getEndPoint(), points[2]);
     EXPECT_EQ(flashes().size(), 4u);
     EXPECT_EQ(CommonSound::_arrSoundPool.size(), 2u);
+}
+
+// Each wrapper's flashes, their initial scales and the two pulse scales reached 0.1 s and
+// 0.2 s in: one bolt and every chain link 0.5 with 0.25 and 0.5; a fan 1 with 0.8 and 1.2.
+TEST_F(EffectTest, EachLightningFlashPulsesBetweenItsOwnScales) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::size_t count;
+        float initial, first, second;
+    };
+    const Vec2 a(100, 100), b(400, 500), c(700, 200);
+    const Case cases[] = {
+        {"one bolt", [&] { effect->lightningEffect(parent, a, b, 1.0f, 1); }, 2, 0.5f, 0.25f, 0.5f},
+        {"a fan",
+         [&] {
+             effect->lightningEffect(parent, a, std::vector<Vec2>{b, c}, 1.0f, 1);
+         },
+         3, 1.0f, 0.8f, 1.2f},
+        {"a chain link",
+         [&] {
+             effect->chainLightningEffect(parent, {a, b}, 1.0f, 0.2f, 1);
+             frames(1);  // the first link comes in the next frame
+         },
+         2, 0.5f, 0.25f, 0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.start();
+        const auto f = flashes();
+        ASSERT_EQ(f.size(), k.count);
+        for (bw::Sprite* flash : f) EXPECT_EQ(flash->getScale(), k.initial);
+        run(0.1f);
+        for (bw::Sprite* flash : f) EXPECT_NEAR(flash->getScale(), k.first, 1e-3f);
+        run(0.1f);
+        for (bw::Sprite* flash : f) EXPECT_NEAR(flash->getScale(), k.second, 1e-3f);
+        run(1.0f);
+        EXPECT_TRUE(flashes().empty());
+    }
+}
+
+// The shake's draws: per frame dx, then dy, each from the shared generator over
+// [-strength, +strength).
+TEST_F(EffectTest, AShakeDrawsDxThenDyFromTheSharedGenerator) {
+    bw::Node* target = bw::Node::create();
+    target->setPosition(100, 200);
+    parent->addChild(target);
+    bw::seedRandom(8);
+    std::vector<Vec2> expected;
+    for (int i = 0; i < 10; ++i) {
+        const float dx = Common::getRandomNumberF(-5, 5);
+        const float dy = Common::getRandomNumberF(-3, 3);
+        expected.push_back(Vec2(100 + dx, 200 + dy));
+    }
+    bw::seedRandom(8);
+    target->runAction(CommonEffectShake::create(1.0f, 5, 3));
+    for (const Vec2& want : expected) {
+        frames(1);
+        bw::test::expectNear(target->getPosition(), want, 1e-4f);
+    }
 }
 
 TEST_F(EffectTest, AShakeStaysWithinItsStrengthAndEndsExactlyAtTheStart) {

@@ -3,7 +3,10 @@
 // texture coordinates, one strip per frame and the bolt's own removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "fx/FXLightning.h"
@@ -140,6 +143,65 @@ TEST_F(LightningTest, RibbonFollowsTheLineWithBoundedJitterAndSteadyEnds) {
     }
 }
 
+// The strip against its rule, whatever the source of the noise: each pair sits at
+// t = i / (n - 1) on the line, 25 points either side of its centre, and the centre is shifted
+// across by 5 x noise x taper, where noise = (d / 100 - 0.5) x 7 for a whole d in [0, 99]
+// and the taper is (i / n) x 3 in the first half and ((n - i - 2) / n) x 3 in the second,
+// clamped to [0, 1]. Solving each shift for d must give a whole number, and over enough
+// frames both ends of the range.
+TEST_F(LightningTest, EachPairIsShiftedByAWholeNoiseStepTimesItsTaper) {
+    const struct {
+        Vec2 start, end;
+        int n;
+    } cases[] = {
+        {Vec2(100, 100), Vec2(1100, 100), 60},
+        {Vec2(50, 60), Vec2(285.5f, 295.5f), 41},
+        {Vec2(384, 40), Vec2(384, 280), 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        FXLightning* bolt = FXLightning::create(parent, c.start, c.end, 25, 10, 2);
+        ASSERT_EQ(bolt->getVertexCount(), c.n);
+        const float theta =
+            static_cast<float>(std::atan2(static_cast<double>(c.end.y - c.start.y),
+                                          static_cast<double>(c.end.x - c.start.x)) -
+                               1.5707963267948966);
+        const Vec2 across(std::cos(theta), std::sin(theta));
+        const float n = static_cast<float>(c.n);
+        std::set<int> steps;
+        for (int frame = 0; frame < 40; ++frame) {
+            frames(1);
+            const auto drawn = strips();
+            ASSERT_EQ(drawn.size(), 1u);
+            ASSERT_EQ(static_cast<int>(drawn[0]->vertices.size()), c.n);
+            for (int i = 0; i + 1 < c.n; i += 2) {
+                SCOPED_TRACE(i);
+                const Vec2 a = drawn[0]->vertices[i].position - parent->getPosition();
+                const Vec2 b = drawn[0]->vertices[i + 1].position - parent->getPosition();
+                bw::test::expectNear(a - b, across * 50.0f, 2e-3f);
+                const float fi = static_cast<float>(i);
+                const float t = fi / (n - 1);
+                const Vec2 shift = (a + b) * 0.5f - (c.start * (1 - t) + c.end * t);
+                const float sideways = shift.x * across.x + shift.y * across.y;
+                EXPECT_NEAR(shift.x * across.y - shift.y * across.x, 0, 2e-3f) << "along";
+                float taper = fi < n * 0.5f ? fi / n * 3 : (n - fi - 2) / n * 3;
+                taper = std::clamp(taper, 0.0f, 1.0f);
+                if (taper < 0.05f) {
+                    EXPECT_NEAR(sideways, 0, 2e-3f) << "a steady pair";
+                    continue;
+                }
+                const float d = (sideways / (5 * taper) / 7 + 0.5f) * 100;
+                ASSERT_NEAR(d, std::round(d), 0.02f) << "taper " << taper;
+                steps.insert(static_cast<int>(std::round(d)));
+            }
+        }
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(*steps.begin(), 0);
+        EXPECT_EQ(*steps.rbegin(), 99);
+        bolt->removeFromParent();
+    }
+}
+
 TEST_F(LightningTest, WithoutJitterTheRibbonIsStraightAndTheTextureSpansIt) {
     FXLightning* bolt = FXLightning::create(parent, Vec2(0, 0), Vec2(0, 600), 25, 1, 4);
     ASSERT_NE(bolt, nullptr);
@@ -149,7 +211,7 @@ TEST_F(LightningTest, WithoutJitterTheRibbonIsStraightAndTheTextureSpansIt) {
     frames(1);
     const bw::Vec2* v = bolt->getVertices();
     const bw::Vec2* uv = bolt->getTexCoords();
-    for (int i = 0; i < FXLightning::kMaxVertices; i += 2) {
+    for (int i = 0; i < 60; i += 2) {
         SCOPED_TRACE(i);
         // Pointing up, the across vector (angle - 90 degrees) points right.
         EXPECT_NEAR(v[i].x, 25, 1e-4f);
@@ -170,7 +232,7 @@ TEST_F(LightningTest, JoinsItsParentAtTheOriginAndRemovesItselfAfterItsDuration)
     FXLightning* bolt = FXLightning::create(parent, Vec2(0, 0), Vec2(500, 0), 25, 0.5f, 1);
     ASSERT_NE(bolt, nullptr);
     EXPECT_EQ(bolt->getParent(), parent);
-    EXPECT_EQ(bolt->getLocalZOrder(), FXLightning::kLocalZOrder);
+    EXPECT_EQ(bolt->getLocalZOrder(), 1000);
     EXPECT_EQ(bolt->getPosition(), Vec2(0, 0));
     EXPECT_EQ(FXLightning::create(nullptr, Vec2(0, 0), Vec2(500, 0), 25, 0.5f, 1), nullptr);
 

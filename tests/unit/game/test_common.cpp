@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <random>
+#include <set>
+#include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/Common.h"
@@ -26,6 +30,13 @@ TEST(CommonRandom, InclusiveRangesAndEvenOdds) {
     EXPECT_EQ(dice.begin()->first, 1);
     EXPECT_EQ(dice.rbegin()->first, 6);
 
+    std::set<int> upToSeven, oneToThree;
+    for (int i = 0; i < 500; ++i) {
+        upToSeven.insert(Common::getRandomNumber(7));
+        oneToThree.insert(Common::getRandomNumberWithoutZero(3));
+    }
+    EXPECT_EQ(upToSeven, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(oneToThree, (std::set<int>{1, 2, 3}));
     for (int i = 0; i < 500; ++i) {
         const int n = Common::getRandomNumber(7);
         EXPECT_TRUE(n >= 0 && n <= 7);
@@ -58,6 +69,58 @@ TEST(CommonRandom, Lrand48Helpers) {
         EXPECT_TRUE(f >= 1.0f && f <= 2.0f);
     }
     EXPECT_EQ(Common::getRandomNumberSeed(0), 0);
+}
+
+// Each draw against the rule written out over its own generator: the shared Mersenne Twister
+// for getRandomNumber and getRandomNumberF, the C library's lrand48 for fgRangeRand and
+// getRandomNumberSeed, and neither touches the other's.
+TEST(CommonRandom, EachDrawIsItsRuleOverItsGenerator) {
+    const auto byTheRule = [](std::mt19937& mt, int a, int b) {
+        const std::uint32_t range = static_cast<std::uint32_t>(std::int64_t{b} - a + 1);
+        const std::uint32_t scale = 0xFFFFFFFFu / range;
+        std::uint32_t value;
+        do {
+            value = static_cast<std::uint32_t>(mt());
+        } while (value >= range * scale);
+        return static_cast<int>(std::int64_t{a} + value / scale);
+    };
+    const std::pair<int, int> ranges[] = {{1, 100}, {0, 1},  {-150, 150},
+                                          {10, 60}, {0, 99}, {0, 2000000000}};
+    for (auto [a, b] : ranges) {
+        SCOPED_TRACE(::testing::Message() << a << " ... " << b);
+        bw::seedRandom(424242);
+        std::mt19937 mt(424242);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(Common::getRandomNumber(a, b), byTheRule(mt, a, b));
+    }
+
+    bw::seedRandom(9);
+    std::mt19937 mt(9);
+    for (int i = 0; i < 100; ++i) {
+        const float want = -5.0f + 10.0f * (static_cast<float>(mt()) * 0x1p-32f);
+        ASSERT_EQ(Common::getRandomNumberF(-5.0f, 5.0f), want);
+    }
+
+    // The lrand48 helpers leave the shared generator where it was.
+    bw::seedRandom(17);
+    srand48(123);
+    std::vector<long> raw;
+    for (int i = 0; i < 100; ++i) raw.push_back(lrand48());
+    srand48(123);
+    for (int i = 0; i < 100; i += 2) {
+        ASSERT_EQ(fgRangeRand(-5.0f, 5.0f),
+                  -5.0f + 10.0f * (static_cast<float>(raw[i]) * 0x1p-31f));
+        ASSERT_EQ(Common::getRandomNumberSeed(7), raw[i + 1] % 7);
+    }
+    EXPECT_EQ(bw::randomEngine()(), std::mt19937(17)());
+    // And the shared draws leave lrand48 alone.
+    srand48(55);
+    const long next = lrand48();
+    srand48(55);
+    for (int i = 0; i < 50; ++i) {
+        Common::getRandomNumber(1, 6);
+        Common::getRandomNumberF(0, 1);
+    }
+    EXPECT_EQ(lrand48(), next);
 }
 
 TEST(CommonText, ScoresGetThousandsSeparators) {
@@ -117,6 +180,12 @@ TEST(CommonTime, MillisecondsFollowTheWallClock) {
     const std::int64_t a = Common::getCurMiliSeconds();
     EXPECT_GT(a, 1600000000000LL);  // after 2020
     EXPECT_GE(Common::getCurMiliSeconds(), a);
+    // Whole milliseconds of the wall clock, not whole seconds times 1000.
+    const double before = bw::wallClockSeconds();
+    const std::int64_t now = Common::getCurMiliSeconds();
+    const double after = bw::wallClockSeconds();
+    EXPECT_GE(now, static_cast<std::int64_t>(before * 1000.0));
+    EXPECT_LE(now, static_cast<std::int64_t>(after * 1000.0));
 }
 
 TEST(CommonScenes, OnlySceneThreeIsThePlayingSceneAndAMissingHandlerIsReported) {

@@ -3,6 +3,7 @@
 // over many seeded elements against the class and variation tables.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
-#include "recognizer/ShapeTypes.h"
 #include "tests/unit/engine/EngineFixture.h"
 
 namespace {
@@ -85,18 +85,41 @@ int variationOf(const GameElement& e, int level) {
 }
 
 TEST_F(ElementTest, ShapeTableCoversTheRecognizerVocabularyBothWays) {
-    auto e = make();
-    const auto& table = e->getArrayMatchShapeType();
-    EXPECT_EQ(table.size(), 82u);
-    for (const auto& [name, type] : table) {
-        EXPECT_EQ(type, DollarRecognizer::shapeTypeOfName(name)) << name;
-    }
+    // The recognizer's vocabulary by shape type, as the game's shape table gives it.
+    const std::vector<std::vector<std::string>> names = {
+        {},
+        {"c"},
+        {"caret"},
+        {"check", "check1", "check2"},
+        {"line", "line1", "line2", "line3", "line4", "line5"},
+        {"pig_tail", "pig_tail1", "pig_tail2", "pig_tail3", "pig_tail4"},
+        {"taurus", "taurus1"},
+        {"three_backward", "three_backward1", "three_backward2"},
+        {"v"},
+        {"circle"},
+        {"f", "f1"},
+        {"m", "m1"},
+        {"p"},
+        {"phi", "phi1", "phi2"},
+        {"s"},
+        {"six"},
+        {"z"},
+        {"square", "square1", "square2"},
+        {"triangle", "triangle1"},
+        {"l"},
+        {"star"},
+    };
+    std::map<std::string, std::int32_t> expected;
     for (int type = 1; type <= 20; ++type) {
-        for (const std::string& name : DollarRecognizer::templateNamesOfType(type)) {
-            ASSERT_EQ(table.count(name), 1u) << name;
-            ASSERT_EQ(table.count(name + "_reverse"), 1u) << name;
+        for (const std::string& name : names[type]) {
+            expected[name] = type;
+            expected[name + "_reverse"] = type;
         }
     }
+    ASSERT_EQ(expected.size(), 82u);
+    auto e = make();
+    const auto& table = e->getArrayMatchShapeType();
+    EXPECT_EQ(table, expected);
 
     e->setElementShapeType(4);  // line
     for (const char* name : {"line", "line3_reverse", "line5"})
@@ -118,11 +141,14 @@ TEST_F(ElementTest, PictureNames) {
     EXPECT_EQ(GameElement::_getElementContainer(7, 3), "playing/container/element_glow/3.png");
     EXPECT_EQ(GameElement::_getElementContainer(1, 0), "playing/container/element/0.png");
 
+    const char* const shapes[] = {
+        "c",   "caret",  "check",  "line",     "pig_tail", "taurus", "three_backward",
+        "v",   "circle", "f",      "m",        "p",        "phi",    "s",
+        "six", "z",      "square", "triangle", "l",        "star"};
     auto e = make();
     for (int type = 1; type <= 20; ++type) {
         e->setElementShapeType(type);
-        EXPECT_EQ(e->_getShapeName(),
-                  "playing/shape/" + DollarRecognizer::shapeNameOfType(type) + ".png");
+        EXPECT_EQ(e->_getShapeName(), std::string("playing/shape/") + shapes[type - 1] + ".png");
     }
     e->setElementShapeType(20);
     EXPECT_EQ(e->_getShapeName(), "playing/shape/star.png");
@@ -207,6 +233,73 @@ TEST_F(ElementTest, ClassesByLevelBand) {
         for (const auto& e : roll(level, 1500)) classes.insert(e->getElementType());
         EXPECT_EQ(*classes.rbegin(), top) << "level " << level;
         EXPECT_EQ(*classes.begin(), 1) << "level " << level;
+    }
+}
+
+// The roll written out from the rules, draw by draw, in the order they are made: start x in
+// [76, 691] (0.1 and 0.9 of 768), colour in [1, 6], shape in [1, clamp(L, 9, 20)], strength
+// r in [0, max percent] with classes at r <= 10, 35, 75, 90, 100, variation v in [0, 100]
+// with rows at v <= 75, 85, 96, 98, 100, then the life and the three speeds scaled by the
+// row. Enough seeds that every boundary value of r and v comes up.
+struct Rolled {
+    int x, colour, shape, strength;
+    float lifeMax;
+    int step1, step2, around;
+};
+
+Rolled rollByTheRules(int level) {
+    const auto draw = [](int a, int b) { return Common::getRandomNumber(a, b); };
+    const auto scaled = [&](int value, float from, float to) {
+        const float v = static_cast<float>(value);
+        return draw(static_cast<int>(from * v), static_cast<int>(to * v));
+    };
+    Rolled r{};
+    r.x = draw(76, 691);
+    r.colour = draw(1, 6);
+    r.shape = draw(1, level < 9 ? 9 : (level > 20 ? 20 : level));
+    const int maxPercent = level >= 1 && level <= 3    ? 35
+                           : level >= 4 && level <= 8  ? 75
+                           : level >= 9 && level <= 15 ? 90
+                                                       : 100;
+    const int s = draw(0, maxPercent);
+    r.strength = s <= 10 ? 1 : s <= 35 ? 2 : s <= 75 ? 3 : s <= 90 ? 4 : 5;
+    const int v = draw(0, 100);
+    const int row = v <= 75 ? 0 : v <= 85 ? 1 : v <= 96 ? 2 : v <= 98 ? 3 : 4;
+    const ClassRow& c = kClasses[r.strength - 1];
+    const Variation& f = kVariations[row];
+    const int life = scaled(c.life, f.lifeFrom, f.lifeTo);
+    r.step1 = scaled(c.step1, f.speedFrom, f.speedTo);
+    r.step2 = scaled(c.step2, f.speedFrom, f.speedTo);
+    r.around = scaled(c.around, f.speedFrom, f.speedTo);
+    r.lifeMax = static_cast<float>(life) * (static_cast<float>(level - 1) * 0.1f + 1.0f);
+    return r;
+}
+
+TEST_F(ElementTest, EachRollIsTheRulesDrawForDraw) {
+    // The attack clock of the level: children per attack and milliseconds between attacks.
+    const std::map<int, std::pair<int, int>> attacks = {
+        {1, {1, 3000}}, {4, {1, 3000}}, {9, {2, 4000}}, {16, {6, 6000}}, {25, {10, 8000}}};
+    for (int level : {1, 4, 9, 16, 25}) {
+        SCOPED_TRACE(level);
+        CommonGame::mLevel = level;
+        for (std::uint32_t seed = 1; seed <= 1200; ++seed) {
+            bw::seedRandom(seed);
+            const Rolled want = rollByTheRules(level);
+            bw::seedRandom(seed);
+            auto e = make();
+            ASSERT_EQ(e->getSpriteElement()->getPositionX(), static_cast<float>(want.x)) << seed;
+            ASSERT_EQ(e->getElementColorType(), want.colour) << seed;
+            ASSERT_EQ(e->getElementShapeType(), want.shape) << seed;
+            ASSERT_EQ(e->getElementType(), want.strength) << seed;
+            ASSERT_EQ(e->getElementLifeMax(), want.lifeMax) << seed;
+            ASSERT_EQ(e->getElementLife(), static_cast<int>(want.lifeMax)) << seed;
+            ASSERT_EQ(e->getElementSpeedMoveStep1(), static_cast<float>(want.step1)) << seed;
+            ASSERT_EQ(e->getElementSpeedMoveStep2(), static_cast<float>(want.step2)) << seed;
+            ASSERT_EQ(e->getElementSpeedMoveAround(), static_cast<float>(want.around)) << seed;
+            ASSERT_EQ(e->getAttackTotal(), attacks.at(level).first);
+            ASSERT_EQ(e->getAttackTime(), attacks.at(level).second);
+            ASSERT_EQ(e->getAttackTimeDefault(), attacks.at(level).second);
+        }
     }
 }
 

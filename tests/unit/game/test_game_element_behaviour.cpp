@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/ParticleSystem.h"
@@ -150,7 +154,7 @@ TEST_F(ElementBehaviourTest, ANewElementIsBuiltFromItsColourAndShapeAboveTheScre
     bw::Sprite* box = e->getSpriteElement();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getParent(), scene_);
-    EXPECT_EQ(box->getLocalZOrder(), GameElement::kContainerZOrder);
+    EXPECT_EQ(box->getLocalZOrder(), 5);
     EXPECT_FLOAT_EQ(box->getPositionY(), kH * 1.1f);
     EXPECT_GE(box->getPositionX(), 76);
     EXPECT_LE(box->getPositionX(), 691);
@@ -216,7 +220,7 @@ TEST_F(ElementBehaviourTest, LatestConfigShapeShowsRestoredPropertiesAndTheLifeF
 
     bw::Sprite* box = e->getSpriteElement();
     EXPECT_TRUE(shows(box, "playing/container/element_attack/3.png"));
-    EXPECT_EQ(box->getLocalZOrder(), GameElement::kContainerZOrder - 1);
+    EXPECT_EQ(box->getLocalZOrder(), 4);
     EXPECT_TRUE(shows(e->getSpriteElementGlow(), "playing/container/element_glow/3.png"));
     EXPECT_FALSE(e->getSpriteElementGlow()->isVisible());
     EXPECT_TRUE(shows(e->getSpriteElementShape(), "playing/shape/star.png"));
@@ -238,7 +242,7 @@ TEST_F(ElementBehaviourTest, LatestConfigShapeShowsRestoredPropertiesAndTheLifeF
     v->updateLatestConfigShape();
     EXPECT_TRUE(v->getSpriteElementGlow()->isVisible());
     EXPECT_TRUE(shows(v->getSpriteElement(), "playing/container/element/5.png"));
-    EXPECT_EQ(v->getSpriteElement()->getLocalZOrder(), GameElement::kContainerZOrder);
+    EXPECT_EQ(v->getSpriteElement()->getLocalZOrder(), 5);
 }
 
 TEST_F(ElementBehaviourTest, SortingPutsTheLowestElementFirst) {
@@ -428,6 +432,98 @@ TEST_F(ElementBehaviourTest, AnAttackingChildPopsOutOfItsParentAndJumpsToTheBott
     EXPECT_EQ(CommonGame::mLifePoint, 88);
 }
 
+// Every move drawn out by hand from the seed, in the order of its draws, and run on a twin
+// node; the container must follow the twin frame by frame. Screen bands: x in [76, 691]
+// (0.1 and 0.9 of 768) or [192, 576] (0.25 and 0.75); y in [512, 716] (0.5 and 0.7 of 1024),
+// the upper wander band [768, 819] (0.75, 0.8), the lower [563, 614] (0.55, 0.6).
+TEST_F(ElementBehaviourTest, EveryMoveGoesWhereItsDrawsSay) {
+    const auto draw = [](int a, int b) { return Common::getRandomNumber(a, b); };
+    const Vec2 from(400, 900);
+    struct Case {
+        const char* what;
+        int stage;  // before startMoving
+        bool veteran, child;
+        int doneStage;  // the stage the move ends in (0: it reaches the bottom)
+    };
+    const Case cases[] = {
+        {"first descent", 1, false, false, 3},
+        {"final descent", 3, false, false, 0},
+        {"child's pop and jump", 4, false, true, 0},
+        {"wander", 7, true, false, 7},
+    };
+    std::set<int> bands;
+    for (const Case& c : cases) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", seed " << seed);
+            auto e = make();
+            e->setElementSpeedMoveStep1(300);
+            e->setElementSpeedMoveStep2(250);
+            e->setElementSpeedMoveAround(200);
+            e->setMovingStatus(c.stage);
+            e->setIsElementVeteran(c.veteran);
+            e->setIsElementAttack(c.child);
+            bw::Sprite* box = e->getSpriteElement();
+            box->setPosition(from);
+
+            bw::seedRandom(seed);
+            bw::FiniteTimeAction* expected = nullptr;
+            if (c.veteran) {
+                // One draw a statement: the order of a call's arguments is not fixed.
+                Vec2 target;
+                target.x = draw(192, 576);
+                target.y = draw(768, 819);
+                int band = 5;
+                if (draw(0, 1) == 1) {
+                    target.x = draw(192, 576);
+                    target.y = draw(563, 614);
+                    band = 6;
+                }
+                bands.insert(band);
+                expected = bw::MoveTo::create(from.distance(target) / 200, target);
+            } else if (c.child) {
+                const Vec2 target(draw(76, 691), 0);
+                const Vec2 pop(draw(150, 650), 950);
+                const float d = from.distance(target) / 250;
+                const int height = draw(-150, 150);
+                expected =
+                    bw::Sequence::create({bw::MoveTo::create(d * 0.1f, pop),
+                                          bw::EaseBackIn::create(bw::JumpTo::create(
+                                              d * 0.9f, target, static_cast<float>(height), 1))});
+            } else if (c.stage == 1) {
+                Vec2 target;
+                target.x = draw(76, 691);
+                target.y = draw(512, 716);
+                expected = bw::MoveTo::create(from.distance(target) / 300, target);
+            } else {
+                const Vec2 target(draw(192, 576), 0);
+                expected = bw::MoveTo::create(from.distance(target) / 250, target);
+            }
+            bw::RefPtr<bw::Node> twin = bw::Node::create();
+            twin->setPosition(from);
+            scene_->addChild(twin.get());
+            twin->runAction(expected);
+
+            bw::seedRandom(seed);
+            e->startMoving();
+            int frame = 0;
+            const auto moving = [&] {
+                return c.doneStage == 0 ? !e->getIsOnRemove() : !e->isOnStopping();
+            };
+            for (; frame < 600 && moving(); ++frame) {
+                frames(1);
+                ASSERT_NEAR(box->getPositionX(), twin->getPositionX(), 0.05f) << frame;
+                ASSERT_NEAR(box->getPositionY(), twin->getPositionY(), 0.05f) << frame;
+            }
+            EXPECT_EQ(twin->getNumberOfRunningActions(), 0u) << "both end in the same frame";
+            if (c.doneStage) {
+                EXPECT_EQ(e->getMovingStatus(), c.doneStage);
+            }
+            twin->removeFromParentAndCleanup(true);
+        }
+    }
+    EXPECT_EQ(bands, (std::set<int>{5, 6}));
+}
+
 // --- hits ---
 
 TEST_F(ElementBehaviourTest, AHitTakesAtMostTheLifeLeftAndAtZeroTheDeathPaysHalfTheMaximum) {
@@ -556,6 +652,156 @@ TEST_F(ElementBehaviourTest, AHitThatLeavesLifeTintsAndChangesTheShapeHalfASecon
     EXPECT_EQ(e->getElementShapeType(), 0);
 }
 
+TEST_F(ElementBehaviourTest, AHitRunsItsTintAndLifeBarUnderTheirTags) {
+    auto e = make();
+    e->setElementLifeMax(50);
+    e->setElementLife(50);
+    e->attackElement(1, false, false);
+    EXPECT_NE(e->getSpriteElement()->getActionByTag(11), nullptr) << "tagTint";
+    EXPECT_NE(e->getElementLifePointProgress()->getActionByTag(12), nullptr) << "tagLifeBar";
+    EXPECT_NE(e->getLblElementLife()->getActionByTag(12), nullptr) << "tagLifeBar";
+}
+
+// A damage number rises 50 points in 0.5 s, fades for 0.25 s and goes; a score number
+// ("+" in the white font at 0.75) rises 100 points in 1 s while fading over 2 s, and goes
+// when the rise ends.
+TEST_F(ElementBehaviourTest, FloatingNumbersRiseFadeAndGo) {
+    auto e = make();
+    e->getSpriteElement()->setPosition(300, 600);
+    const float above = 600 + e->getSpriteElement()->getContentSize().height * 0.5f;
+    e->_showDamage(15, false);
+    e->_showIncScore(7, Vec2(200, 200));
+    auto labels = labelsInScene();
+    ASSERT_EQ(labels.size(), 2u);
+    bw::RefPtr<bw::Label> damage = labels[0], score = labels[1];
+    EXPECT_EQ(damage->getLocalZOrder(), 9);
+    EXPECT_EQ(score->getLocalZOrder(), 9);
+    EXPECT_EQ(score->getString(), "+7");
+    EXPECT_EQ(score->getBMFontFilePath(), "font_white.fnt");
+    EXPECT_FLOAT_EQ(score->getScale(), 0.75f);
+    bw::test::expectNear(damage->getPosition(), Vec2(300, above));
+
+    frames(30);
+    bw::test::expectNear(damage->getPosition(), Vec2(300, above + 50), 0.01f);
+    bw::test::expectNear(score->getPosition(), Vec2(200, 250), 0.01f);
+    EXPECT_NEAR(score->getOpacity(), 255 * 0.75, 2);
+    frames(14);
+    EXPECT_EQ(damage->getParent(), scene_);
+    frames(1);
+    EXPECT_EQ(damage->getParent(), nullptr) << "gone 0.75 s after it was shown";
+    frames(14);
+    EXPECT_EQ(score->getParent(), scene_);
+    frames(1);
+    EXPECT_EQ(score->getParent(), nullptr) << "gone after its 1 s rise";
+}
+
+// The death near the bottom: the ghost and its timing floor of g = 0.75, and the smoke's
+// turn, one draw in [-30, 30] at the moment the container arrives.
+TEST_F(ElementBehaviourTest, ADeathNearTheBottomTakesItsShortestTime) {
+    for (std::uint32_t seed : {5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        calls_ = {};
+        auto e = make();
+        bw::Sprite* box = e->getSpriteElement();
+        const bw::Size size = box->getContentSize();
+        box->setPosition(300, size.height * 0.5f + 150 + 30);  // 30 points above its goal
+        const std::size_t before = box->getChildrenCount();
+        const int scoreBefore = CommonGame::lCurScore;
+        e->attackElement(e->getElementLife(), false, false);
+
+        ASSERT_EQ(box->getChildrenCount(), before + 1);
+        bw::Sprite* ghost = nullptr;
+        for (bw::Node* child : box->getChildren()) {
+            auto* sprite = dynamic_cast<bw::Sprite*>(child);
+            if (sprite && shows(sprite, "playing/container/element/0.png")) ghost = sprite;
+        }
+        ASSERT_NE(ghost, nullptr) << "a ghost of colour 0";
+        EXPECT_EQ(ghost->getLocalZOrder(), 2);
+        EXPECT_EQ(ghost->getOpacity(), 0);
+        bw::test::expectNear(ghost->getAnchorPoint(), Vec2(0.5f, 0));
+        bw::test::expectNear(ghost->getPosition(), Vec2(size.width * 0.5f, 0));
+
+        // g = max(0.75, 30 / 150): the container arrives after 0.75 x 0.75 s, in frame 34.
+        frames(33);
+        EXPECT_EQ(CommonGame::lCurScore, scoreBefore);
+        bw::seedRandom(seed);
+        const int turn = Common::getRandomNumber(-30, 30);
+        bw::seedRandom(seed);
+        frames(1);
+        EXPECT_GT(CommonGame::lCurScore, scoreBefore);
+        ASSERT_EQ(calls_.smokes.size(), 1u);
+        bw::RefPtr<bw::Node> smoke = calls_.smokes[0];
+        frames(60);
+        EXPECT_NEAR(smoke->getRotation(), static_cast<float>(turn), 1e-3f);
+        EXPECT_EQ(smoke->getOpacity(), 0) << "faded out over the same second";
+    }
+}
+
+// The ghost of each kind, in colour 0: a container for an ordinary element, the glow (lowered
+// so it stays centred on the container) for a veteran, the attacking container for a child;
+// by the end it has flattened to a scale of (1, 0) and faded out.
+TEST_F(ElementBehaviourTest, EachKindDiesWithItsOwnGhost) {
+    struct Case {
+        const char* what;
+        std::function<void(GameElement&)> become;
+        const char* frame;
+        bool lowered;
+    };
+    const Case cases[] = {
+        {"ordinary", [](GameElement&) {}, "playing/container/element/0.png", false},
+        {"veteran", [](GameElement& e) { e.transformToElementVeteran(); },
+         "playing/container/element_glow/0.png", true},
+        {"child", [](GameElement& e) { e.transformToElementAttack(Vec2(300, 700), 2); },
+         "playing/container/element_attack/0.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = make();
+        c.become(*e);
+        bw::Sprite* box = e->getSpriteElement();
+        box->setPosition(300, 700);
+        const std::size_t before = box->getChildrenCount();
+        e->attackElement(e->getElementLife(), false, false);
+        ASSERT_EQ(box->getChildrenCount(), before + 1);
+        bw::Sprite* ghost = nullptr;
+        for (bw::Node* child : box->getChildren()) {
+            auto* sprite = dynamic_cast<bw::Sprite*>(child);
+            if (sprite && shows(sprite, c.frame)) ghost = sprite;
+        }
+        ASSERT_NE(ghost, nullptr) << c.frame;
+        const float offset = c.lowered ? e->getSpriteElementGlow()->getContentSize().height * 0.5f -
+                                             box->getContentSize().height * 0.5f
+                                       : 0.0f;
+        if (c.lowered) {
+            EXPECT_GT(offset, 0) << "the glow is larger than the container";
+        }
+        bw::test::expectNear(ghost->getPosition(),
+                             Vec2(box->getContentSize().width * 0.5f, -offset));
+        stepUntil([&] { return !box->isVisible(); }, 600);
+        EXPECT_FLOAT_EQ(ghost->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(ghost->getScaleY(), 0.0f);
+        EXPECT_EQ(ghost->getOpacity(), 0);
+    }
+}
+
+// The clocks fire when they go below zero, not when they reach it.
+TEST_F(ElementBehaviourTest, PoisonAndAttackClocksFireBelowZero) {
+    auto e = make(10);
+    e->triggerPoison();
+    e->setBadStatusPoisonTime(250);
+    EXPECT_FALSE(e->isPoisonEffect(0.25f));
+    EXPECT_EQ(e->getBadStatusPoisonTime(), 0);
+    EXPECT_TRUE(e->isPoisonEffect(0.001f));
+    EXPECT_EQ(e->getBadStatusPoisonTime(), 1500);
+
+    e->transformToElementVeteran();
+    e->setAttackTime(250);
+    EXPECT_FALSE(e->isAttackReady(0.25f));
+    EXPECT_EQ(e->getAttackTime(), 0);
+    EXPECT_TRUE(e->isAttackReady(0.001f));
+    EXPECT_EQ(e->getAttackTime(), 7500);
+}
+
 TEST_F(ElementBehaviourTest, NumberScalesGrowByBandsOfTen) {
     const std::pair<int, float> rows[] = {{0, 0.45f},   {5, 0.45f},   {10, 0.45f}, {11, 0.5f},
                                           {15, 0.5f},   {21, 0.55f},  {100, 0.9f}, {101, 0.95f},
@@ -654,6 +900,9 @@ TEST_F(ElementBehaviourTest, PoisonTicksFiveTimesEveryOneAndAHalfSecondsThenStop
     e->triggerPoison();
     EXPECT_TRUE(e->isPoisonEffect(0.6f));
     EXPECT_EQ(e->getBadStatusPoisonTotalTrigger(), 4);
+    e->triggerPoison();
+    EXPECT_EQ(e->getBadStatusPoisonTotalTrigger(), 5)
+        << "a poisoning mid-way starts five ticks again";
 }
 
 TEST_F(ElementBehaviourTest, BossAndVeteranAttackClocks) {

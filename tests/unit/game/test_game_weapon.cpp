@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Random.h"
 #include "game/Common.h"
@@ -482,6 +484,69 @@ TEST_F(WeaponTest, CurveAndRotateSpinsOnAnArc) {
         }
         EXPECT_EQ(sides.size(), 2u) << "arcs go both ways";
     }
+}
+
+// The curved flight drawn out by hand from the seed: the reference x in [307, 460] (0.4 and
+// 0.6 of 768) on the start's line, the height in [50, 100], redrawn in [10, 20] when the
+// reference lies within 200 points of the end, then one draw in [0, 1] where 1 flips it. A
+// twin node runs the jump that those draws call for (one jump, ease-in 1.15, a turn of 360
+// degrees a second) and the projectile must match it frame by frame.
+TEST_F(WeaponTest, CurvedFlightFollowsItsDrawsInOrder) {
+    // Type 7 flies 550 points at 300 points per second: from (0, 300) to (550, 300). The
+    // reference is within 200 points of the end exactly when its x is above 350, so the seeds
+    // below give both heights, and the sign draw gives both sides.
+    const Vec2 start(0, 300), target(1000, 300), end(550, 300);
+    std::set<std::pair<bool, bool>> kinds;  // (short arc, flipped)
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        bw::seedRandom(seed);
+        const int x = Common::getRandomNumber(307, 460);
+        int height = Common::getRandomNumber(50, 100);
+        const bool shortArc = Vec2(static_cast<float>(x), start.y).distance(end) < 200;
+        if (shortArc) height = Common::getRandomNumber(10, 20);
+        const bool flipped = Common::getRandomNumber(0, 1) == 1;
+        if (flipped) height = -height;
+        kinds.insert({shortArc, flipped});
+
+        bw::RefPtr<bw::Node> twin = bw::Node::create();
+        twin->setPosition(start);
+        twin->setRotation(90);  // flying right: 0 degrees of direction + 90
+        twin->runAction(bw::RepeatForever::create(bw::RotateBy::create(1.0f, 360.0f)));
+        twin->runAction(bw::EaseIn::create(
+            bw::JumpTo::create(550.0f / 300.0f, end, static_cast<float>(height), 1), 1.15f));
+        scene_->addChild(twin.get());
+
+        bw::seedRandom(seed);
+        auto w = make(7);
+        bw::Sprite* sprite = w->getSpriteWeapon();
+        sprite->setPosition(start);
+        w->attackFly(target, 0.0f);
+        EXPECT_NEAR(sprite->getRotation(), 90.0f, 1e-4f);
+        int frame = 0;
+        for (; frame < 200 && sprite->isVisible(); ++frame) {
+            frames(1);
+            ASSERT_NEAR(sprite->getPositionX(), twin->getPositionX(), 0.05f) << "frame " << frame;
+            ASSERT_NEAR(sprite->getPositionY(), twin->getPositionY(), 0.05f) << "frame " << frame;
+            ASSERT_NEAR(sprite->getRotation(), twin->getRotation(), 0.05f) << "frame " << frame;
+        }
+        EXPECT_NEAR(frame, 110, 1) << "1.833 s of flight, hidden as it lands";
+        twin->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(kinds.size(), 4u);
+}
+
+// The ease-in of 1.15 without a twin: half way through its time the projectile has covered
+// 0.5^1.15 = 0.4506 of the way; 90 degrees of spin a quarter second in.
+TEST_F(WeaponTest, CurvedFlightEasesInAndSpinsOnceASecond) {
+    bw::seedRandom(3);
+    auto w = make(7);
+    bw::Sprite* sprite = w->getSpriteWeapon();
+    sprite->setPosition(0, 300);
+    w->attackFly(Vec2(1000, 300), 0.0f);
+    frames(15);
+    EXPECT_NEAR(sprite->getRotation(), 90.0f + 90.0f, 0.01f);
+    frames(40);  // 55 frames: half of 110/60 s
+    EXPECT_NEAR(sprite->getPositionX(), 550.0f * 0.4506f, 0.5f);
 }
 
 TEST_F(WeaponTest, ABounceFliesOnFromWhereItIs) {
