@@ -70,7 +70,24 @@ test-web: web-build
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
+	$(MAKE) test-fuzz
 	$(MAKE) test-web
+
+# The fuzz targets (tests/fuzz/), built with clang, libFuzzer and the sanitizers. make test
+# runs each for FUZZ_TEST_SECONDS: its corpus, then a few seconds of fuzzing.
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 3
+.PHONY: fuzz fuzz-build test-fuzz
+
+fuzz-build:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-build
+	tests/fuzz/run.sh build/fuzz $(FUZZ_TEST_SECONDS)
 
 bench: build
 	build/bin/bench_recognizer
