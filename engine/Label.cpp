@@ -65,7 +65,9 @@ bool fieldNumber(const FntLine& line, const char* key, double* out, bool require
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
+    // strtod also reads "nan" and "inf": no field of a font means either, and a NaN would slip
+    // past every range check below.
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
@@ -205,7 +207,8 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
         } else if (line.tag == "kerning") {
             double first, second, amount;
             if (!fieldNumber(line, "first", &first) || !fieldNumber(line, "second", &second) ||
-                !fieldNumber(line, "amount", &amount) || first < 0 || second < 0)
+                !fieldNumber(line, "amount", &amount) || first < 0 || second < 0 ||
+                first > 0x10FFFF || second > 0x10FFFF)
                 return fail("kerning line with a missing or malformed field");
             font->kernings_[{static_cast<std::uint32_t>(first),
                              static_cast<std::uint32_t>(second)}] = static_cast<float>(amount);

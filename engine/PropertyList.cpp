@@ -3,6 +3,8 @@
 #include "engine/XmlReader.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -150,7 +152,9 @@ std::optional<PlistValue> parsePropertyList(const std::string& text, const std::
 }
 
 namespace {
-// Reads the numbers of a "{a,b}" / "{{a,b},{c,d}}" text in order, ignoring the braces.
+// Reads the numbers of a "{a,b}" / "{{a,b},{c,d}}" text in order, ignoring the braces. Each
+// must be a finite float: strtod also takes "nan" and "inf", and a NaN would pass every range
+// check a pack's frame is put through.
 bool readNumbers(const std::string& text, double* out, int count) {
     int braces = 0, found = 0;
     const char* p = text.c_str();
@@ -167,7 +171,7 @@ bool readNumbers(const std::string& text, double* out, int count) {
         } else {
             char* end = nullptr;
             const double v = std::strtod(p, &end);
-            if (end == p || found == count) return false;
+            if (end == p || found == count || !(std::fabs(v) <= FLT_MAX)) return false;
             out[found++] = v;
             p = end;
         }

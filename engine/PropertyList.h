@@ -53,7 +53,7 @@ class PlistValue {
 std::optional<PlistValue> parsePropertyList(const std::string& text, const std::string& sourceName,
                                             std::string* error);
 
-// "{x,y}" (spaces allowed); nullopt when malformed.
+// "{x,y}" (spaces allowed); nullopt when malformed or when a number is not a finite float.
 std::optional<Vec2> parsePlistPoint(const std::string& text);
 std::optional<Size> parsePlistSize(const std::string& text);
 // "{{x,y},{w,h}}".

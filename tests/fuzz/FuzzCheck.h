@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define BW_FUZZ_CHECK(condition, what)                                                 \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
-            std::fprintf(stderr, "fuzz check failed at %s:%d: %s (%s)\n", __FILE__,   \
-                         __LINE__, what, #condition);                                  \
-            std::abort();                                                              \
-        }                                                                              \
+#define BW_FUZZ_CHECK(condition, what)                                                        \
+    do {                                                                                      \
+        if (!(condition)) {                                                                   \
+            std::fprintf(stderr, "fuzz check failed at %s:%d: %s (%s)\n", __FILE__, __LINE__, \
+                         what, #condition);                                                   \
+            std::abort();                                                                     \
+        }                                                                                     \
     } while (0)

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (font)
             check(*font, text);
         else
-            BW_FUZZ_CHECK(error.rfind("fuzz.fnt:", 0) == 0, "a refusal that does not name the file");
+            BW_FUZZ_CHECK(error.rfind("fuzz.fnt:", 0) == 0,
+                          "a refusal that does not name the file");
     }
     bw::AutoreleasePool::current().drain();
     BW_FUZZ_CHECK(bw::Ref::liveCount() == live, "engine objects outlived the input");

@@ -3,6 +3,7 @@
 // either refused with a message or read into values every accessor can walk; a pack's frames lie
 // inside its texture; a particle system never holds more than its maximum. Nothing outlives an
 // input.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,11 @@ void walk(const bw::PlistValue& v, int depth) {
     for (const bw::PlistValue& item : v.items()) walk(item, depth + 1);
 }
 
-void framesOf(const std::string& text, bw::Texture2D* texture) {
+bool finite(float v) {
+    return std::isfinite(v);
+}
+
+void framesOf(const bw::PlistValue& root, const std::string& text, bw::Texture2D* texture) {
     bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
     cache->removeSpriteFrames();
     std::string error;
@@ -49,6 +54,26 @@ void framesOf(const std::string& text, bw::Texture2D* texture) {
         BW_FUZZ_CHECK(!error.empty(), "a refused pack gives no reason");
         BW_FUZZ_CHECK(cache->getSpriteFrameCount() == 0, "a refused pack added frames");
         return;
+    }
+    const float side = static_cast<float>(kTextureSide);
+    const bw::PlistValue* frames = root.find("frames");
+    BW_FUZZ_CHECK(frames != nullptr, "a pack read without its frames");
+    BW_FUZZ_CHECK(cache->getSpriteFrameCount() == frames->keys().size(), "frames lost or made up");
+    for (const std::string& name : frames->keys()) {
+        const bw::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+        BW_FUZZ_CHECK(frame != nullptr, "a frame of the pack is missing");
+        const bw::Rect& r = frame->getRect();
+        const float w = frame->isRotated() ? r.size.height : r.size.width;
+        const float h = frame->isRotated() ? r.size.width : r.size.height;
+        BW_FUZZ_CHECK(finite(r.origin.x) && finite(r.origin.y) && finite(w) && finite(h),
+                      "a frame rectangle that is not finite");
+        BW_FUZZ_CHECK(r.origin.x >= 0 && r.origin.y >= 0 && w > 0 && h > 0 &&
+                          r.origin.x + w <= side && r.origin.y + h <= side,
+                      "a frame outside its texture");
+        const bw::Size& original = frame->getOriginalSize();
+        BW_FUZZ_CHECK(finite(original.width) && finite(original.height) &&
+                          finite(frame->getOffset().x) && finite(frame->getOffset().y),
+                      "a frame with a size or offset that is not finite");
     }
     cache->removeSpriteFrames();
 }
@@ -94,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The size of the game's packs; a render target has no pixels to fill.
             bw::RefPtr<bw::Texture2D> texture(
                 bw::Texture2D::createRenderTarget(kTextureSide, kTextureSide));
-            framesOf(text, texture.get());
+            framesOf(*root, text, texture.get());
             particlesOf(*root, texture.get());
         }
     }

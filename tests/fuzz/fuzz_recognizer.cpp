@@ -133,7 +133,8 @@ void checkResample(const Path2D& path) {
     BW_FUZZ_CHECK(std::fabs(out.back().x - path.back().x) <= slack &&
                       std::fabs(out.back().y - path.back().y) <= slack,
                   "resampling does not end on the stroke's last point");
-    for (const Point2D& p : out) BW_FUZZ_CHECK(finite(p), "a finite stroke resamples to non-finite points");
+    for (const Point2D& p : out)
+        BW_FUZZ_CHECK(finite(p), "a finite stroke resamples to non-finite points");
 }
 
 }  // namespace
@@ -173,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MultiStrokePath strokes(count);
             for (std::size_t i = 0; i < all.size(); ++i)
                 strokes[i * count / all.size()].push_back(all[i]);
-            checkAnswer(multistrokes().Multirecognize(strokes, (data[0] & 8) ? "protractor" : "dollar"));
+            checkAnswer(
+                multistrokes().Multirecognize(strokes, (data[0] & 8) ? "protractor" : "dollar"));
             break;
         }
     }

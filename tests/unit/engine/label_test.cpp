@@ -113,6 +113,60 @@ TEST_F(LabelTest, FontCutShortAtALineEndIsRefused) {
     EXPECT_NE(BitmapFont::parse(shipped, "font_default.fnt", &error), nullptr) << error;
 }
 
+// strtod reads "nan" and "inf", and a NaN passes every range check; a kerning pair must be two
+// code points. Each is refused at its own line rather than cast into an index or a key.
+TEST_F(LabelTest, NonFiniteNumbersAndKerningsBeyondUnicodeAreRefusedAtTheirLine) {
+    const std::string common = "common lineHeight=40 base=30 scaleW=128 scaleH=64 pages=1\n";
+    const std::string page = "page id=0 file=\"f.png\"\n";
+    const std::string chars = "chars count=1\n";
+    const std::string glyph =
+        "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"line height nan", "common lineHeight=nan base=30 pages=1\n", ":1:"},
+        {"pages nan", "common lineHeight=40 base=30 pages=nan\n", ":1:"},
+        {"page id nan", common + "page id=nan file=\"f.png\"\n", ":2:"},
+        {"char id nan",
+         common + page + chars +
+             "char id=nan x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 "
+             "xadvance=1\n",
+         ":4:"},
+        {"char page nan",
+         common + page + chars +
+             "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 "
+             "xadvance=1 page=nan\n",
+         ":4:"},
+        {"advance inf",
+         common + page + chars +
+             "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 "
+             "xadvance=inf\n",
+         ":4:"},
+        {"kerning beyond 32 bits",
+         common + page + chars + glyph +
+             "kerning first=8888888888888888888888 second=65 amount=1\n",
+         ":5:"},
+        {"kerning beyond Unicode",
+         common + page + chars + glyph + "kerning first=65 second=1114112 amount=1\n", ":5:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(BitmapFont::parse(c.text, "bad.fnt", &error), nullptr);
+        EXPECT_NE(error.find(std::string("bad.fnt") + c.line), std::string::npos) << error;
+    }
+    // The last code point is still a kerning pair.
+    std::string error;
+    RefPtr<BitmapFont> font(BitmapFont::parse(
+        common + page + chars + glyph + "kerning first=65 second=1114111 amount=2\n", "ok.fnt",
+        &error));
+    ASSERT_TRUE(font) << error;
+    EXPECT_FLOAT_EQ(font->getKerning(65, 0x10FFFF), 2);
+}
+
 TEST_F(LabelTest, TwoLinesAreTheWidestLineByTwoLineHeightsAndAlignWithinIt) {
     writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
     Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), "AB\nA");

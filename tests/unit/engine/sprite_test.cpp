@@ -194,6 +194,11 @@ TEST_F(SpriteTest, BrokenPacksAreRefusedWholeWithTheFileNamed) {
         {"malformed rect", pack("{{0,0},{4}}"), "a.png"},
         {"outside the texture", pack("{{60,0},{8,8}}"), "outside"},
         {"empty rect", pack("{{0,0},{0,8}}"), "a.png"},
+        // A NaN passes every comparison with the texture's bounds; an infinity is no size.
+        {"NaN origin", pack("{{nan,0},{8,8}}"), "a.png"},
+        {"NaN width", pack("{{0,0},{NAN,8}}"), "a.png"},
+        {"infinite height", pack("{{0,0},{8,inf}}"), "a.png"},
+        {"beyond a float", pack("{{0,0},{8,1e39}}"), "a.png"},
         {"value without key", "<plist><dict><key>frames</key></dict></plist>", "no value"},
     };
     Texture2D* texture = Texture2D::createRenderTarget(64, 32);
