@@ -5,6 +5,8 @@
 #include "engine/StbImage.h"
 
 #include <climits>
+#include <cstring>
+#include <vector>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -22,6 +24,34 @@
 #endif
 
 namespace bw {
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// The PNG without its empty IDAT chunks, or an empty vector when it has none. An empty IDAT is
+// allowed and carries nothing, but stb reads it as a copy of zero bytes into the compressed
+// buffer it has not allocated yet (a null pointer handed to memcpy).
+std::vector<std::uint8_t> withoutEmptyIdat(const std::uint8_t* bytes, std::size_t size) {
+    std::vector<std::uint8_t> out;
+    std::size_t copied = 0;  // bytes before this offset are in `out` (once it is in use)
+    for (std::size_t at = 8; size >= 12 && at <= size - 12;) {
+        const std::size_t length = bigEndian32(bytes + at);
+        if (length > size - at - 12) break;  // cut short: stb reports it
+        if (length == 0 && std::memcmp(bytes + at + 4, "IDAT", 4) == 0) {
+            out.insert(out.end(), bytes + copied, bytes + at);
+            copied = at + 12;
+        }
+        at += 12 + length;
+    }
+    if (copied == 0) return {};
+    out.insert(out.end(), bytes + copied, bytes + size);
+    return out;
+}
+
+}  // namespace
 
 std::uint8_t* decodePngRgba(const std::uint8_t* bytes, std::size_t size, int* width, int* height,
                             const char** reason) {
@@ -29,6 +59,11 @@ std::uint8_t* decodePngRgba(const std::uint8_t* bytes, std::size_t size, int* wi
     if (!bytes || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         *reason = "empty or too large";
         return nullptr;
+    }
+    const std::vector<std::uint8_t> cleaned = withoutEmptyIdat(bytes, size);
+    if (!cleaned.empty()) {
+        bytes = cleaned.data();
+        size = cleaned.size();
     }
     int channels = 0;
     stbi_uc* pixels =

@@ -135,6 +135,26 @@ TEST_F(SpriteTest, OnlyWholePngFilesWithinTheSizeLimitLoad) {
     EXPECT_NE(Texture2D::createWithFile(writeFile("copy.png", png)), nullptr);
 }
 
+// An IDAT chunk may be empty; such a file is the same picture as without it (and the decoder
+// must not be handed a copy into a buffer it has not made yet: the sanitizers see that).
+TEST_F(SpriteTest, EmptyIdatChunksDoNotChangeThePicture) {
+    const std::string png = bytesOf(writePng("plain.png", 3, 2, Color4B(255, 0, 0, 128)));
+    const std::size_t idat = png.find("IDAT") - 4;
+    const std::string empty = bigEndian(0) + "IDAT" + bigEndian(0x35AF061E);
+    const std::string before = png.substr(0, idat) + empty + png.substr(idat);
+    const std::size_t end = png.find("IEND") - 4;
+    const std::string twice = png.substr(0, end) + empty + empty + png.substr(end);
+    Texture2D* plain = Texture2D::createWithFile(writeFile("a.png", png));
+    ASSERT_NE(plain, nullptr);
+    for (const std::string& bytes : {before, twice}) {
+        Texture2D* t = Texture2D::createWithFile(writeFile("empty-idat.png", bytes));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), 3);
+        EXPECT_EQ(t->getPixelsHigh(), 2);
+        EXPECT_EQ(t->getPixels(), plain->getPixels());
+    }
+}
+
 // The limit is the renderer's: 4096 without a GPU, the GPU's own answer otherwise.
 TEST_F(SpriteTest, TextureSizeLimitIsTheRenderers) {
     EXPECT_NE(Texture2D::createWithFile(writePng("4096.png", 4096, 1, Color4B())), nullptr);
