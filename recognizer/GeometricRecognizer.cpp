@@ -415,7 +415,10 @@ double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
         b += v1[i] * v2[i + 1] - v1[i + 1] * v2[i];
     }
     const double angle = std::atan(b / a);
-    return std::acos(a * std::cos(angle) + b * std::sin(angle));
+    // Rounding can take the cosine of two equal vectors a hair past 1, and acos of that is not
+    // a number, which never wins: a stroke that is exactly a template would miss it.
+    const double cosine = a * std::cos(angle) + b * std::sin(angle);
+    return std::acos(cosine > 1.0 ? 1.0 : cosine < -1.0 ? -1.0 : cosine);
 }
 
 namespace {

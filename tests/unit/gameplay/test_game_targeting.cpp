@@ -36,11 +36,9 @@ class TargetingTest : public headless::GameTest {
 
 TEST_F(TargetingTest, TheTemplateStrokesNameTheirOwnShapes) {
     // The autoplay and these tests draw a template of a shape; it must come back as that shape
-    // through the real recognizer. NOTE: no drawing of z (16) or star (20) comes back as
-    // itself today (they read as f1 and m1); the recognizer's owners have been told.
+    // through the real recognizer.
     startManager(2);
     for (int type = 1; type <= 20; ++type) {
-        if (type == 16 || type == 20) continue;
         SCOPED_TRACE(type);
         manager->arrElements.clear();
         manager->arrWeapons.clear();

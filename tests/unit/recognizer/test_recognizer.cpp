@@ -7,6 +7,7 @@
 
 #include "RecognizerTestUtil.h"
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/ShapeTypes.h"
 
 using namespace DollarRecognizer;
 using namespace bwtest;
@@ -266,6 +267,25 @@ TEST(Recognize, ExactMatchScoresTheLargestDouble) {
         EXPECT_EQ(res.score, DBL_MAX);
     }
     ASSERT_TRUE(found);
+}
+
+TEST(Recognize, EveryBuiltInDrawingReadsAsItsOwnShape) {
+    // A stroke that is exactly a template meets it at a cosine that rounding can push a hair
+    // past 1; it must still be the nearest (it used to read as another shape: circle as
+    // square1, triangle as circle, z as f1, star as m1).
+    GeometricRecognizer r;
+    r.loadTemplates();
+    r.activateTemplatesAll();
+    int selfMatches = 0;
+    for (const GestureTemplate& t : GeometricRecognizer::builtInTemplates()) {
+        SCOPED_TRACE(t.name);
+        const RecognitionResult res = r.recognize(t.points, "protractor");
+        EXPECT_EQ(shapeTypeOfName(res.name), shapeTypeOfName(t.name));
+        EXPECT_FALSE(std::isnan(r.optimalCosineDistance(r.vectorize(r.normalizePath(t.points)),
+                                                        r.vectorize(r.normalizePath(t.points)))));
+        selfMatches += res.score == DBL_MAX;
+    }
+    EXPECT_GT(selfMatches, 0);
 }
 
 // The plain scan of the description, written out here, against the real matcher: same winner,
