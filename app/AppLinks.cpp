@@ -17,11 +17,13 @@ void installAppLinks() {
     installGameLinks();
     SceneHandler* scenes = SceneHandler::sharedSceneHandler();
     scenes->setPlayingSceneFactory([] { return PlayingSword::scene(); });
-    Common::setCurrentSceneIdSource([] { return SceneHandler::sharedSceneHandler()->getCurSceneID(); });
+    Common::setCurrentSceneIdSource(
+        [] { return SceneHandler::sharedSceneHandler()->getCurSceneID(); });
     GameManager::setLevelUpPopup([](bw::Node* layer) {
         PopupLevelUp* popup = PopupLevelUp::create(layer, {}, CommonGame::mWeaponType);
         if (popup && layer->getParent())
-            layer->getParent()->addChild(popup, PopupParent::kZOrderOnScene, PopupParent::kTagPopup);
+            layer->getParent()->addChild(popup, PopupParent::kZOrderOnScene,
+                                         PopupParent::kTagPopup);
     });
 
     CommonJavaWrapper::Links back;
@@ -35,10 +37,12 @@ void installAppLinks() {
         return PopupConfirm::create(owner, std::move(yesAction), std::move(noAction));
     };
     back.setSpriteText = [](bw::Node* popup, int number, bw::Vec2 position) {
-        if (auto* confirm = dynamic_cast<PopupConfirm*>(popup)) confirm->setSpriteText(number, position);
+        if (auto* confirm = dynamic_cast<PopupConfirm*>(popup))
+            confirm->setSpriteText(number, position);
     };
     back.setText = [](bw::Node* popup, const char* name, float scale, bw::Vec2 position) {
-        if (auto* confirm = dynamic_cast<PopupConfirm*>(popup)) confirm->setText(name, scale, position);
+        if (auto* confirm = dynamic_cast<PopupConfirm*>(popup))
+            confirm->setText(name, scale, position);
     };
     back.runSceneWithID = [](int id) { SceneHandler::sharedSceneHandler()->runSceneWithID(id); };
     CommonJavaWrapper::setLinks(std::move(back));

@@ -12,13 +12,13 @@
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
+#include "screens/MainMenu.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupGameOver.h"
 #include "screens/PopupLevelUp.h"
 #include "screens/PopupMore.h"
 #include "screens/PopupPause.h"
-#include "screens/MainMenu.h"
 #include "screens/SceneHandler.h"
 
 namespace {
@@ -97,8 +97,9 @@ bool Autoplay::handlePopup(bw::Node* popup) {
     if (auto* levelUp = dynamic_cast<PopupLevelUp*>(popup)) {
         if (CommonGame::mBonusPoint > 0) {
             // Spread the points: attack first, then max life, speed and range in turn.
-            static const PopupLevelUp::Stat order[] = {PopupLevelUp::kAttack, PopupLevelUp::kMaxLife,
-                                                       PopupLevelUp::kSpeed, PopupLevelUp::kRange};
+            static const PopupLevelUp::Stat order[] = {PopupLevelUp::kAttack,
+                                                       PopupLevelUp::kMaxLife, PopupLevelUp::kSpeed,
+                                                       PopupLevelUp::kRange};
             const int spent = levelUp->getAdded(PopupLevelUp::kAttack) +
                               levelUp->getAdded(PopupLevelUp::kMaxLife) +
                               levelUp->getAdded(PopupLevelUp::kSpeed) +
@@ -166,7 +167,8 @@ void Autoplay::drawStroke() {
 
     int shape = lowest->getElementShapeType();
     if (std::uniform_real_distribution<float>(0, 1)(rng_) >= desc_.accuracy) {
-        const int other = std::uniform_int_distribution<int>(1, DollarRecognizer::kShapeTypeCount - 1)(rng_);
+        const int other =
+            std::uniform_int_distribution<int>(1, DollarRecognizer::kShapeTypeCount - 1)(rng_);
         shape = other >= shape ? other + 1 : other;  // any shape but the target's
     }
     const std::vector<bw::Vec2> points = makeStroke(shape);
@@ -217,9 +219,9 @@ std::vector<bw::Vec2> Autoplay::makeStroke(int shapeType) {
     const double extent = std::max({maxX - minX, maxY - minY, 1e-6});
     std::uniform_real_distribution<float> unit(0, 1);
     const bw::Size screen = Common::getScreenSize();
-    const float size = 180 + 140 * unit(rng_);           // points across the longer side
-    const float stretch = 0.9f + 0.2f * unit(rng_);       // a little wider or taller
-    const float slant = (unit(rng_) - 0.5f) * 0.17f;      // about +-5 degrees
+    const float size = 180 + 140 * unit(rng_);        // points across the longer side
+    const float stretch = 0.9f + 0.2f * unit(rng_);   // a little wider or taller
+    const float slant = (unit(rng_) - 0.5f) * 0.17f;  // about +-5 degrees
     const float cx = screen.width * (0.3f + 0.4f * unit(rng_));
     const float cy = screen.height * (0.35f + 0.3f * unit(rng_));
     std::normal_distribution<float> jitter(0, 1.5f);

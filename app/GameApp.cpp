@@ -23,9 +23,8 @@ bool GameApp::applicationDidFinishLaunching() {
         bw::seedRandom(*seed_);
         srand48(static_cast<long>(*seed_));
     }
-    SceneHandler::sharedSceneHandler()->runSceneWithID(Common::isAndroid()
-                                                           ? SceneHandler::kSceneLoading
-                                                           : SceneHandler::kSceneMainMenu);
+    SceneHandler::sharedSceneHandler()->runSceneWithID(
+        Common::isAndroid() ? SceneHandler::kSceneLoading : SceneHandler::kSceneMainMenu);
     return true;
 }
 

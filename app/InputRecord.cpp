@@ -10,10 +10,14 @@ namespace {
 
 const char* phaseName(bw::TouchPhase phase) {
     switch (phase) {
-        case bw::TouchPhase::Began: return "began";
-        case bw::TouchPhase::Moved: return "moved";
-        case bw::TouchPhase::Ended: return "ended";
-        case bw::TouchPhase::Cancelled: return "cancelled";
+        case bw::TouchPhase::Began:
+            return "began";
+        case bw::TouchPhase::Moved:
+            return "moved";
+        case bw::TouchPhase::Ended:
+            return "ended";
+        case bw::TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "moved";
 }
@@ -34,11 +38,16 @@ bool parsePhase(const std::string& word, bw::TouchPhase& phase) {
 
 const char* keyName(bw::KeyCode key) {
     switch (key) {
-        case bw::KeyCode::Back: return "back";
-        case bw::KeyCode::Menu: return "menu";
-        case bw::KeyCode::Enter: return "enter";
-        case bw::KeyCode::Space: return "space";
-        case bw::KeyCode::Other: return "other";
+        case bw::KeyCode::Back:
+            return "back";
+        case bw::KeyCode::Menu:
+            return "menu";
+        case bw::KeyCode::Enter:
+            return "enter";
+        case bw::KeyCode::Space:
+            return "space";
+        case bw::KeyCode::Other:
+            return "other";
     }
     return "other";
 }
@@ -77,7 +86,9 @@ std::string formatInputEvent(const InputRecordEvent& event) {
     return line;
 }
 
-InputRecorder::~InputRecorder() { close(); }
+InputRecorder::~InputRecorder() {
+    close();
+}
 
 bool InputRecorder::open(const std::string& path, std::uint32_t seed, int width, int height,
                          std::string& error) {
@@ -159,7 +170,8 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
         if (kind == "touch") {
             bw::TouchPoint p;
             while (words >> p.id) {
-                if (!(words >> p.position.x >> p.position.y)) return fail("a finger needs id, x and y");
+                if (!(words >> p.position.x >> p.position.y))
+                    return fail("a finger needs id, x and y");
                 event.input.points.push_back(p);
             }
             if (event.input.points.empty()) return fail("a touch without a finger");
@@ -168,7 +180,8 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
             if (!(words >> event.hostCode)) return fail("a host event needs its code");
         } else if (kind == "key") {
             event.input.isKey = true;
-            if (!(words >> a) || !parseKey(a, event.input.key)) return fail("unknown key '" + a + "'");
+            if (!(words >> a) || !parseKey(a, event.input.key))
+                return fail("unknown key '" + a + "'");
             if (!(words >> b) || (b != "down" && b != "up")) return fail("a key is 'down' or 'up'");
             event.input.pressed = b == "down";
         } else {

@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
     const int status = bwhost::runDesktopHost(argc, argv, desc);
     if (recorder) recorder->close();
     if (bot || replay)
-        std::printf("{\"level\": %d, \"score\": %d, \"strokes\": %d, \"level_ups\": %d, "
-                    "\"game_overs\": %d}\n",
-                    static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
-                    bot ? bot->strokes() : 0, bot ? bot->levelUpsHandled() : 0,
-                    bot ? bot->gameOvers() : 0);
+        std::printf(
+            "{\"level\": %d, \"score\": %d, \"strokes\": %d, \"level_ups\": %d, "
+            "\"game_overs\": %d}\n",
+            static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
+            bot ? bot->strokes() : 0, bot ? bot->levelUpsHandled() : 0, bot ? bot->gameOvers() : 0);
     return status;
 }

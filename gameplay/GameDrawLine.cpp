@@ -44,6 +44,7 @@ void GameDrawLine::prepareToRemove() {
     if (!nodeParent) return;
     // The delayed step holds the stroke until it has run (or until its action is dropped).
     bw::RefPtr<GameDrawLine> self(this);
-    nodeParent->runAction(bw::Sequence::create(
-        {bw::DelayTime::create(0.75f), bw::CallFunc::create([self] { self->setIsCleanup(true); })}));
+    nodeParent->runAction(
+        bw::Sequence::create({bw::DelayTime::create(0.75f),
+                              bw::CallFunc::create([self] { self->setIsCleanup(true); })}));
 }

@@ -131,7 +131,9 @@ void PlayingParent::addListeners() {
     schedule([this](float dt) { _update(dt); }, "playing_update");
 }
 
-void PlayingParent::removeListeners() { unschedule("playing_update"); }
+void PlayingParent::removeListeners() {
+    unschedule("playing_update");
+}
 
 void PlayingParent::_createManager() {
     gameManager = GameManager::create(this);
@@ -191,8 +193,8 @@ void PlayingParent::_updateScore() {
     const float s = scoreScale(CommonGame::lCurScore);
     lblScore->setScale(s);
     lblScore->setString(Common::getScoreWithFormat(CommonGame::lCurScore));
-    lblScore->runAction(
-        bw::Sequence::create({bw::ScaleTo::create(0.15f, s * 1.25f), bw::ScaleTo::create(0.15f, s)}));
+    lblScore->runAction(bw::Sequence::create(
+        {bw::ScaleTo::create(0.15f, s * 1.25f), bw::ScaleTo::create(0.15f, s)}));
 }
 
 void PlayingParent::_checkGameOver() {

@@ -81,7 +81,9 @@ void PlayingSword::_strokeCleanup(float) {
     });
 }
 
-void PlayingSword::dropAllStrokes() { arrDrawLines.clear(); }
+void PlayingSword::dropAllStrokes() {
+    arrDrawLines.clear();
+}
 
 int PlayingSword::_getNearestDrawLineIndexByPrevLocation(bw::Vec2 location) const {
     for (std::size_t i = 0; i < arrDrawLines.size(); ++i) {
@@ -127,9 +129,9 @@ void PlayingSword::customTouchesEnded(const std::vector<bw::Touch*>& touches, bw
         line->prepareToRemove();
         const std::vector<bw::Vec2> points = line->getArrPos();
         bw::RefPtr<GameDrawLine> keep = line;
-        runAction(bw::Sequence::create({bw::DelayTime::create(0.25f),
-                                        bw::CallFunc::create([this, points, keep] {
-                                            if (gameManager) gameManager->touchProcess(points);
-                                        })}));
+        runAction(bw::Sequence::create(
+            {bw::DelayTime::create(0.25f), bw::CallFunc::create([this, points, keep] {
+                 if (gameManager) gameManager->touchProcess(points);
+             })}));
     }
 }

@@ -9,19 +9,13 @@
 #include "platform/CommonPlatform.h"
 #include "screens/PopupMore.h"
 #include "screens/SceneHandler.h"
+#include "screens/ScreenButtons.h"
 
 namespace {
 
 constexpr int kTagMainLayer = 1;
 constexpr int kTagOn = 1;
 constexpr int kTagOff = 2;
-
-bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
-    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
-                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
-}
-
-void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
 
 }  // namespace
 
@@ -56,17 +50,17 @@ void MainMenu::addTop() {
     soundToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_sound_on.png");
     musicToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_music_on.png");
 
-    auto* music = bw::MenuItemSprite::create(musicToggle_, nullptr,
-                                             [this](bw::Ref* s) { _cbMusic(s); });
-    auto* sound = bw::MenuItemSprite::create(soundToggle_, nullptr,
-                                             [this](bw::Ref* s) { _cbSound(s); });
-    auto* leaderboard = makeButton("buttons/btn_leaderboard.png",
-                                   "buttons/btn_leaderboard_clicked.png",
-                                   [this](bw::Ref* s) { _cbLeaderBoard(s); });
-    auto* rate = makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
-                            [this](bw::Ref* s) { _cbRate(s); });
-    auto* more = makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
-                            [this](bw::Ref* s) { _cbMore(s); });
+    auto* music =
+        bw::MenuItemSprite::create(musicToggle_, nullptr, [this](bw::Ref* s) { _cbMusic(s); });
+    auto* sound =
+        bw::MenuItemSprite::create(soundToggle_, nullptr, [this](bw::Ref* s) { _cbSound(s); });
+    auto* leaderboard =
+        screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
+                            [this](bw::Ref* s) { _cbLeaderBoard(s); });
+    auto* rate = screens::makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
+                                     [this](bw::Ref* s) { _cbRate(s); });
+    auto* more = screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
+                                     [this](bw::Ref* s) { _cbMore(s); });
     bw::Menu* menu = bw::Menu::create({music, sound, leaderboard, rate, more});
     if (!Common::isAvailableGameCenter()) {
         menu->removeChild(leaderboard, true);
@@ -86,7 +80,8 @@ void MainMenu::addTop() {
 
 void MainMenu::addMid() {
     const bw::Size size = Common::getScreenSize();
-    auto* play = playButton_ = makeButton("buttons/btn_play.png", "buttons/btn_play_clicked.png",
+    auto* play = playButton_ =
+        screens::makeButton("buttons/btn_play.png", "buttons/btn_play_clicked.png",
                             [this](bw::Ref*) { _cbModePlay(); });
     bw::Menu* menu = bw::Menu::create({play});
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.6f));
@@ -97,9 +92,11 @@ void MainMenu::_displayByTag(bw::Sprite* toggle, int kind) {
     if (!toggle) return;
     const bool on = toggle->getTag() == kTagOn;
     if (kind == kKindMusic)
-        Common::setSpriteFrame(toggle, on ? "buttons/btn_music_on.png" : "buttons/btn_music_off.png");
+        Common::setSpriteFrame(toggle,
+                               on ? "buttons/btn_music_on.png" : "buttons/btn_music_off.png");
     else
-        Common::setSpriteFrame(toggle, on ? "buttons/btn_sound_on.png" : "buttons/btn_sound_off.png");
+        Common::setSpriteFrame(toggle,
+                               on ? "buttons/btn_sound_on.png" : "buttons/btn_sound_off.png");
 }
 
 void MainMenu::_toggleBtn(bw::Sprite* toggle, int kind) {
@@ -124,23 +121,23 @@ void MainMenu::_cbSound(bw::Ref*) {
 }
 
 void MainMenu::_cbLeaderBoard(bw::Ref*) {
-    click();
+    screens::playClick();
     Common::openLeaderBoardByType("");
 }
 
 void MainMenu::_cbRate(bw::Ref*) {
-    click();
+    screens::playClick();
     CommonPlatform::sharedPlatform()->goRating();
 }
 
 void MainMenu::_cbMore(bw::Ref*) {
-    click();
+    screens::playClick();
     if (PopupMore* popup = PopupMore::create(this))
         getParent()->addChild(popup, PopupParent::kZOrderOnScene, PopupParent::kTagPopup);
 }
 
 void MainMenu::_cbModePlay() {
-    click();
+    screens::playClick();
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);
 }
 

@@ -3,8 +3,8 @@
 // rating and more-games buttons (the last three only where the game service is available).
 #pragma once
 
-#include "engine/Scene.h"
 #include "engine/Menu.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 
 class MainMenu : public bw::LayerColor {

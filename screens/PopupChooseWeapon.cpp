@@ -14,26 +14,38 @@
 #include "game/CommonStorage.h"
 #include "screens/PopupConfirm.h"
 #include "screens/SceneHandler.h"
+#include "screens/ScreenButtons.h"
 
 namespace {
 
 const char* const kWeaponImages[18] = {
-    "playing/weapons/weapon_l1_sword.png",          "playing/weapons/weapon_l1_sword_black.png",
-    "playing/weapons/weapon_l1_dagger.png",         "playing/weapons/weapon_l1_darkness_sword.png",
-    "playing/weapons/weapon_l2_bastard_sword.png",  "playing/weapons/weapon_l2_normal_sabre.png",
-    "playing/weapons/weapon_l2_emerald_dagger.png", "playing/weapons/weapon_l2_katana.png",
-    "playing/weapons/weapon_l2_kukri.png",          "playing/weapons/weapon_l3_blade.png",
-    "playing/weapons/weapon_l3_great_falchion.png", "playing/weapons/weapon_l3_rapier.png",
-    "playing/weapons/weapon_l3_special_sabre.png",  "playing/weapons/weapon_l3_claw.png",
-    "playing/weapons/weapon_l4_strange_sword.png",  "playing/weapons/weapon_l4_sun_sword.png",
-    "playing/weapons/weapon_l4_super_chakram.png",  "playing/weapons/weapon_l4_great_sword_green.png",
+    "playing/weapons/weapon_l1_sword.png",
+    "playing/weapons/weapon_l1_sword_black.png",
+    "playing/weapons/weapon_l1_dagger.png",
+    "playing/weapons/weapon_l1_darkness_sword.png",
+    "playing/weapons/weapon_l2_bastard_sword.png",
+    "playing/weapons/weapon_l2_normal_sabre.png",
+    "playing/weapons/weapon_l2_emerald_dagger.png",
+    "playing/weapons/weapon_l2_katana.png",
+    "playing/weapons/weapon_l2_kukri.png",
+    "playing/weapons/weapon_l3_blade.png",
+    "playing/weapons/weapon_l3_great_falchion.png",
+    "playing/weapons/weapon_l3_rapier.png",
+    "playing/weapons/weapon_l3_special_sabre.png",
+    "playing/weapons/weapon_l3_claw.png",
+    "playing/weapons/weapon_l4_strange_sword.png",
+    "playing/weapons/weapon_l4_sun_sword.png",
+    "playing/weapons/weapon_l4_super_chakram.png",
+    "playing/weapons/weapon_l4_great_sword_green.png",
 };
 
-void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
+std::string fmt(int value) {
+    return Common::getScoreWithFormat(value);
+}
 
-std::string fmt(int value) { return Common::getScoreWithFormat(value); }
-
-bw::Sprite* frameSprite(const char* frame) { return bw::Sprite::createWithSpriteFrameName(frame); }
+bw::Sprite* frameSprite(const char* frame) {
+    return bw::Sprite::createWithSpriteFrameName(frame);
+}
 
 bw::Label* leftLabel(const char* text, float scale, bw::Vec2 position) {
     bw::Label* label = Common::createBMFont(text, "font_default.fnt");
@@ -51,7 +63,9 @@ bw::Vec2 centreOf(bw::Node* node) {
 
 }  // namespace
 
-PopupChooseWeapon* PopupChooseWeapon::create() { return makePopup<PopupChooseWeapon>(nullptr); }
+PopupChooseWeapon* PopupChooseWeapon::create() {
+    return makePopup<PopupChooseWeapon>(nullptr);
+}
 
 PopupChooseWeapon* PopupChooseWeapon::create(bw::Node* owner, Action go) {
     PopupChooseWeapon* popup = makePopup<PopupChooseWeapon>(owner);
@@ -148,28 +162,26 @@ void PopupChooseWeapon::_initView() {
 
 void PopupChooseWeapon::_addButtons() {
     const bw::Size size = Common::getScreenSize();
-    goButton_ = bw::MenuItemSprite::create(frameSprite("buttons/btn_go.png"),
-                                           frameSprite("buttons/btn_go_clicked.png"),
-                                           frameSprite("buttons/btn_go_disabled.png"),
-                                           [this](bw::Ref*) { _cbGo(); });
+    goButton_ = bw::MenuItemSprite::create(
+        frameSprite("buttons/btn_go.png"), frameSprite("buttons/btn_go_clicked.png"),
+        frameSprite("buttons/btn_go_disabled.png"), [this](bw::Ref*) { _cbGo(); });
     bw::Menu* goMenu = bw::Menu::create({goButton_});
     goMenu->setPosition(bw::Vec2(size.width * 0.9f, size.height * 0.94f));
     addChild(goMenu, 9, kTagMenu);
 
-    auto* home = bw::MenuItemSprite::create(frameSprite("buttons/btn_home.png"),
-                                            frameSprite("buttons/btn_home_clicked.png"),
-                                            [](bw::Ref*) {
-                                                click();
-                                                SceneHandler::sharedSceneHandler()->runSceneWithID(
-                                                    SceneHandler::kSceneMainMenu);
-                                            });
+    auto* home = bw::MenuItemSprite::create(
+        frameSprite("buttons/btn_home.png"), frameSprite("buttons/btn_home_clicked.png"),
+        [](bw::Ref*) {
+            screens::playClick();
+            SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
+        });
     bw::Menu* homeMenu = bw::Menu::create({home});
     homeMenu->setPosition(bw::Vec2(size.width * 0.1f, size.height * 0.94f));
     addChild(homeMenu, 9, kTagMenu);
 }
 
 void PopupChooseWeapon::_cbGo() {
-    click();
+    screens::playClick();
     const int level = levels_[selectedLevel_];
     const int type = weaponTypes_[selectedWeapon_];
     CommonStorage::sharedStorage()->setSaveLastSelectedLevel(level);
@@ -455,7 +467,7 @@ void PopupChooseWeapon::tableCellTouched(bw::TableView* table, bw::TableViewCell
                 if (bw::Node* m = b->getChildByTag(kTagMarker)) m->setVisible(false);
         }
     }
-    click();
+    screens::playClick();
     if (weaponList) {
         selectedWeapon_ = static_cast<int>(cell->getIdx());
         _updateWeaponStats();
@@ -488,14 +500,14 @@ void PopupChooseWeapon::updateScroll(float x, bw::Sprite* left, bw::Sprite* righ
         return;
     }
     left->setVisible(true);
-    const double raw =
-        (count - 1) * static_cast<double>(cellWidth_) - Common::getScreenSize().width + cellWidth_ / 2;
+    const double raw = (count - 1) * static_cast<double>(cellWidth_) -
+                       Common::getScreenSize().width + cellWidth_ / 2;
     const int limit = std::abs(static_cast<int>(raw));
     right->setVisible(!(std::fabs(x) >= limit));
 }
 
 void PopupChooseWeapon::_cbUnlockWeapon(int index) {
-    click();
+    screens::playClick();
     const bw::Size size = Common::getScreenSize();
     PopupConfirm* confirm =
         PopupConfirm::create(this, [this, index](bw::Ref*) { _cbUnlockWeaponYes(index); });
@@ -527,15 +539,16 @@ void PopupChooseWeapon::_cbUnlockWeaponYes(int index) {
             for (int tag : {kTagLock, kTagPriceTag, kTagCoin, kTagMenu})
                 if (bw::Node* child = bg->getChildByTag(tag)) {
                     if (tag == kTagLock)
-                        lockPosition = convertToNodeSpace(bg->convertToWorldSpace(child->getPosition()));
+                        lockPosition =
+                            convertToNodeSpace(bg->convertToWorldSpace(child->getPosition()));
                     child->setVisible(false);
                 }
             if (bw::Sprite* open = frameSprite("playing/others/playing_unlock.png")) {
                 open->setPosition(lockPosition);
                 addChild(open, 9);
                 open->runAction(bw::Spawn::create(
-                    {bw::Sequence::create({bw::MoveBy::create(1.0f, bw::Vec2(0, 100)),
-                                           bw::RemoveSelf::create()}),
+                    {bw::Sequence::create(
+                         {bw::MoveBy::create(1.0f, bw::Vec2(0, 100)), bw::RemoveSelf::create()}),
                      bw::FadeOut::create(1.0f)}));
             }
         }

@@ -6,17 +6,11 @@
 #include "engine/Menu.h"
 #include "fx/CommonSound.h"
 #include "game/Common.h"
+#include "screens/ScreenButtons.h"
 
-namespace {
-
-bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
-    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
-                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
+PopupConfirm* PopupConfirm::create() {
+    return makePopup<PopupConfirm>(nullptr);
 }
-
-}  // namespace
-
-PopupConfirm* PopupConfirm::create() { return makePopup<PopupConfirm>(nullptr); }
 
 PopupConfirm* PopupConfirm::create(bw::Node* owner, Action yes) {
     PopupConfirm* popup = makePopup<PopupConfirm>(owner);
@@ -35,27 +29,38 @@ PopupConfirm* PopupConfirm::create(bw::Node* owner, Action yes, Action no) {
 
 const char* PopupConfirm::textFrameFor(int number) {
     switch (number) {
-        case 1: return "setting/popup_text_restart.png";
-        case 2: return "setting/popup_text_save.png";
-        case 3: return "setting/popup_text_change_weapon.png";
-        case 4: return "setting/popup_text_unlock.png";
-        default: return "setting/popup_text_exit.png";
+        case 1:
+            return "setting/popup_text_restart.png";
+        case 2:
+            return "setting/popup_text_save.png";
+        case 3:
+            return "setting/popup_text_change_weapon.png";
+        case 4:
+            return "setting/popup_text_unlock.png";
+        default:
+            return "setting/popup_text_exit.png";
     }
 }
 
 const char* PopupConfirm::titleFrameFor(int number) {
     switch (number) {
-        case 1: return "setting/popup_title_restart.png";
-        case 2: return "setting/popup_title_exit.png";
-        case 3: return "setting/popup_title_change_weapon.png";
-        case 4: return "setting/popup_title_unlock.png";
-        default: return "setting/popup_title_exit.png";
+        case 1:
+            return "setting/popup_title_restart.png";
+        case 2:
+            return "setting/popup_title_exit.png";
+        case 3:
+            return "setting/popup_title_change_weapon.png";
+        case 4:
+            return "setting/popup_title_unlock.png";
+        default:
+            return "setting/popup_title_exit.png";
     }
 }
 
 void PopupConfirm::_initBg() {
     const bw::Size size = Common::getScreenSize();
-    if ((board_ = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_small.png"))) {
+    if ((board_ =
+             bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_small.png"))) {
         board_->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
         addChild(board_, 0);
     }
@@ -80,10 +85,12 @@ void PopupConfirm::_initView() {
         textImage_->setVisible(false);
         addChild(textImage_, 1);
     }
-    bw::MenuItemSprite* no = noButton_ = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
-                                        [this](bw::Ref* sender) { cbNo(sender); });
-    bw::MenuItemSprite* yes = yesButton_ = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
-                                         [this](bw::Ref* sender) { cbYes(sender); });
+    bw::MenuItemSprite* no = noButton_ =
+        screens::makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
+                            [this](bw::Ref* sender) { cbNo(sender); });
+    bw::MenuItemSprite* yes = yesButton_ =
+        screens::makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
+                            [this](bw::Ref* sender) { cbYes(sender); });
     bw::Menu* menu = bw::Menu::create({yes, no});
     menu->alignItemsHorizontallyWithPadding(size.width * 0.1f);
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.375f));
@@ -121,5 +128,9 @@ void PopupConfirm::answer(const Action& action) {
     release();
 }
 
-void PopupConfirm::cbYes(bw::Ref*) { answer(yes_); }
-void PopupConfirm::cbNo(bw::Ref*) { answer(no_); }
+void PopupConfirm::cbYes(bw::Ref*) {
+    answer(yes_);
+}
+void PopupConfirm::cbNo(bw::Ref*) {
+    answer(no_);
+}

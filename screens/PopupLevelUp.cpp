@@ -10,6 +10,7 @@
 #include "game/CommonStorage.h"
 #include "gameplay/GameManager.h"
 #include "screens/SceneHandler.h"
+#include "screens/ScreenButtons.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ const char* const kSelectionPressed[3] = {"buttons/btn_plus_one_clicked.png",
                                           "buttons/btn_plus_five_clicked.png",
                                           "buttons/btn_plus_all_clicked.png"};
 
-void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
-
-bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
-    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
-                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
-}
-
 bw::Label* statLabel(const std::string& text, float x, float y) {
     bw::Label* label = Common::createBMFont(text.c_str(), "font_default.fnt");
     if (!label) return nullptr;
@@ -39,7 +33,9 @@ bw::Label* statLabel(const std::string& text, float x, float y) {
     return label;
 }
 
-std::string fmt(int value) { return Common::getScoreWithFormat(value); }
+std::string fmt(int value) {
+    return Common::getScoreWithFormat(value);
+}
 
 }  // namespace
 
@@ -97,11 +93,13 @@ void PopupLevelUp::recompute(Stat stat) {
 
 void PopupLevelUp::_initBg() {
     const bw::Size size = Common::getScreenSize();
-    if (auto* outer = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
+    if (auto* outer =
+            bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
         outer->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
         addChild(outer, 0);
     }
-    if (auto* inner = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_inner_level_up.png")) {
+    if (auto* inner = bw::Sprite::createWithSpriteFrameName(
+            "compressed/mix/popup_board_inner_level_up.png")) {
         inner->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.525f));
         addChild(inner, 1);
     }
@@ -113,7 +111,8 @@ void PopupLevelUp::_initView() {
         title->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.82f));
         addChild(title, 1);
     }
-    if ((lblPoints_ = Common::createBMFont(fmt(CommonGame::mBonusPoint).c_str(), "font_default.fnt"))) {
+    if ((lblPoints_ =
+             Common::createBMFont(fmt(CommonGame::mBonusPoint).c_str(), "font_default.fnt"))) {
         lblPoints_->setScale(0.55f);
         lblPoints_->setAnchorPoint(bw::Vec2(0, 0.5f));
         lblPoints_->setPosition(bw::Vec2(size.width * 0.54f, size.height * 0.73f));
@@ -151,8 +150,9 @@ void PopupLevelUp::_addButtonPlus() {
     const bw::Size size = Common::getScreenSize();
     std::vector<bw::MenuItem*> items;
     for (int s = 0; s < kStatCount; ++s) {
-        plusButtons_[s] = makeButton("buttons/btn_plus.png", "buttons/btn_plus_clicked.png",
-                                     [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); });
+        plusButtons_[s] =
+            screens::makeButton("buttons/btn_plus.png", "buttons/btn_plus_clicked.png",
+                                [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); });
         items.push_back(plusButtons_[s]);
     }
     bw::Menu* menu = bw::Menu::createWithArray(items);
@@ -181,17 +181,19 @@ void PopupLevelUp::_addButtonPlusPointSelection() {
 
 void PopupLevelUp::_addButtons() {
     const bw::Size size = Common::getScreenSize();
-    auto* reset = makeButton("buttons/btn_reset.png", "buttons/btn_reset_clicked.png",
-                             [this](bw::Ref*) { _cbReset(); });
-    auto* ok = okButton_ = makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
-                          [this](bw::Ref*) { _cbOk(); });
+    auto* reset = screens::makeButton("buttons/btn_reset.png", "buttons/btn_reset_clicked.png",
+                                      [this](bw::Ref*) { _cbReset(); });
+    auto* ok = okButton_ =
+        screens::makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
+                            [this](bw::Ref*) { _cbOk(); });
     bw::Menu* menu = bw::Menu::create({reset, ok});
     menu->alignItemsHorizontallyWithPadding(50);
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.25f));
     addChild(menu, 3, kTagMenu);
 
-    auto* change = makeButton("buttons/btn_change_weapon.png", "buttons/btn_change_weapon_clicked.png",
-                              [this](bw::Ref*) { _cbChangeWeapon(); });
+    auto* change = screens::makeButton("buttons/btn_change_weapon.png",
+                                       "buttons/btn_change_weapon_clicked.png",
+                                       [this](bw::Ref*) { _cbChangeWeapon(); });
     bw::Menu* changeMenu = bw::Menu::create({change});
     changeMenu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.15f));
     addChild(changeMenu, 3, kTagMenu);
@@ -203,7 +205,7 @@ int PopupLevelUp::_getBonusPoint() const {
 
 void PopupLevelUp::_cbPlus(Stat stat) {
     if (CommonGame::mBonusPoint <= 0) return;
-    click();
+    screens::playClick();
     const int points = std::min(_getBonusPoint(), CommonGame::mBonusPoint);
     CommonGame::mBonusPoint -= points;
     added_[stat] += points;
@@ -212,14 +214,14 @@ void PopupLevelUp::_cbPlus(Stat stat) {
 }
 
 void PopupLevelUp::_cbSelection(int selection) {
-    click();
+    screens::playClick();
     selection_ = selection;
     _setPlusPointSelection();
     CommonStorage::sharedStorage()->setPlusPointSelection(selection);
 }
 
 void PopupLevelUp::_cbReset() {
-    click();
+    screens::playClick();
     CommonGame::mBonusPoint = initialPoints_;
     std::fill(std::begin(added_), std::end(added_), 0);
     for (int s = 0; s < kStatCount; ++s) recompute(static_cast<Stat>(s));
@@ -227,7 +229,7 @@ void PopupLevelUp::_cbReset() {
 }
 
 void PopupLevelUp::_cbOk() {
-    click();
+    screens::playClick();
     for (int s = 0; s < kStatCount; ++s) CommonGame::mArrBonusPoint[kStatNames[s]] += added_[s];
     if (CommonGame::gManager) CommonGame::gManager->restoreLifePoint();
     retain();  // the action may replace the scene
@@ -237,7 +239,7 @@ void PopupLevelUp::_cbOk() {
 }
 
 void PopupLevelUp::_cbChangeWeapon() {
-    click();
+    screens::playClick();
     CommonGame::saveGoldScore();
     CommonStorage::sharedStorage()->setSaveStatus(false);
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);

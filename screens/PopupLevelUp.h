@@ -74,7 +74,7 @@ class PopupLevelUp : public PopupParent {
     int selection_ = 1;
     bw::Label* lblStat_[kStatCount] = {};
     int added_[kStatCount] = {};
-    GameWeapon* weapon_ = nullptr;  // retained
+    GameWeapon* weapon_ = nullptr;   // retained
     bw::Sprite* selSprite_[3] = {};  // +1, +5, all
     bw::MenuItemSprite* plusButtons_[kStatCount] = {};
     bw::MenuItemSprite* okButton_ = nullptr;

@@ -16,22 +16,16 @@
 #include "game/Common.h"
 #include "game/CommonStorage.h"
 #include "platform/CommonPlatform.h"
+#include "screens/ScreenButtons.h"
 
 namespace {
 
 // The store packages of the seven promoted games; the first is the one PopupPromo invites to.
 const char* const kPromotedPackages[7] = {
-    "com.brightwick.gemtide",   "com.brightwick.skyhook",  "com.brightwick.tidepool",
+    "com.brightwick.gemtide",     "com.brightwick.skyhook",   "com.brightwick.tidepool",
     "com.brightwick.lanternfall", "com.brightwick.runestack", "com.brightwick.emberline",
     "com.brightwick.driftwood",
 };
-
-void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
-
-bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
-    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
-                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
-}
 
 std::string adFrame(long page) {
     char name[64];
@@ -47,8 +41,12 @@ bw::Action* arrowPulse() {
 
 }  // namespace
 
-PopupMore* PopupMore::create() { return makePopup<PopupMore>(nullptr); }
-PopupMore* PopupMore::create(bw::Node* owner) { return makePopup<PopupMore>(owner); }
+PopupMore* PopupMore::create() {
+    return makePopup<PopupMore>(nullptr);
+}
+PopupMore* PopupMore::create(bw::Node* owner) {
+    return makePopup<PopupMore>(owner);
+}
 
 const char* PopupMore::promotedPackage(int index) {
     if ((index >= 1 && index <= 5) || index == 7) return kPromotedPackages[index - 1];
@@ -67,18 +65,18 @@ void PopupMore::_initData() {
 
 void PopupMore::_initView() {
     const bw::Size size = Common::getScreenSize();
-    auto* close = closeButton_ = makeButton("compressed/promotion/btn_close.png",
-                             "compressed/promotion/btn_close_clicked.png",
-                             [this](bw::Ref*) { removeFromParentAndCleanup(true); });
+    auto* close = closeButton_ = screens::makeButton(
+        "compressed/promotion/btn_close.png", "compressed/promotion/btn_close_clicked.png",
+        [this](bw::Ref*) { removeFromParentAndCleanup(true); });
     close->setAnchorPoint(bw::Vec2(1, 1));
     bw::Menu* closeMenu = bw::Menu::create({close});
     closeMenu->setPosition(bw::Vec2(size.width, size.height));
     addChild(closeMenu, 9, kTagMenu);
 
     if (pageCount_ == 1) {
-        auto* page = bw::MenuItemSprite::create(
-            bw::Sprite::createWithSpriteFrameName(adFrame(pageCount_)), nullptr,
-            [this](bw::Ref*) { _openAdsByIndex(1); });
+        auto* page =
+            bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(adFrame(pageCount_)),
+                                       nullptr, [this](bw::Ref*) { _openAdsByIndex(1); });
         bw::Menu* menu = bw::Menu::create({page});
         menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
         addChild(menu, 6);
@@ -114,7 +112,9 @@ void PopupMore::onEnter() {
     bw::Node::onEnter();  // not the popup framework's: the owner keeps running
     touchListener_ = bw::EventListenerTouchOneByOne::create();
     touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) {
+        return onTouchBegan(t, e);
+    };
     touchListener_->retain();
     bw::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
         touchListener_, this);
@@ -134,7 +134,9 @@ bool PopupMore::onTouchBegan(bw::Touch* touch, bw::Event*) {
     return true;
 }
 
-long PopupMore::numberOfCellsInTableView(bw::TableView*) { return pageCount_; }
+long PopupMore::numberOfCellsInTableView(bw::TableView*) {
+    return pageCount_;
+}
 
 bw::Size PopupMore::tableCellSizeForIndex(bw::TableView*, long) {
     return bw::Size(cellWidth_, cellHeight_);
@@ -164,7 +166,7 @@ void PopupMore::tableCellTouched(bw::TableView*, bw::TableViewCell* cell) {
         if (!image->getBoundingBox().containsPoint(local)) return;
     }
     bw::logMessage("cell touched at index: %ld", cell->getIdx());
-    click();
+    screens::playClick();
     _openAdsByIndex(static_cast<int>(cell->getIdx()) + 1);
 }
 
@@ -186,11 +188,14 @@ void PopupMore::_openAdsByIndex(int index) {
 
 // --- PopupPromo ---
 
-PopupPromo* PopupPromo::create(bw::Node* owner) { return makePopup<PopupPromo>(owner); }
+PopupPromo* PopupPromo::create(bw::Node* owner) {
+    return makePopup<PopupPromo>(owner);
+}
 
 void PopupPromo::_initView() {
     const bw::Size size = Common::getScreenSize();
-    if (bw::Sprite* text = bw::Sprite::createWithSpriteFrameName("compressed/promotion/promo_text.png")) {
+    if (bw::Sprite* text =
+            bw::Sprite::createWithSpriteFrameName("compressed/promotion/promo_text.png")) {
         text->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.9f));
         addChild(text, 2);
     }
@@ -198,10 +203,10 @@ void PopupPromo::_initView() {
         page->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
         addChild(page, 2);
     }
-    auto* yes = makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
-                           [this](bw::Ref*) { _cbYes(); });
-    auto* no = noButton_ = makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
-                          [this](bw::Ref*) { _cbNo(); });
+    auto* yes = screens::makeButton("buttons/btn_yes.png", "buttons/btn_yes_clicked.png",
+                                    [this](bw::Ref*) { _cbYes(); });
+    auto* no = noButton_ = screens::makeButton("buttons/btn_no.png", "buttons/btn_no_clicked.png",
+                                               [this](bw::Ref*) { _cbNo(); });
     bw::Menu* menu = bw::Menu::create({yes, no});
     menu->alignItemsHorizontallyWithPadding(size.width * 0.1f);
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.15f));
@@ -209,14 +214,14 @@ void PopupPromo::_initView() {
 }
 
 void PopupPromo::_cbYes() {
-    click();
+    screens::playClick();
     CommonPlatform::sharedPlatform()->goPromoting(PopupMore::promotedPackage(1));
     CommonStorage::sharedStorage()->setPromo(true);
     removeFromParentAndCleanup(true);
 }
 
 void PopupPromo::_cbNo() {
-    click();
+    screens::playClick();
     CommonStorage::sharedStorage()->setPromo(true);
     removeFromParentAndCleanup(true);
 }

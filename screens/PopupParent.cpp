@@ -31,7 +31,9 @@ void PopupParent::onEnter() {
     bw::logMessage(">>>Enter Popup %s...", _getName().c_str());
     touchListener_ = bw::EventListenerTouchOneByOne::create();
     touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) {
+        return onTouchBegan(t, e);
+    };
     touchListener_->onTouchMoved = [this](bw::Touch* t, bw::Event* e) { onTouchMoved(t, e); };
     touchListener_->onTouchEnded = [this](bw::Touch* t, bw::Event* e) { onTouchEnded(t, e); };
     touchListener_->retain();

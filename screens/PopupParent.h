@@ -64,6 +64,6 @@ class PopupParent : public bw::LayerColor, public PopupBackKey {
         return popup;
     }
 
-    bw::Node* owner_ = nullptr;  // not retained
+    bw::Node* owner_ = nullptr;                                // not retained
     bw::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained while on stage
 };

@@ -16,19 +16,14 @@
 #include "screens/PopupGameOver.h"
 #include "screens/PopupMore.h"
 #include "screens/SceneHandler.h"
+#include "screens/ScreenButtons.h"
 
 namespace {
 
-void click() { CommonSound::sharedSound()->playEffect("click.mp3"); }
-
-bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback cb) {
-    return bw::MenuItemSprite::create(bw::Sprite::createWithSpriteFrameName(normal),
-                                      bw::Sprite::createWithSpriteFrameName(pressed), std::move(cb));
-}
-
 void addBoard(bw::Node* popup, const char* inner, float innerY) {
     const bw::Size size = Common::getScreenSize();
-    if (auto* outer = bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
+    if (auto* outer =
+            bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
         outer->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
         popup->addChild(outer, 0);
     }
@@ -48,7 +43,7 @@ void addTitle(bw::Node* popup, const char* frame) {
 
 // Opens the more-games gallery nested in a popup.
 void openMore(PopupParent* popup) {
-    click();
+    screens::playClick();
     if (PopupMore* more = PopupMore::create(popup))
         popup->addChild(more, PopupParent::kZOrderOnPopup, PopupParent::kTagPopup);
 }
@@ -62,13 +57,24 @@ void askNested(PopupParent* popup, int number, PopupConfirm::Action yes) {
     }
 }
 
+// The leaderboard, rating and more-games row both popups end with.
+bw::Menu* serviceMenu(bw::MenuCallback leaderboard, bw::MenuCallback rate, bw::MenuCallback more) {
+    return bw::Menu::create(
+        {screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
+                             std::move(leaderboard)),
+         screens::makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
+                             std::move(rate)),
+         screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
+                             std::move(more))});
+}
+
 void openLeaderboard() {
-    click();
+    screens::playClick();
     Common::openLeaderBoardByType(CommonGame::getLeaderBoardType().c_str());
 }
 
 void rate() {
-    click();
+    screens::playClick();
     CommonPlatform::sharedPlatform()->goRating();
 }
 
@@ -76,29 +82,36 @@ void rate() {
 
 // --- PopupPause ---
 
-PopupPause* PopupPause::create(bw::Node* owner) { return makePopup<PopupPause>(owner); }
+PopupPause* PopupPause::create(bw::Node* owner) {
+    return makePopup<PopupPause>(owner);
+}
 
-void PopupPause::_initBg() { addBoard(this, "compressed/mix/popup_board_inner_setting.png", 0.5f); }
+void PopupPause::_initBg() {
+    addBoard(this, "compressed/mix/popup_board_inner_setting.png", 0.5f);
+}
 
 void PopupPause::_initView() {
     const bw::Size size = Common::getScreenSize();
     addTitle(this, "setting/popup_title_pause.png");
 
-    auto* back = backButton_ = makeButton("buttons/btn_back.png", "buttons/btn_back_clicked.png",
-                            [this](bw::Ref* s) { _cbBack(s); });
-    auto* restart = restartButton_ = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
-                               [this](bw::Ref* s) { _cbRestart(s); });
+    auto* back = backButton_ = screens::makeButton(
+        "buttons/btn_back.png", "buttons/btn_back_clicked.png", [this](bw::Ref* s) { _cbBack(s); });
+    auto* restart = restartButton_ =
+        screens::makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
+                            [this](bw::Ref* s) { _cbRestart(s); });
     menus_[0] = bw::Menu::create({back, restart});
     menus_[0]->alignItemsHorizontallyWithPadding(50);
     menus_[0]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.625f));
     addChild(menus_[0], 3, kTagMenu);
 
-    auto* home = homeButton_ = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
-                            [this](bw::Ref* s) { _cbHome(s); });
+    auto* home = homeButton_ = screens::makeButton(
+        "buttons/btn_home.png", "buttons/btn_home_clicked.png", [this](bw::Ref* s) { _cbHome(s); });
     musicToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_music_on.png");
     soundToggle_ = bw::Sprite::createWithSpriteFrameName("buttons/btn_sound_on.png");
-    auto* music = bw::MenuItemSprite::create(musicToggle_, nullptr, [this](bw::Ref*) { _cbMusic(); });
-    auto* sound = bw::MenuItemSprite::create(soundToggle_, nullptr, [this](bw::Ref*) { _cbSound(); });
+    auto* music =
+        bw::MenuItemSprite::create(musicToggle_, nullptr, [this](bw::Ref*) { _cbMusic(); });
+    auto* sound =
+        bw::MenuItemSprite::create(soundToggle_, nullptr, [this](bw::Ref*) { _cbSound(); });
     menus_[1] = bw::Menu::create({home, music, sound});
     menus_[1]->alignItemsHorizontallyWithPadding(50);
     menus_[1]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
@@ -109,13 +122,8 @@ void PopupPause::_initView() {
     MainMenu::_displayByTag(musicToggle_, MainMenu::kKindMusic);
     MainMenu::_displayByTag(soundToggle_, MainMenu::kKindSound);
 
-    auto* leaderboard = makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
-                                   [this](bw::Ref* s) { _cbGameCenter(s); });
-    auto* rateItem = makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
-                                [this](bw::Ref* s) { _cbRate(s); });
-    auto* more = makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
-                            [this](bw::Ref* s) { _cbMore(s); });
-    menus_[2] = bw::Menu::create({leaderboard, rateItem, more});
+    menus_[2] = serviceMenu([this](bw::Ref* s) { _cbGameCenter(s); },
+                            [this](bw::Ref* s) { _cbRate(s); }, [this](bw::Ref* s) { _cbMore(s); });
     menus_[2]->alignItemsHorizontallyWithPadding(25);
     menus_[2]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.375f));
     addChild(menus_[2], 3, kTagMenu);
@@ -128,12 +136,12 @@ void PopupPause::_initView() {
 }
 
 void PopupPause::_cbBack(bw::Ref*) {
-    click();
+    screens::playClick();
     removeFromParentAndCleanup(true);
 }
 
 void PopupPause::_cbRestart(bw::Ref*) {
-    click();
+    screens::playClick();
     CommonGame::saveGoldScore();
     askNested(this, 1, [this](bw::Ref* s) { _restartYes(s); });
 }
@@ -145,7 +153,7 @@ void PopupPause::_restartYes(bw::Ref*) {
 }
 
 void PopupPause::_cbHome(bw::Ref*) {
-    click();
+    screens::playClick();
     askNested(this, 2, [this](bw::Ref* s) { _homeYes(s); });
 }
 
@@ -154,9 +162,15 @@ void PopupPause::_homeYes(bw::Ref*) {
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
 }
 
-void PopupPause::_cbGameCenter(bw::Ref*) { openLeaderboard(); }
-void PopupPause::_cbRate(bw::Ref*) { rate(); }
-void PopupPause::_cbMore(bw::Ref*) { openMore(this); }
+void PopupPause::_cbGameCenter(bw::Ref*) {
+    openLeaderboard();
+}
+void PopupPause::_cbRate(bw::Ref*) {
+    rate();
+}
+void PopupPause::_cbMore(bw::Ref*) {
+    openMore(this);
+}
 
 void PopupPause::_cbMusic() {
     MainMenu::_toggleBtn(musicToggle_, MainMenu::kKindMusic);
@@ -197,32 +211,29 @@ bool PopupGameOver::build(bw::Node* owner) {
     return true;
 }
 
-void PopupGameOver::_initBg() { addBoard(this, "compressed/mix/popup_board_inner_game_over.png", 0.55f); }
+void PopupGameOver::_initBg() {
+    addBoard(this, "compressed/mix/popup_board_inner_game_over.png", 0.55f);
+}
 
 void PopupGameOver::_initView() {
     const bw::Size size = Common::getScreenSize();
     addTitle(this, "setting/popup_title_game_over.png");
 
-    auto* restart = restartButton_ = makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
-                               [this](bw::Ref* s) { _cbRestart(s); });
-    auto* home = homeButton_ = makeButton("buttons/btn_home.png", "buttons/btn_home_clicked.png",
-                            [this](bw::Ref* s) { _cbHome(s); });
+    auto* restart = restartButton_ =
+        screens::makeButton("buttons/btn_restart.png", "buttons/btn_restart_clicked.png",
+                            [this](bw::Ref* s) { _cbRestart(s); });
+    auto* home = homeButton_ = screens::makeButton(
+        "buttons/btn_home.png", "buttons/btn_home_clicked.png", [this](bw::Ref* s) { _cbHome(s); });
     menus_[0] = bw::Menu::create({restart, home});
     menus_[0]->alignItemsHorizontallyWithPadding(25);
     menus_[0]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.325f));
     addChild(menus_[0], 3, kTagMenu);
 
-    auto* leaderboard = makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
-                                   [this](bw::Ref* s) { _cbGameCenter(s); });
-    auto* rateItem = makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
-                                [this](bw::Ref* s) { _cbRate(s); });
-    auto* more = makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
-                            [this](bw::Ref* s) { _cbMore(s); });
-    menus_[1] = bw::Menu::create({leaderboard, rateItem, more});
+    menus_[1] = serviceMenu([this](bw::Ref* s) { _cbGameCenter(s); },
+                            [this](bw::Ref* s) { _cbRate(s); }, [this](bw::Ref* s) { _cbMore(s); });
     if (!Common::isAvailableGameCenter()) {
-        menus_[1]->removeChild(leaderboard, true);
-        menus_[1]->removeChild(rateItem, true);
-        menus_[1]->removeChild(more, true);
+        while (!menus_[1]->getChildren().empty())
+            menus_[1]->removeChild(menus_[1]->getChildren().back(), true);
         menus_[0]->setPositionY(size.height * 0.325f - 50);
     }
     menus_[1]->alignItemsHorizontallyWithPadding(25);
@@ -234,7 +245,8 @@ void PopupGameOver::_showScore() {
     const bw::Size size = Common::getScreenSize();
     shownGold_ = CommonStorage::sharedStorage()->getGold();
     const int score = CommonGame::lCurScore;
-    lblGold_ = Common::createBMFont(Common::getScoreWithFormat(shownGold_).c_str(), "font_default.fnt");
+    lblGold_ =
+        Common::createBMFont(Common::getScoreWithFormat(shownGold_).c_str(), "font_default.fnt");
     lblScore_ = Common::createBMFont(Common::getScoreWithFormat(score).c_str(), "font_default.fnt");
     if (lblGold_) {
         lblGold_->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.615f));
@@ -250,10 +262,10 @@ void PopupGameOver::_showScore() {
     const long long target = static_cast<long long>(shownGold_) + score;
     targetGold_ = target > INT32_MAX ? INT32_MAX : static_cast<int>(target);
     goldStep_ = std::max(score / 30, 5);
-    runAction(bw::Sequence::create(
-        {bw::DelayTime::create(0.5f), bw::CallFunc::create([this] {
-             schedule([this](float dt) { _updateGold(dt); }, "game_over_gold");
-         })}));
+    runAction(bw::Sequence::create({bw::DelayTime::create(0.5f), bw::CallFunc::create([this] {
+                                        schedule([this](float dt) { _updateGold(dt); },
+                                                 "game_over_gold");
+                                    })}));
     if (lblScore_)
         lblScore_->runAction(bw::Sequence::create(
             {bw::ScaleTo::create(0.25f, 1.0f), bw::CallFunc::create([score] {
@@ -277,17 +289,23 @@ void PopupGameOver::_updateGold(float) {
 }
 
 void PopupGameOver::_cbRestart(bw::Ref*) {
-    click();
+    screens::playClick();
     CommonStorage::sharedStorage()->setSaveStatus(false);
     if (CommonGame::isModeSword())
         SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);
 }
 
 void PopupGameOver::_cbHome(bw::Ref*) {
-    click();
+    screens::playClick();
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
 }
 
-void PopupGameOver::_cbGameCenter(bw::Ref*) { openLeaderboard(); }
-void PopupGameOver::_cbRate(bw::Ref*) { rate(); }
-void PopupGameOver::_cbMore(bw::Ref*) { openMore(this); }
+void PopupGameOver::_cbGameCenter(bw::Ref*) {
+    openLeaderboard();
+}
+void PopupGameOver::_cbRate(bw::Ref*) {
+    rate();
+}
+void PopupGameOver::_cbMore(bw::Ref*) {
+    openMore(this);
+}

@@ -96,7 +96,11 @@ void HeadlessHost::enterForeground() {
     state_->app->applicationWillEnterForeground();
 }
 
-bw::NullRenderer& HeadlessHost::renderer() { return state_->renderer; }
-bw::Application& HeadlessHost::application() { return *state_->app; }
+bw::NullRenderer& HeadlessHost::renderer() {
+    return state_->renderer;
+}
+bw::Application& HeadlessHost::application() {
+    return *state_->app;
+}
 
 }  // namespace bwhost

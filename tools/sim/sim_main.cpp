@@ -93,7 +93,8 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             o.level = static_cast<int>(n);
         } else if (a == "--weapon") {
             auto v = value("--weapon");
-            if (!v || !parseNumber(*v, n) || n < 1 || n > GameWeapon::kTypeCount || n != std::floor(n)) {
+            if (!v || !parseNumber(*v, n) || n < 1 || n > GameWeapon::kTypeCount ||
+                n != std::floor(n)) {
                 if (v) error = "--weapon takes a weapon type from 1 to 18";
                 return std::nullopt;
             }

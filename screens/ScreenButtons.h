@@ -1,0 +1,14 @@
+// The pieces every screen's buttons are made of: a menu item from a normal and a pressed
+// frame, and the click a button plays before it acts.
+#pragma once
+
+#include "engine/Menu.h"
+
+namespace screens {
+
+// A menu item showing the frame `normal`, and `pressed` while held (autoreleased).
+bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback callback);
+// "click.mp3", through the sound switches.
+void playClick();
+
+}  // namespace screens
