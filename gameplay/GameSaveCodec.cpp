@@ -146,7 +146,9 @@ bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) {
 }
 
 bool isSound(const SavedElement& e) {
-    const auto speedOk = [](float speed) { return speed > 0.0f; };
+    // The smallest speed six decimals write as more than 0: a slower one would be saved again
+    // as 0.000000 and the element refused at the next restore.
+    const auto speedOk = [](float speed) { return speed >= 0.000001f; };
     const auto coordinateOk = [](float v) { return std::fabs(v) <= GameSaveCodec::kMaxCoordinate; };
     return inRange(e.colorType, 1, kColorTypes) && inRange(e.elementType, 1, kStrengthClasses) &&
            inRange(e.movingStatus, 1, kStages) && inRange(e.shapeType, 1, kShapeTypes) &&

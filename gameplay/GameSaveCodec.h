@@ -21,8 +21,9 @@
 //   missing, a number does not parse or lies beyond 32 bits, a float is not a plain finite
 //   decimal, or a value cannot belong to an element: colour outside 1 ... 6, strength class
 //   outside 1 ... 5, stage outside 1 ... 7, shape outside 1 ... 20, maximum life below 1,
-//   life outside 1 ... maximum life, poison ticks left outside 1 ... 5, a speed of 0 or
-//   below, or a position farther than kMaxCoordinate from the origin on either axis.
+//   life outside 1 ... maximum life, poison ticks left outside 1 ... 5, a speed below
+//   0.000001 (the smallest "%f" writes as more than 0), or a position farther than
+//   kMaxCoordinate from the origin on either axis.
 // Unknown keys are skipped, a key given twice keeps its last value, a field without ":" is
 // skipped, and a value is read as its leading number ("12abc" is 12) as the format has it.
 //

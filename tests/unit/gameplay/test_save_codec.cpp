@@ -330,6 +330,8 @@ TEST_F(SaveCodecTextTest, BrokenElementRecordsAreDroppedAndTheRestKept) {
         withField("element_speed_step1", "0.000000"),
         withField("element_speed_step2", "-45.000000"),
         withField("element_speed_around", "nan"),
+        // Above 0, but it would be written back as 0.000000.
+        withField("element_speed_around", "0.0000004"),
         withField("element_pos_x", "inf"),
         withField("element_pos_x", "-nan"),
         withField("element_pos_y", "100000.5"),
