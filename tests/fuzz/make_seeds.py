@@ -80,11 +80,11 @@ def recognizer_seeds():
 # --- gesture tool lines ----------------------------------------------------------------------
 
 def gesture_seeds():
-    with open(GESTURES) as f:
-        people = [next(f) for _ in range(1)]
-    pick = json.loads(people[0])
-    pick["points"] = pick["points"][::3]
-    write("gesture_json", "person", json.dumps(pick) + "\n")
+    if os.path.exists(GESTURES):  # one stroke a person drew, thinned
+        with open(GESTURES) as f:
+            pick = json.loads(next(f))
+        pick["points"] = pick["points"][::3]
+        write("gesture_json", "person", json.dumps(pick) + "\n")
     lines = [
         json.dumps({"id": 7, "points": STROKES["circle"][::2]}),
         "",
@@ -150,8 +150,7 @@ def png_seeds():
             struct.pack(">I", zlib.crc32(b"tRNS\x40") & 0xFFFFFFFF))
     write("png", "palette_4x1.png", png(4, 1, 3, 2, [bytes([0b00010001])], extra=palette + trns))
     write("png", "gray_alpha_2x2.png", png(2, 2, 4, 8, [bytes([10, 20, 30, 255])] * 2))
-    # Adam7 rows of a 3x3 RGB image: passes 1, 4 (second row only... kept simple: all rows
-    # present as the decoder sees them is not needed; stb refuses or decodes, both are fine).
+    # Interlaced, with too little data for its passes: the decoder's Adam7 path and its refusal.
     write("png", "rgb_interlaced_3x3.png",
           png(3, 3, 2, 8, [bytes([1, 2, 3])], interlace=1))
 
