@@ -36,7 +36,8 @@ std::ifstream openDevStrokes() {
 
 TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
     std::ifstream in = openDevStrokes();
-    if (!in) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
+    // A stream that opened nothing still reads as good: ask whether it is open.
+    if (!in.is_open()) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
     GeometricRecognizer r;
     r.loadTemplates();
     r.activateTemplatesAll();
