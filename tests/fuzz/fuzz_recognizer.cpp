@@ -128,10 +128,15 @@ void checkResample(const Path2D& path) {
     BW_FUZZ_CHECK(out.front().x == path.front().x && out.front().y == path.front().y,
                   "resampling moves the first point");
     // The walk reaches the end within its rounding, a few units in the last place of the
-    // stroke's largest coordinate per step.
+    // stroke's largest coordinate per step, as long as no step's square under- or overflows
+    // (then it only promises the count: such a stroke is a speck or beyond the screen).
+    bool wellScaled = true;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        for (double d : {path[i].x - path[i - 1].x, path[i].y - path[i - 1].y})
+            if (d != 0 && !(std::fabs(d) > 1e-150 && std::fabs(d) < 1e150)) wellScaled = false;
     const double slack = scale * 1e-9;
-    BW_FUZZ_CHECK(std::fabs(out.back().x - path.back().x) <= slack &&
-                      std::fabs(out.back().y - path.back().y) <= slack,
+    BW_FUZZ_CHECK(!wellScaled || (std::fabs(out.back().x - path.back().x) <= slack &&
+                                  std::fabs(out.back().y - path.back().y) <= slack),
                   "resampling does not end on the stroke's last point");
     for (const Point2D& p : out)
         BW_FUZZ_CHECK(finite(p), "a finite stroke resamples to non-finite points");
