@@ -1,16 +1,40 @@
-# Writes service-worker.js for a built web program: the files to cache and a version that is
-# a hash of their contents. Run after the link: cmake -DOUT= -DPROGRAM= -DINDEX= -DTEMPLATE= -P.
-set(files "${PROGRAM}.html" "${PROGRAM}.js" "${PROGRAM}.wasm" "${PROGRAM}.data" page.css page.js
-          manifest.webmanifest icon-192.png icon-512.png)
-if(INDEX)
-  list(APPEND files index.html ./)
-endif()
+# The last step of the browser build: writes service-worker.js for every page of the site, the
+# files to cache and a version that is a hash of their contents, after dropping the programs'
+# duplicate content packages (a page loads the package another program made, which must then
+# hold exactly the same bytes).
+#   cmake -DOUT=<folder> -DFILES=a,b,... -DSHARED=copy=kept,... -DTEMPLATE=<sw.js> -P this
+string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" shared "${SHARED}")
+
+foreach(pair ${shared})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 copy)
+  list(GET pair 1 kept)
+  if(NOT EXISTS "${OUT}/${kept}")
+    message(FATAL_ERROR "service worker: ${kept} is missing from ${OUT}")
+  endif()
+  if(EXISTS "${OUT}/${copy}")
+    file(MD5 "${OUT}/${copy}" a)
+    file(MD5 "${OUT}/${kept}" b)
+    if(NOT a STREQUAL b)
+      message(FATAL_ERROR "service worker: ${copy} and ${kept} differ, so the page that loads "
+                          "${kept} in place of ${copy} would read the wrong files; the two programs "
+                          "must pack the same content")
+    endif()
+    file(REMOVE "${OUT}/${copy}")
+  endif()
+endforeach()
+
 set(hashes "")
 set(list "")
 foreach(f ${files})
-  if(EXISTS "${OUT}/${f}" AND NOT IS_DIRECTORY "${OUT}/${f}")
+  if(f STREQUAL "./")
+    # The site's root is index.html, already hashed.
+  elseif(EXISTS "${OUT}/${f}" AND NOT IS_DIRECTORY "${OUT}/${f}")
     file(MD5 "${OUT}/${f}" h)
-    string(APPEND hashes "${h}")
+    string(APPEND hashes "${f}:${h};")
+  else()
+    message(FATAL_ERROR "service worker: ${f} is missing from ${OUT}")
   endif()
   string(APPEND list "\"${f}\", ")
 endforeach()

@@ -19,26 +19,64 @@
 #include "hosts/HostMethodTable.h"
 #include "hosts/web/WebStore.h"
 
-// Page glue: the browser's back button and pagehide reach the game through these.
+// Page glue. The browser's back reaches the game through a guard entry in the history: going
+// back from it raises the back key instead of leaving the page. Browsers skip history entries
+// made without a user gesture when going back, so the guard is put (back) in place by the next
+// touch, click or key. pagehide is the background hook, like a hidden page.
 // clang-format off
 EM_JS(void, bw_web_install_page_hooks, (), {
-    try {
-        history.pushState({brightwick : 1}, "");
-    } catch (e) {
-    }
-    window.addEventListener(
-        "popstate", function() {
-            Module._bw_web_back();
-            try {
-                history.pushState({brightwick : 1}, "");
-            } catch (e) {
-            }
-        });
-    window.addEventListener(
-        "pagehide", function() { Module._bw_web_pagehide(); });
+    var guarded = false;
+    var guard = function() {
+        if (guarded) return;
+        try {
+            history.pushState({brightwick : 1}, "");
+            guarded = true;
+        } catch (e) {
+        }
+    };
+    ["pointerup", "touchend", "mousedown", "keydown"].forEach(function(t) {
+        window.addEventListener(t, guard, {capture : true, passive : true});
+    });
+    window.addEventListener("popstate", function(e) {
+        if (e.state && e.state.brightwick) {  // forward onto the guard again
+            guarded = true;
+            return;
+        }
+        guarded = false;
+        Module._bw_web_back();
+    });
+    window.addEventListener("pagehide", function() { Module._bw_web_pagehide(); });
     // For tests and the page: frames drawn so far.
     window.bwFrames = function() { return Module._bw_web_frames(); };
+});
+// Touches on the canvas, every changed finger of an event as one list, as fractions of the
+// canvas's width and height from its top-left corner (measured at the event, so a canvas resized
+// since the last frame still maps right; and finer than a CSS pixel, as fingers move).
+EM_JS(void, bw_web_install_touches, (const char* selector), {
+    var c = document.querySelector(UTF8ToString(selector));
+    if (!c) return;
+    var phases = {touchstart : 0, touchmove : 1, touchend : 2, touchcancel : 3};
+    var on = function(e) {
+        e.preventDefault();  // no emulated mouse, no scroll, no long-press menu
+        var r = c.getBoundingClientRect();
+        var list = e.changedTouches;
+        for (var i = 0; i < list.length; ++i) {
+            var t = list[i];
+            Module._bw_web_touch_add(1 + (t.identifier & 0x3fffffff),
+                                     (t.clientX - r.left) / (r.width || 1),
+                                     (t.clientY - r.top) / (r.height || 1));
+        }
+        Module._bw_web_touch_post(phases[e.type]);
+    };
+    for (var k in phases) c.addEventListener(k, on, {passive : false});
+});
+// The first frame is on the canvas: the page drops its loading screen.
+EM_JS(void, bw_web_first_frame, (), {
+    window.bwFirstFrameAt = performance.now();
     if (window.brightwickPage && window.brightwickPage.started) window.brightwickPage.started();
+});
+EM_JS(void, bw_web_ended, (), {
+    if (window.brightwickPage && window.brightwickPage.ended) window.brightwickPage.ended();
 });
 // A host method: to the page's window.brightwickHost.<name>(...) when it has one, else the
 // console. Arguments arrive joined by the unit separator.
@@ -81,8 +119,12 @@ struct Host {
     std::unique_ptr<bw::WebAudio> audio;
     int bufferWidth = 0, bufferHeight = 0;
     double cssWidth = 1, cssHeight = 1;
+    std::function<void()> beforeFrame;
+    std::vector<bw::TouchPoint> touches;  // the fingers of the touch event being read
     bool mouseDown = false;
     bool inBackground = false;
+    bool firstFrameDrawn = false;
+    bool endSaid = false;
     FramePacer pacer;
 };
 
@@ -132,22 +174,18 @@ void enterForeground(Host& h) {
     h.app->applicationWillEnterForeground();
 }
 
-EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
-    Host& h = *static_cast<Host*>(data);
-    const bw::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? bw::TouchPhase::Began
-                                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? bw::TouchPhase::Moved
-                                 : type == EMSCRIPTEN_EVENT_TOUCHEND  ? bw::TouchPhase::Ended
-                                                                      : bw::TouchPhase::Cancelled;
-    std::vector<bw::TouchPoint> points;
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;  // only the fingers this event is about
-        // Finger ids start above the mouse's 0.
-        points.push_back(
-            {1 + static_cast<int>(t.identifier & 0x3fffffff), toFrame(h, t.targetX, t.targetY)});
-    }
-    if (!points.empty()) director()->postTouches(phase, points);
-    return EM_TRUE;  // no emulated mouse events after a touch
+// A touch event from the page: its changed fingers (at fractions of the canvas), then the phase.
+void addTouch(Host& h, int id, double fx, double fy) {
+    h.touches.push_back(
+        {id, {static_cast<float>(fx * h.bufferWidth), static_cast<float>(fy * h.bufferHeight)}});
+}
+
+void postTouches(Host& h, int phase) {
+    static constexpr bw::TouchPhase kPhases[] = {bw::TouchPhase::Began, bw::TouchPhase::Moved,
+                                                 bw::TouchPhase::Ended, bw::TouchPhase::Cancelled};
+    if (phase >= 0 && phase < 4 && !h.touches.empty())
+        director()->postTouches(kPhases[phase], h.touches);
+    h.touches.clear();
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
@@ -216,6 +254,10 @@ void forwardHostCall(const std::string& name, const std::vector<std::string>& ar
 void frame(void* data) {
     Host& h = *static_cast<Host*>(data);
     bw::Director* d = director();
+    if (d->isEnded() && !h.endSaid) {
+        h.endSaid = true;
+        bw_web_ended();
+    }
     if (!d->isAnimating() || d->isEnded()) {
         h.pacer.reset();
         return;
@@ -226,7 +268,12 @@ void frame(void* data) {
     syncCanvasSize(h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (h.beforeFrame) h.beforeFrame();
     d->stepFrame(static_cast<float>(step.dt));
+    if (!h.firstFrameDrawn) {
+        h.firstFrameDrawn = true;
+        bw_web_first_frame();
+    }
 }
 
 }  // namespace
@@ -235,6 +282,7 @@ int runWebHost(const WebHostDesc& desc) {
     Host& h = host();
     h.canvas = desc.canvas;
     h.hostCallback = desc.hostCallback;
+    h.beforeFrame = desc.beforeFrame;
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -269,10 +317,7 @@ int runWebHost(const WebHostDesc& desc) {
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
     director()->setRenderer(h.renderer.get());
 
-    emscripten_set_touchstart_callback(h.canvas, &h, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(h.canvas, &h, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(h.canvas, &h, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(h.canvas, &h, EM_TRUE, onTouch);
+    bw_web_install_touches(h.canvas);
     emscripten_set_mousedown_callback(h.canvas, &h, EM_TRUE, onMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &h, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &h, EM_TRUE, onMouse);
@@ -297,6 +342,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void bw_web_back() {
     bwhost::backKey(bwhost::host(), true);
     bwhost::backKey(bwhost::host(), false);
+}
+EMSCRIPTEN_KEEPALIVE void bw_web_touch_add(int id, double fx, double fy) {
+    bwhost::addTouch(bwhost::host(), id, fx, fy);
+}
+EMSCRIPTEN_KEEPALIVE void bw_web_touch_post(int phase) {
+    bwhost::postTouches(bwhost::host(), phase);
 }
 EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
     bwhost::enterBackground(bwhost::host());

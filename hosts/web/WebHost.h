@@ -1,8 +1,9 @@
 // The browser host: a WebGL context (2, or 1 where 2 is missing) on the page's #canvas, the
 // frame loop on requestAnimationFrame (stepping at the game's animation interval, whatever the
-// refresh rate), touches and the mouse as touches in design points
+// refresh rate), every finger of a multi-touch screen and the mouse as touches in design points
 // whatever the canvas size and pixel ratio, Escape and the browser's back as the back key,
-// visibilitychange / pagehide as the background hook, the store in localStorage.
+// visibilitychange / pagehide as the background hook, the store in localStorage (written only
+// by the tab that owns it, see web/page.js).
 #pragma once
 
 #include <functional>
@@ -22,6 +23,8 @@ struct WebHostDesc {
     // The game's host callback; with it Escape and the browser's back raise the back-key
     // event (code 0), without it they reach the Director as the back key.
     HostEventCallback hostCallback = nullptr;
+    // Run once per frame just before the frame (a player made of code, a replay).
+    std::function<void()> beforeFrame;
 };
 
 // Starts the host; in the browser it hands control to the page's frame loop and does not

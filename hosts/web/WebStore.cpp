@@ -1,5 +1,6 @@
 #include "hosts/web/WebStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,15 +45,38 @@ EM_JS(int, bw_ls_set, (const char* key, const char* value), {
         localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
         return 1;
     } catch (e) {
-        console.warn("brightwick: cannot save to localStorage:", e);
+        if (!Module.bwStoreWarned) console.warn("brightwick: cannot save to localStorage:", e);
+        Module.bwStoreWarned = true;
         return 0;
     }
 });
-EM_JS(void, bw_ls_remove, (const char* key), {
+EM_JS(int, bw_ls_remove, (const char* key), {
     try {
         localStorage.removeItem(UTF8ToString(key));
+        return 1;
     } catch (e) {
+        return 0;
     }
+});
+// Whether localStorage takes a write at all (it may be missing, blocked, or full).
+EM_JS(int, bw_ls_usable, (), {
+    try {
+        var k = "brightwick.~probe";
+        localStorage.setItem(k, "1");
+        localStorage.removeItem(k);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// Whether this tab owns the store (page.js holds the lock); yes when no page says otherwise.
+EM_JS(int, bw_store_owner, (), {
+    var p = window.brightwickPage;
+    return p && p.storeOwner && !p.storeOwner() ? 0 : 1;
+});
+EM_JS(void, bw_store_unsaved, (), {
+    var p = window.brightwickPage;
+    if (p && p.storeUnavailable) p.storeUnavailable();
 });
 // clang-format on
 #endif
@@ -168,7 +192,31 @@ WebStore::WebStore() {
             bw::logMessage("store: localStorage %s holds no value this store reads; ignored",
                            key.c_str());
     }
+    if (!bw_store_owner()) {
+        writable_ = false;  // the page has said why
+        bw::logMessage("store: another tab owns the progress; this one keeps it in memory");
+    } else if (!bw_ls_usable()) {
+        writable_ = false;
+        bw::logMessage("store: localStorage takes no writes; progress is kept in memory only");
+        sayUnsaved();
+    }
 #endif
+}
+
+void WebStore::sayUnsaved() {
+    if (unsavedSaid_) return;
+    unsavedSaid_ = true;
+    onUnsaved();
+}
+
+void WebStore::onUnsaved() {
+#ifdef __EMSCRIPTEN__
+    bw_store_unsaved();
+#endif
+}
+
+void WebStore::touch(const std::string& key) {
+    if (std::find(dirty_.begin(), dirty_.end(), key) == dirty_.end()) dirty_.push_back(key);
 }
 
 WebStore::~WebStore() {
@@ -179,38 +227,53 @@ WebStore::~WebStore() {
 
 void WebStore::setBool(const std::string& key, bool value) {
     MemoryStore::setBool(key, value);
-    dirty_.insert(key);
+    touch(key);
 }
 
 void WebStore::setInt(const std::string& key, int value) {
     MemoryStore::setInt(key, value);
-    dirty_.insert(key);
+    touch(key);
 }
 
 void WebStore::setString(const std::string& key, const std::string& value) {
     MemoryStore::setString(key, value);
-    dirty_.insert(key);
+    touch(key);
 }
 
 void WebStore::remove(const std::string& key) {
     MemoryStore::remove(key);
-    dirty_.insert(key);
+    touch(key);
 }
 
 bool WebStore::flush() {
-    bool ok = true;
-#ifdef __EMSCRIPTEN__
-    for (const std::string& key : dirty_) {
-        const std::string full = kPrefix + key;
-        const auto it = values_.find(key);
-        if (it == values_.end())
-            bw_ls_remove(full.c_str());
-        else
-            ok = bw_ls_set(full.c_str(), encode(it->second).c_str()) && ok;
+    if (!writable_) return false;
+    for (std::size_t done = 0; done < dirty_.size(); ++done) {
+        const auto it = values_.find(dirty_[done]);
+        const std::string text = it == values_.end() ? std::string() : encode(it->second);
+        if (!writeItem(kPrefix + dirty_[done], it == values_.end() ? nullptr : &text)) {
+            bw::logMessage("store: localStorage refused %s; progress is kept in memory only",
+                           dirty_[done].c_str());
+            writable_ = false;
+            sayUnsaved();
+            return false;
+        }
     }
+    dirty_.clear();
+    return true;
+}
+
+void WebStore::keepInMemory() {
+    writable_ = false;
+}
+
+bool WebStore::writeItem(const std::string& key, const std::string* text) {
+#ifdef __EMSCRIPTEN__
+    return text ? bw_ls_set(key.c_str(), text->c_str()) != 0 : bw_ls_remove(key.c_str()) != 0;
+#else
+    (void)key;
+    (void)text;
+    return true;
 #endif
-    if (ok) dirty_.clear();
-    return ok;
 }
 
 std::string WebStore::encode(const Value& value) {

@@ -1,6 +1,13 @@
 // The key/value store of the browser build: values live in localStorage under "brightwick."
 // keys, typed by a one-letter prefix, all read at start-up; flush() writes what changed since
-// the last flush and removes what was removed.
+// the last flush and removes what was removed, in the order the changes were made.
+//
+// When localStorage cannot be used at all, when another tab owns it (page.js decides), or
+// once the browser refuses a write (a full storage), the store keeps its values in memory only
+// from then on: flush() answers false and the page says once that progress is not kept (for
+// another tab, the page has said so itself). Stopping at the first refusal means a record
+// written in several steps (a saved game: elements, values, then the flag that says there is
+// one) never has its later steps land after an earlier one was lost.
 //   "b:0" / "b:1"   a bool
 //   "i:-42"         an int, read with the desktop store's rule (parseStoredInt)
 //   "s:text"        a string that is valid UTF-8 without a NUL, as it is
@@ -9,8 +16,8 @@
 // A value of another form is ignored with a logged line (the key reads as absent).
 #pragma once
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/KeyValueStore.h"
 
@@ -32,8 +39,25 @@ class WebStore : public bw::MemoryStore {
     static std::string encode(const Value& value);
     static bool decode(const std::string& text, Value& value);
 
+    // From now on flush() writes nothing and answers false (a tab that does not own the store).
+    void keepInMemory();
+    bool writable() const { return writable_; }
+    // Keys changed since the last flush, in the order they will be written.
+    const std::vector<std::string>& pending() const { return dirty_; }
+
+  protected:
+    // One localStorage write (a null text removes the key); false when the browser refuses it.
+    virtual bool writeItem(const std::string& key, const std::string* text);
+    // Told once, the first time progress cannot be kept: the page says so.
+    virtual void onUnsaved();
+
   private:
-    std::set<std::string> dirty_;
+    void touch(const std::string& key);
+    void sayUnsaved();
+
+    std::vector<std::string> dirty_;
+    bool writable_ = true;
+    bool unsavedSaid_ = false;
 };
 
 }  // namespace bwhost

@@ -1,5 +1,6 @@
-// The browser build in Debian's Chromium, as a phone would run it: the gallery page loads and
-// draws a real picture, a touch swipe turns the page, and the store survives a reload.
+// The browser build in Debian's Chromium, as a phone would run it: the gallery page
+// (gallery.html) loads and draws a real picture, a touch swipe turns the page, and the store
+// survives a reload.
 //   node tests/browser/gallery.test.mjs [build/web]
 import { chromium } from "playwright-core";
 import http from "node:http";
@@ -77,13 +78,13 @@ if (!executablePath) {
   console.error("no chromium found (make deps installs Debian's; BW_CHROMIUM names another)");
   process.exit(1);
 }
-if (!fs.existsSync(path.join(root, "index.html"))) {
-  console.error(`no index.html in ${root}: build the web preset first (make web-build)`);
+if (!fs.existsSync(path.join(root, "gallery.html"))) {
+  console.error(`no gallery.html in ${root}: build the web preset first (make web-build)`);
   process.exit(1);
 }
 
 const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = `http://127.0.0.1:${server.address().port}/gallery.html`;
 const browser = await chromium.launch({
   executablePath,
   args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",

@@ -1,10 +1,11 @@
-// The browser store's stored forms, natively: every value the desktop store keeps survives
-// the trip into localStorage (a JavaScript string) and back, and an int is read by the same
-// rule as the desktop's.
+// The browser store natively: every value the desktop store keeps survives the trip into
+// localStorage (a JavaScript string) and back, an int is read by the same rule as the
+// desktop's, and writes land in order until the browser refuses one.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,71 @@ TEST(WebStore, IntsAreReadByTheDesktopsRule) {
             EXPECT_EQ(desktop["a"], Value(c.value)) << c.text;
         }
     }
+}
+
+// localStorage as a list of writes; the keys in `refuse` are refused (a full storage).
+class FakeLocalStorage : public WebStore {
+  public:
+    std::vector<std::string> writes;  // "key=stored form" or "key removed"
+    std::set<std::string> refuse;
+    int unsavedTold = 0;
+
+  protected:
+    bool writeItem(const std::string& key, const std::string* text) override {
+        if (refuse.count(key)) return false;
+        writes.push_back(text ? key + "=" + *text : key + " removed");
+        return true;
+    }
+    void onUnsaved() override { ++unsavedTold; }
+};
+
+TEST(WebStore, FlushWritesChangesInTheOrderTheyWereMade) {
+    FakeLocalStorage store;
+    store.setInt("gold", 10);
+    store.setString("elements", "e1");
+    store.setInt("gold", 20);  // changed again: written once, with its last value
+    store.setBool("saved", true);
+    store.remove("old");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writes,
+              (std::vector<std::string>{"brightwick.gold=i:20", "brightwick.elements=s:e1",
+                                        "brightwick.saved=b:1", "brightwick.old removed"}));
+    EXPECT_TRUE(store.pending().empty());
+    store.writes.clear();
+    EXPECT_TRUE(store.flush());  // nothing changed: nothing written
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(store.unsavedTold, 0);
+}
+
+// A saved game is its elements, its values and then the flag: with the values refused, the
+// flag must not land on top of half a save, now or at any later flush.
+TEST(WebStore, ARefusedWriteStopsEveryLaterWrite) {
+    FakeLocalStorage store;
+    store.refuse = {"brightwick.others"};
+    store.setString("elements", "e1");
+    EXPECT_TRUE(store.flush());
+    store.setString("others", "o1");
+    EXPECT_FALSE(store.flush());
+    store.setBool("saved", true);
+    EXPECT_FALSE(store.flush());
+    store.refuse.clear();  // even once space is freed, this page no longer writes
+    store.setString("elements", "e2");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.writes, (std::vector<std::string>{"brightwick.elements=s:e1"}));
+    EXPECT_EQ(store.unsavedTold, 1);
+    // The game plays on with the values in memory.
+    EXPECT_TRUE(store.getBool("saved", false));
+    EXPECT_EQ(store.getString("others", ""), "o1");
+}
+
+TEST(WebStore, AStoreKeptInMemoryWritesNothing) {
+    FakeLocalStorage store;
+    store.keepInMemory();  // another tab owns the progress
+    store.setInt("gold", 5);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(store.getInt("gold", 0), 5);
+    EXPECT_EQ(store.unsavedTold, 0);  // the page said why itself
 }
 
 }  // namespace
