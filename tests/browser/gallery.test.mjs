@@ -2,43 +2,10 @@
 // (gallery.html) loads and draws a real picture, a touch swipe turns the page, and the store
 // survives a reload.
 //   node tests/browser/gallery.test.mjs [build/web]
-import { chromium } from "playwright-core";
-import http from "node:http";
-import fs from "node:fs";
+import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
 import path from "node:path";
-import { execFileSync } from "node:child_process";
 
 const root = path.resolve(process.argv[2] || "build/web");
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
-                ".webmanifest": "application/manifest+json" };
-
-function fail(message) {
-  console.error("FAIL " + message);
-  process.exitCode = 1;
-}
-
-function findChromium() {
-  if (process.env.BW_CHROMIUM) return process.env.BW_CHROMIUM;
-  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) if (fs.existsSync(p)) return p;
-  try { return execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(); } catch { return ""; }
-}
-
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(root, name === "/" ? "index.html" : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-                         "Cache-Control": "no-cache" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // Distinct colours in a PNG, counted by the page itself (no image library needed here).
 async function colourCount(page, png) {
@@ -58,42 +25,11 @@ async function colourCount(page, png) {
   }, png.toString("base64"));
 }
 
-async function waitForFrames(page, n) {
-  await page.waitForFunction((k) => window.bwFrames !== undefined && window.bwFrames() >= k, n,
-                             { timeout: 60000 });
-}
-
-async function swipe(cdp, from, to) {
-  const steps = 8;
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: from.x, y: from.y }] });
-  for (let i = 1; i <= steps; ++i) {
-    const x = from.x + ((to.x - from.x) * i) / steps, y = from.y + ((to.y - from.y) * i) / steps;
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x, y }] });
-  }
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-}
-
-const executablePath = findChromium();
-if (!executablePath) {
-  console.error("no chromium found (make deps installs Debian's; BW_CHROMIUM names another)");
-  process.exit(1);
-}
-if (!fs.existsSync(path.join(root, "gallery.html"))) {
-  console.error(`no gallery.html in ${root}: build the web preset first (make web-build)`);
-  process.exit(1);
-}
-
-const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/gallery.html`;
-const browser = await chromium.launch({
-  executablePath,
-  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run", "--disable-quic", "--enable-unsafe-swiftshader", "--use-gl=angle",
-         "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
-});
+const site = await serve(root, "gallery.html");
+const url = site.url + "gallery.html";
+const browser = await launch();
 try {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 },
-                                             deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const context = await browser.newContext(phone);
   const page = await context.newPage();
   const logs = [];
   page.on("console", (m) => logs.push(m.text()));
@@ -115,9 +51,9 @@ try {
   if (colours < 50) fail(`the first page is nearly flat: ${colours} colours`);
 
   // A swipe to the left turns to the next page.
-  const cdp = await context.newCDPSession(page);
-  await swipe(cdp, { x: box.x + box.width * 0.8, y: box.y + box.height * 0.5 },
-                   { x: box.x + box.width * 0.2, y: box.y + box.height * 0.5 });
+  const fingers = new Fingers(await context.newCDPSession(page));
+  await fingers.swipe({ x: box.x + box.width * 0.8, y: box.y + box.height * 0.5 },
+                      { x: box.x + box.width * 0.2, y: box.y + box.height * 0.5 });
   const before = await page.evaluate(() => window.bwFrames());
   await waitForFrames(page, before + 20);
   const second = await canvas.screenshot();
@@ -211,5 +147,5 @@ try {
   else console.log("PASS browser gallery: loads, draws, swipes, remembers, takes the mouse");
 } finally {
   await browser.close();
-  server.close();
+  site.server.close();
 }

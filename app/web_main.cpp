@@ -1,0 +1,274 @@
+// brightwick in the browser: the game on the web host. The page's query may ask for
+// ?seed=N (the game's random numbers from N) and ?autoplay[=accuracy] (the built-in player
+// plays, as with the desktop's --autoplay).
+//
+// window.bwGame is the page's view of the game, for the browser test and for anyone curious at
+// the console: state() (scene, level, score, life, the open popup, elements and weapons),
+// button(name) (where a button of the screen is, in design points) and stroke() (the lowest
+// element's shape drawn as a player would, in design points). It only reads the game.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/GameApp.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/backends/gles2/Gles2Renderer.h"
+#include "game/Common.h"
+#include "game/CommonGame.h"
+#include "gameplay/GameManager.h"
+#include "hosts/web/WebHost.h"
+#include "platform/CommonJavaWrapper.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
+#include "recognizer/GeometricRecognizer.h"
+#include "recognizer/ShapeTypes.h"
+#include "screens/MainMenu.h"
+#include "screens/PopupChooseWeapon.h"
+#include "screens/PopupConfirm.h"
+#include "screens/PopupGameOver.h"
+#include "screens/PopupLevelUp.h"
+#include "screens/PopupMore.h"
+#include "screens/PopupPause.h"
+#include "screens/SceneHandler.h"
+
+// clang-format off
+// The value of a query parameter ("" when it is there without one), or null when absent. The
+// caller frees the text.
+EM_JS(char*, bw_game_query, (const char* name), {
+    var v = null;
+    try {
+        v = new URLSearchParams(location.search).get(UTF8ToString(name));
+    } catch (e) {
+    }
+    if (v === null) return 0;
+    var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(void, bw_game_expose, (), {
+    var text = function(p) {
+        var s = UTF8ToString(p);
+        _free(p);
+        return s;
+    };
+    var json = function(p) { return JSON.parse(text(p)); };
+    window.bwGame = {
+        state : function() { return json(Module._bw_game_state()); },
+        button : function(name) {
+            var n = lengthBytesUTF8(name) + 1, p = _malloc(n);
+            stringToUTF8(name, p, n);
+            var r = json(Module._bw_game_button(p));
+            _free(p);
+            return r;
+        },
+        stroke : function() { return json(Module._bw_game_stroke()); },
+    };
+});
+// clang-format on
+
+namespace {
+
+constexpr int kTagPopup = 10;
+constexpr int kTagMainLayer = 1;
+
+struct WebGame {
+    std::unique_ptr<Autoplay> bot;
+};
+
+WebGame& game() {
+    static WebGame g;
+    return g;
+}
+
+std::optional<std::string> query(const char* name) {
+    char* p = bw_game_query(name);
+    if (!p) return std::nullopt;
+    std::string s(p);
+    std::free(p);
+    return s;
+}
+
+char* give(const std::string& s) {
+    char* out = static_cast<char*>(std::malloc(s.size() + 1));
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+// The top popup of the running scene: a nested one before the one it sits on.
+bw::Node* topPopup() {
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    bw::Node* popup = scene ? scene->getChildByTag(kTagPopup) : nullptr;
+    while (popup) {
+        bw::Node* inner = popup->getChildByTag(kTagPopup);
+        if (!inner) break;
+        popup = inner;
+    }
+    return popup;
+}
+
+const char* popupName(bw::Node* popup) {
+    if (!popup) return "";
+    if (dynamic_cast<PopupChooseWeapon*>(popup)) return "choose_weapon";
+    if (dynamic_cast<PopupLevelUp*>(popup)) return "level_up";
+    if (dynamic_cast<PopupGameOver*>(popup)) return "game_over";
+    if (dynamic_cast<PopupPause*>(popup)) return "pause";
+    if (dynamic_cast<PopupConfirm*>(popup)) return "confirm";
+    if (dynamic_cast<PopupMore*>(popup)) return "more";
+    if (dynamic_cast<PopupPromo*>(popup)) return "promo";
+    return "other";
+}
+
+bw::Node* findButton(const std::string& name) {
+    bw::Node* popup = topPopup();
+    if (auto* p = dynamic_cast<PopupChooseWeapon*>(popup))
+        return name == "go" ? p->getGoButton() : nullptr;
+    if (auto* p = dynamic_cast<PopupLevelUp*>(popup))
+        return name == "ok" ? p->getOkButton() : nullptr;
+    if (auto* p = dynamic_cast<PopupPause*>(popup)) {
+        if (name == "back") return p->getBackButton();
+        if (name == "home") return p->getHomeButton();
+        return name == "restart" ? p->getRestartButton() : nullptr;
+    }
+    if (auto* p = dynamic_cast<PopupGameOver*>(popup))
+        return name == "restart" ? p->getRestartButton() : nullptr;
+    if (auto* p = dynamic_cast<PopupConfirm*>(popup)) {
+        if (name == "yes") return p->getYesButton();
+        return name == "no" ? p->getNoButton() : nullptr;
+    }
+    if (popup) return nullptr;
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    if (auto* menu = scene ? dynamic_cast<MainMenu*>(scene->getChildByTag(kTagMainLayer)) : nullptr)
+        return name == "play" ? menu->getPlayButton() : nullptr;
+    return nullptr;
+}
+
+GameElement* lowestElement() {
+    GameManager* manager = CommonGame::gManager;
+    if (!manager) return nullptr;
+    GameElement* lowest = nullptr;
+    for (const auto& element : manager->getArrElements()) {
+        bw::Sprite* sprite = element->getSpriteElement();
+        if (!sprite || !sprite->isVisible() || element->getIsOnRemove()) continue;
+        if (!lowest || sprite->getPositionY() < lowest->getSpriteElement()->getPositionY())
+            lowest = element.get();
+    }
+    return lowest;
+}
+
+// A drawing of the shape across `size` points around `centre`, from the first of the shape's
+// templates that the game's recognizer reads back as that shape.
+std::vector<bw::Vec2> drawShape(int shapeType, bw::Vec2 centre, float size) {
+    static const std::vector<DollarRecognizer::GestureTemplate> all =
+        DollarRecognizer::GeometricRecognizer::builtInTemplates();
+    for (const std::string& name : DollarRecognizer::templateNamesOfType(shapeType)) {
+        const auto it =
+            std::find_if(all.begin(), all.end(), [&](const auto& t) { return t.name == name; });
+        if (it == all.end() || it->points.size() < 2) continue;
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const auto& p : it->points) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        const double extent = std::max({maxX - minX, maxY - minY, 1e-6});
+        std::vector<bw::Vec2> points;
+        std::vector<DollarRecognizer::ScenePoint> scene;
+        for (const auto& p : it->points) {
+            // Template points are y down; the scene is y up.
+            const float x =
+                centre.x + static_cast<float>((p.x - (minX + maxX) / 2) / extent) * size;
+            const float y =
+                centre.y - static_cast<float>((p.y - (minY + maxY) / 2) / extent) * size;
+            points.emplace_back(x, y);
+            scene.push_back({x, y});
+        }
+        const auto answer = DollarRecognizer::CommonLibTouchRecognizer::uniStrokeRecognizer(scene);
+        if (DollarRecognizer::shapeTypeOfName(answer.name) == shapeType) return points;
+    }
+    return {};
+}
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE char* bw_game_state() {
+    GameManager* manager = CommonGame::gManager;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"scene\": %d, \"level\": %d, \"score\": %d, \"life\": %d, \"started\": %s, "
+                  "\"over\": %s, \"popup\": \"%s\", \"elements\": %d, \"weapons\": %d}",
+                  static_cast<int>(SceneHandler::sharedSceneHandler()->getCurSceneID()),
+                  static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
+                  static_cast<int>(CommonGame::mLifePoint),
+                  CommonGame::isStartGame ? "true" : "false", CommonGame::isOver ? "true" : "false",
+                  popupName(topPopup()),
+                  manager ? static_cast<int>(manager->getArrElements().size()) : 0,
+                  manager ? static_cast<int>(manager->getArrWeapons().size()) : 0);
+    return give(text);
+}
+
+// {"x": .., "y": ..} in design points (y up), or null when the screen has no such button or it
+// is disabled.
+EMSCRIPTEN_KEEPALIVE char* bw_game_button(const char* name) {
+    auto* button = dynamic_cast<bw::MenuItem*>(findButton(name ? name : ""));
+    if (!button || !button->isEnabled()) return give("null");
+    const bw::Size size = button->getContentSize();
+    const bw::Vec2 at = button->convertToWorldSpace(bw::Vec2(size.width / 2, size.height / 2));
+    char text[96];
+    std::snprintf(text, sizeof text, "{\"x\": %.2f, \"y\": %.2f}", at.x, at.y);
+    return give(text);
+}
+
+// {"shape": n, "element": {"x", "y"}, "points": [[x, y], ...]}: the lowest element's shape drawn
+// in the middle of the field, in design points; null when nothing is there to strike.
+EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
+    GameElement* lowest = lowestElement();
+    if (!lowest) return give("null");
+    const int shape = lowest->getElementShapeType();
+    const bw::Size screen = Common::getScreenSize();
+    const std::vector<bw::Vec2> points =
+        drawShape(shape, {screen.width * 0.5f, screen.height * 0.45f}, 260);
+    if (points.empty()) return give("null");
+    const bw::Vec2 at = lowest->getSpriteElement()->getPosition();
+    std::string text = "{\"shape\": " + std::to_string(shape) +
+                       ", \"element\": {\"x\": " + std::to_string(at.x) +
+                       ", \"y\": " + std::to_string(at.y) + "}, \"points\": [";
+    char pair[64];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::snprintf(pair, sizeof pair, "%s[%.2f, %.2f]", i ? ", " : "", points[i].x, points[i].y);
+        text += pair;
+    }
+    return give(text + "]}");
+}
+}
+
+int main() {
+    bw_game_expose();
+    std::optional<std::uint32_t> seed;
+    if (const auto s = query("seed"); s && !s->empty())
+        seed = static_cast<std::uint32_t>(std::strtoul(s->c_str(), nullptr, 10));
+    if (const auto a = query("autoplay")) {
+        float accuracy = a->empty() ? 1.0f : std::strtof(a->c_str(), nullptr);
+        if (!std::isfinite(accuracy)) accuracy = 1.0f;
+        if (!seed) seed = static_cast<std::uint32_t>(emscripten_get_now());
+        game().bot =
+            std::make_unique<Autoplay>(AutoplayDesc{std::clamp(accuracy, 0.0f, 1.0f), *seed});
+    }
+
+    bwhost::WebHostDesc desc;
+    desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
+    desc.makeApplication = [seed] { return std::make_unique<GameApp>(seed); };
+    desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
+    desc.beforeFrame = [] {
+        if (game().bot) game().bot->beforeFrame();
+    };
+    return bwhost::runWebHost(desc);
+}

@@ -1,0 +1,111 @@
+// What the browser tests share: Debian's Chromium through playwright-core, a small server for
+// the built site that counts the bytes it sends, and fingers through CDP touch events.
+import { chromium } from "playwright-core";
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
+
+export function fail(message) {
+  console.error("FAIL " + message);
+  process.exitCode = 1;
+}
+
+function findChromium() {
+  if (process.env.BW_CHROMIUM) return process.env.BW_CHROMIUM;
+  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) if (fs.existsSync(p)) return p;
+  try { return execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(); } catch { return ""; }
+}
+
+// Serves `root` on 127.0.0.1. `site.sent` counts the bytes of every file sent since the last
+// `site.resetCounts()`; `site.rewrite(name, fn)` changes a file's text as it is served (a new
+// build without building one).
+export async function serve(root, page) {
+  if (!fs.existsSync(path.join(root, page))) {
+    console.error(`no ${page} in ${root}: build the web preset first (make web-build)`);
+    process.exit(1);
+  }
+  const site = { sent: {}, rewrites: {} };
+  site.resetCounts = () => { site.sent = {}; };
+  site.rewrite = (name, fn) => { site.rewrites[name] = fn; };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(root, name === "/" ? "index.html" : name);
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    const base = path.basename(file);
+    let body = fs.readFileSync(file);
+    if (site.rewrites[base]) body = Buffer.from(site.rewrites[base](body.toString()));
+    site.sent[base] = (site.sent[base] || 0) + body.length;
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                         "Content-Length": body.length, "Cache-Control": "no-cache" });
+    res.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  site.server = server;
+  site.url = `http://127.0.0.1:${server.address().port}/`;
+  return site;
+}
+
+export async function launch() {
+  const executablePath = findChromium();
+  if (!executablePath) {
+    console.error("no chromium found (make deps installs Debian's; BW_CHROMIUM names another)");
+    process.exit(1);
+  }
+  return chromium.launch({
+    executablePath,
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--no-first-run", "--disable-quic", "--enable-unsafe-swiftshader", "--use-gl=angle",
+           "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
+  });
+}
+
+// A phone: 390 x 844 CSS pixels at 3 device pixels each, touch only.
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                       hasTouch: true };
+
+export async function waitForFrames(page, n) {
+  await page.waitForFunction((k) => window.bwFrames !== undefined && window.bwFrames() >= k, n,
+                             { timeout: 60000 });
+}
+
+// Fingers on the page through CDP, by id at CSS positions; every event lists all fingers down,
+// as a touch screen reports them.
+export class Fingers {
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.down = new Map();
+  }
+  points() {
+    return [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1 }));
+  }
+  async start(id, p) {
+    this.down.set(id, p);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: this.points() });
+  }
+  async move(id, p) {
+    this.down.set(id, p);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: this.points() });
+  }
+  // CDP lifts the fingers an event no longer lists; the last one is lifted by a touchEnd.
+  async end(id) {
+    this.down.delete(id);
+    const rest = this.points();
+    await this.cdp.send("Input.dispatchTouchEvent", { type: rest.length ? "touchMove" : "touchEnd",
+                                                      touchPoints: rest });
+  }
+  async swipe(from, to, steps = 8) {
+    await this.start(1, from);
+    for (let i = 1; i <= steps; ++i)
+      await this.move(1, { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
+    await this.end(1);
+  }
+}
