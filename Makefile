@@ -2,7 +2,8 @@
 #   make deps    install the missing Debian packages (apt-get; nothing is downloaded otherwise)
 #   make build   configure and build the release preset (programs in build/bin/)
 #   make test    deps, build, then every test in the release and the asan presets
-#   make web     build the browser version into build/web/ and serve it on 127.0.0.1 (PORT=8080)
+#   make web     build the browser version into build/web/ and serve it on 127.0.0.1 (PORT=8080):
+#                the game at /, the content gallery at /gallery.html
 #   make bench   run the benchmark suites
 #   make format  clang-format every C++ file in place
 
@@ -64,7 +65,8 @@ web-build:
 web: web-build
 	python3 tools/web/serve.py build/web --port $(PORT)
 
-test-web: web-build
+test-web: web-build browser-deps
+	node tests/browser/game.test.mjs build/web
 	node tests/browser/gallery.test.mjs build/web
 
 test: deps

@@ -83,6 +83,7 @@
       started = true;
       loading.hidden = true;
       canvas.focus();
+      registerOffline();
     },
     storeOwner: function () { return owner; },
     storeUnavailable: function () {
@@ -133,10 +134,14 @@
     if (!started) showMessage("Brightwick could not start: " + (e.message || e));
   });
 
-  // Offline play. A new build installs beside the running one; it takes over at once while
-  // this page is still loading (the page then starts again on it), otherwise when the player
-  // chooses to, since a reload in the middle of a stroke is no way to get an update.
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // Offline play, set up at once when the site is cached already, otherwise once the game shows,
+  // so that caching the site does not slow the first load. A new build installs beside the running one; it takes over at once while this page
+  // is still loading (the page then starts again on it), otherwise when the player chooses to,
+  // since a reload in the middle of a stroke is no way to get an update.
+  var registered = false;
+  function registerOffline() {
+    if (registered || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    registered = true;
     var controlled = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", function () {
       if (controlled) location.reload();
@@ -163,4 +168,5 @@
       });
     }).catch(function (e) { console.log("brightwick: no offline cache: " + e); });
   }
+  if ("serviceWorker" in navigator && navigator.serviceWorker.controller) registerOffline();
 })();

@@ -25,11 +25,13 @@
 // touch, click or key. pagehide is the background hook, like a hidden page.
 // clang-format off
 EM_JS(void, bw_web_install_page_hooks, (), {
+    // This page's own guard (a reload keeps the entries of the page before it).
+    var mine = String(Date.now()) + Math.random();
     var guarded = false;
     var guard = function() {
         if (guarded) return;
         try {
-            history.pushState({brightwick : 1}, "");
+            history.pushState({brightwick : mine}, "");
             guarded = true;
         } catch (e) {
         }
@@ -38,7 +40,7 @@ EM_JS(void, bw_web_install_page_hooks, (), {
         window.addEventListener(t, guard, {capture : true, passive : true});
     });
     window.addEventListener("popstate", function(e) {
-        if (e.state && e.state.brightwick) {  // forward onto the guard again
+        if (e.state && e.state.brightwick === mine) {  // forward onto the guard again
             guarded = true;
             return;
         }

@@ -33,7 +33,8 @@ def main():
         sys.exit(f"serve: no index.html in {args.folder}; build it first with `make web`")
     handler = functools.partial(Handler, directory=args.folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
-    print(f"Brightwick is served at http://127.0.0.1:{args.port}/ (Ctrl-C stops)", flush=True)
+    print(f"Brightwick is served at http://127.0.0.1:{args.port}/ (the content gallery at "
+          f"/gallery.html; Ctrl-C stops)", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

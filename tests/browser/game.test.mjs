@@ -1,0 +1,301 @@
+// The game in Debian's Chromium as a phone runs it (390 x 844, touch, 3 device pixels to the CSS
+// pixel): it loads without a console error, the menu's play and the weapon choice take taps,
+// strokes drawn by CDP touches strike the elements and raise the score (one of them with a
+// second finger down halfway), the browser's back pauses the game, a hidden page saves the game
+// and a reload resumes it at the same level and score, a second tab does not write, the game
+// plays with no usable localStorage, with the network off after one visit, and a new build
+// replaces the cached one. Page weight and times to the first frame and the menu are printed.
+//   node tests/browser/game.test.mjs [build/web]
+import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
+import path from "node:path";
+import fs from "node:fs";
+
+const root = path.resolve(process.argv[2] || "build/web");
+const shots = path.join(path.dirname(root), "web-test");
+const site = await serve(root, "index.html");
+const browser = await launch();
+
+// Design points (768 x 1024, y up) to the page's CSS pixels.
+async function toPage(page, p) {
+  const box = await page.locator("#canvas").boundingBox();
+  return { x: box.x + (p.x / 768) * box.width, y: box.y + (1 - p.y / 1024) * box.height };
+}
+
+const state = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
+
+async function until(page, what, test, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const s = await state(page);
+    if (test(s)) return s;
+    if (Date.now() > end) throw new Error(`${what} did not happen; state ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+async function tap(page, fingers, name) {
+  const at = await page.evaluate((n) => window.bwGame.button(n), name);
+  if (!at) throw new Error(`no ${name} button on screen; state ${JSON.stringify(await state(page))}`);
+  const p = await toPage(page, at);
+  await fingers.start(1, p);
+  await page.waitForTimeout(50);
+  await fingers.end(1);
+}
+
+// Draws the lowest element's shape as finger 1, over about 0.3 s. With `second`, a second finger
+// lands a third of the way through, moves a little and lifts again before the first one ends.
+async function drawStroke(page, fingers, stroke, second = false) {
+  const points = [];
+  for (const [x, y] of stroke.points) points.push(await toPage(page, { x, y }));
+  const step = Math.max(1, Math.floor(points.length / 24));
+  await fingers.start(1, points[0]);
+  let i = step;
+  for (let k = 0; i < points.length - 1; i += step, ++k) {
+    await fingers.move(1, points[i]);
+    if (second && k === 6) await fingers.start(2, { x: 40, y: 700 });
+    if (second && k === 8) await fingers.move(2, { x: 48, y: 690 });
+    if (second && k === 10) await fingers.end(2);
+    await page.waitForTimeout(12);
+  }
+  await fingers.move(1, points[points.length - 1]);
+  await fingers.end(1);
+}
+
+async function startGame(page, fingers) {
+  await until(page, "the main menu", (s) => s.scene === 1, 60000);
+  await page.waitForFunction(() => window.bwGame.button("play") !== null, null, { timeout: 30000 });
+  await tap(page, fingers, "play");
+  await until(page, "the playing scene", (s) => s.scene === 3);
+}
+
+async function chooseWeapon(page, fingers) {
+  await until(page, "the weapon choice", (s) => s.popup === "choose_weapon");
+  await page.waitForFunction(() => window.bwGame.button("go") !== null, null, { timeout: 10000 });
+  await tap(page, fingers, "go");
+  await until(page, "the game's start", (s) => s.started && s.popup !== "choose_weapon");
+}
+
+// Closes the level-up popup of a game that starts above level 1 (its points left unspent).
+async function closeLevelUp(page, fingers) {
+  await page.waitForTimeout(700);
+  const s = await state(page);
+  if (s.popup === "level_up") {
+    await tap(page, fingers, "ok");
+    await until(page, "the level-up popup to close", (t) => t.popup === "");
+  }
+}
+
+async function hidePage(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+}
+
+function watchErrors(page, errors, logs) {
+  page.on("console", (m) => {
+    logs.push(m.text());
+    if (m.type() === "error") errors.push(m.text());
+  });
+  page.on("pageerror", (e) => errors.push("pageerror: " + e.message));
+}
+
+try {
+  fs.mkdirSync(shots, { recursive: true });
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const errors = [], logs = [];
+  watchErrors(page, errors, logs);
+  const fingers = new Fingers(await context.newCDPSession(page));
+
+  // --- first visit: weight, first frame, menu ---
+  site.resetCounts();
+  await page.goto(site.url);
+  await waitForFrames(page, 1);
+  const firstFrame = await page.evaluate(() => window.bwFirstFrameAt);
+  await until(page, "the main menu", (s) => s.scene === 1, 60000);
+  const menuAt = await page.evaluate(() => performance.now());
+  // What the page itself loaded, by file, as the browser measured it.
+  const weight = await page.evaluate(() => [["index.html", performance.getEntriesByType("navigation")[0].encodedBodySize]]
+    .concat(performance.getEntriesByType("resource").map((r) => [r.name.replace(/^.*\//, ""), r.encodedBodySize])));
+  const total = weight.reduce((n, [, b]) => n + b, 0);
+  console.log("page weight, first visit:");
+  for (const [f, b] of weight.sort((a, b) => b[1] - a[1])) console.log(`  ${f.padEnd(24)} ${String(b).padStart(9)} bytes`);
+  console.log(`  total ${total} bytes; first frame at ${firstFrame.toFixed(0)} ms, menu at ${menuAt.toFixed(0)} ms`);
+  const progress = await page.evaluate(() => document.getElementById("status").textContent);
+  if (!/of [\d.]+ MB|Loading/.test(progress)) fail(`the loading line said "${progress}"`);
+  const box = await page.locator("#canvas").boundingBox();
+  if (Math.abs(box.width * 4 - box.height * 3) > 2) fail(`the canvas is not 3:4: ${box.width} x ${box.height}`);
+  const buffer = await page.evaluate(() => [document.getElementById("canvas").width, devicePixelRatio]);
+  if (Math.abs(buffer[0] - box.width * buffer[1]) > 2) fail(`the canvas draws ${buffer[0]} pixels across for ${box.width} CSS px at ratio ${buffer[1]}`);
+
+  // --- menu, play, weapon choice ---
+  await startGame(page, fingers);
+  await chooseWeapon(page, fingers);
+  await closeLevelUp(page, fingers);
+  const started = await state(page);
+  console.log(`game started: level ${started.level}, life ${started.life}`);
+
+  // --- strokes until the score rises; the first one with a second finger down halfway ---
+  let strokes = 0, secondFingerStruck = null;
+  for (; strokes < 40; ++strokes) {
+    let s = await until(page, "an element to strike", (t) => t.elements > 0 || t.popup !== "", 20000);
+    if (s.popup === "level_up") {
+      await tap(page, fingers, "ok");
+      continue;
+    }
+    if (s.score > 0 && secondFingerStruck !== null) break;
+    const stroke = await page.evaluate(() => window.bwGame.stroke());
+    if (!stroke) {
+      await page.waitForTimeout(200);
+      continue;
+    }
+    const second = secondFingerStruck === null;
+    if (second) await until(page, "the weapons to land", (t) => t.weapons === 0, 10000);
+    await drawStroke(page, fingers, stroke, second);
+    if (second) {
+      // The stroke is read 0.25 s after the finger lifts; the weapons fly for longer than that.
+      const end = Date.now() + 1500;
+      secondFingerStruck = false;
+      while (Date.now() < end && !secondFingerStruck) {
+        secondFingerStruck = (await state(page)).weapons > 0;
+        await page.waitForTimeout(50);
+      }
+      console.log(`a stroke with a second finger down halfway: ${secondFingerStruck ? "struck" : "missed"}`);
+      if (!secondFingerStruck) fail("a second finger during a stroke broke the stroke (no weapon flew)");
+    }
+    await page.waitForTimeout(350);
+  }
+  const played = await until(page, "the score to rise", (s) => s.score > 0, 15000).catch((e) => {
+    fail(e.message);
+    return null;
+  });
+  if (played) console.log(`after ${strokes} strokes: level ${played.level}, score ${played.score}`);
+  await page.screenshot({ path: path.join(shots, "playing.png") });
+
+  // --- the browser's back is the game's back key: the pause popup, not another page ---
+  const before = page.url();
+  await page.goBack({ timeout: 3000 }).catch(() => {});
+  const paused = await until(page, "the pause popup after back", (s) => s.popup === "pause", 5000)
+    .catch((e) => { fail(e.message); return null; });
+  if (page.url() !== before) fail(`back left the game for ${page.url()}`);
+  if (paused) {
+    await tap(page, fingers, "back");
+    await until(page, "the pause popup to close", (s) => s.popup === "");
+  }
+
+  // --- hidden: saved; reloaded: resumed at the same level and score ---
+  await page.waitForTimeout(300);
+  await hidePage(page);
+  const saved = await state(page);
+  const framesHidden = await page.evaluate(() => window.bwFrames());
+  await page.waitForTimeout(300);
+  if (await page.evaluate(() => window.bwFrames()) !== framesHidden) fail("the game kept running while hidden");
+  const flag = await page.evaluate(() => localStorage.getItem("brightwick.game_sword_save_status"));
+  if (flag !== "b:1") fail(`a hidden page left the save flag at ${flag}`);
+  await page.reload();
+  await startGame(page, fingers);
+  const resumed = await until(page, "the saved game to come back", (s) => s.started, 10000);
+  console.log(`saved at level ${saved.level}, score ${saved.score}; resumed at level ${resumed.level}, ` +
+              `score ${resumed.score}, ${resumed.elements} elements`);
+  if (resumed.popup === "choose_weapon") fail("the reload offered a new game, not the saved one");
+  if (resumed.level !== saved.level || resumed.score !== saved.score)
+    fail(`resumed level ${resumed.level} score ${resumed.score}, saved level ${saved.level} score ${saved.score}`);
+
+  // Paused while the other checks run, so that the game is not lost meanwhile.
+  await page.goBack({ timeout: 3000 }).catch(() => {});
+  await until(page, "the pause popup after back", (s) => s.popup === "pause", 5000).catch((e) => fail(e.message));
+
+  // --- a second tab: plays, says so, writes nothing ---
+  const tab2 = await context.newPage();
+  const errors2 = [];
+  watchErrors(tab2, errors2, []);
+  await tab2.goto(site.url);
+  await waitForFrames(tab2, 5);
+  const tab2Owner = await tab2.evaluate(() => window.brightwickPage.storeOwner());
+  const tab2Notice = await tab2.evaluate(() => !document.getElementById("notice").hidden &&
+                                               document.getElementById("notice-text").textContent);
+  const tab2Wrote = await tab2.evaluate(() => {
+    const k = Module.lengthBytesUTF8("probe_tab") + 1, p = Module._malloc(k);
+    Module.stringToUTF8("probe_tab", p, k);
+    const h = Module._malloc(3);
+    Module.stringToUTF8("41", h, 3);
+    const ok = Module._bw_web_store_put_hex(p, h);
+    return { ok, stored: localStorage.getItem("brightwick.probe_tab") };
+  });
+  console.log(`second tab: owner ${tab2Owner}, notice "${tab2Notice}", write ${JSON.stringify(tab2Wrote)}`);
+  if (tab2Owner !== false || !tab2Notice) fail("the second tab did not see the first one");
+  if (tab2Wrote.ok !== 0 || tab2Wrote.stored !== null) fail("the second tab wrote the store");
+  if (errors2.length) fail("the second tab logged errors: " + errors2.join(" | "));
+  await tab2.close();
+
+  // --- offline after one visit ---
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20000 });
+  const caches1 = await page.evaluate(() => caches.keys());
+  await context.setOffline(true);
+  await page.reload();
+  await waitForFrames(page, 5);
+  await startGame(page, fingers);
+  // The reload saved the paused game again, so it comes back; a new game is started otherwise.
+  const back = await until(page, "a game offline", (s) => s.started || s.popup === "choose_weapon", 10000);
+  if (back.popup === "choose_weapon") await chooseWeapon(page, fingers);
+  await closeLevelUp(page, fingers);
+  const offline = await until(page, "elements offline", (s) => s.elements > 0, 20000).catch((e) => {
+    fail(e.message);
+    return null;
+  });
+  if (offline) console.log(`offline: the game plays (level ${offline.level}, score ${offline.score}, ` +
+                           `${offline.elements} elements)`);
+  await context.setOffline(false);
+
+  // --- a new build replaces the cached one on the next visit ---
+  site.rewrite("service-worker.js", (text) => text.replace(/const VERSION = "(\w+)"/, 'const VERSION = "$1next"'));
+  await page.reload();
+  // Taken up at once while the page still loads, or offered once the game runs.
+  page.locator("#notice-action").click({ timeout: 30000 }).catch(() => {});
+  let caches2 = null;
+  for (const end = Date.now() + 30000; !caches2 && Date.now() < end;) {
+    await page.waitForTimeout(250);
+    // The page starts again on the new build meanwhile: a look may land on no page.
+    const keys = await page.evaluate(() => caches.keys()).catch(() => []);
+    if (keys.length === 1 && keys[0] !== caches1[0]) caches2 = keys[0];
+  }
+  console.log(`cache before ${JSON.stringify(caches1)}, after a new build ${caches2}`);
+  if (!caches2 || !caches2.endsWith("next")) fail("the new build did not replace the cached one");
+  await waitForFrames(page, 5);
+
+  if (errors.length) fail("console errors: " + errors.join(" | "));
+  await context.close();
+
+  // --- no usable localStorage: plays, says so once, no crash ---
+  const locked = await browser.newContext(phone);
+  await locked.addInitScript(() => {
+    Storage.prototype.setItem = function () {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  });
+  const p3 = await locked.newPage();
+  const errors3 = [];
+  watchErrors(p3, errors3, []);
+  const fingers3 = new Fingers(await locked.newCDPSession(p3));
+  await p3.goto(site.url);
+  await startGame(p3, fingers3);
+  await chooseWeapon(p3, fingers3);
+  await hidePage(p3);
+  const said = await p3.evaluate(() => !document.getElementById("notice").hidden &&
+                                      document.getElementById("notice-text").textContent);
+  console.log(`no localStorage: "${said}"`);
+  if (!said || !/cannot be kept/.test(said)) fail("the page did not say that progress cannot be kept");
+  if (errors3.some((e) => e.startsWith("pageerror"))) fail("no localStorage: " + errors3.join(" | "));
+  if (!(await state(p3)).started) fail("no localStorage: the game did not start");
+  await locked.close();
+
+  if (process.exitCode) console.error(logs.slice(-30).join("\n"));
+  else console.log("PASS browser game: loads, plays by touch, pauses on back, saves and resumes, " +
+                   "one writer, plays offline and without storage, takes a new build");
+} finally {
+  await browser.close();
+  site.server.close();
+}
