@@ -168,6 +168,8 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
         if (event.frame < lastFrame) return fail("the frames go backwards");
         std::string a, b;
         if (kind == "touch") {
+            if (!(words >> a) || !parsePhase(a, event.input.phase))
+                return fail("unknown touch phase '" + a + "'");
             bw::TouchPoint p;
             while (words >> p.id) {
                 if (!(words >> p.position.x >> p.position.y))
