@@ -7,6 +7,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "fx/CommonSound.h"
@@ -159,6 +160,8 @@ void PlayingParent::initSaveData() {
     }
     gameManager->configWeapon(CommonGame::mWeaponType);
     CommonGame::isStartGame = true;
+    bw::logMessage(">>> resumed level %d, score %d", static_cast<int>(CommonGame::mLevel),
+                   static_cast<int>(CommonGame::lCurScore));
 }
 
 void PlayingParent::_showPopupChooseWeapon() {

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The game in a real window under Xvfb, one case a run:
+#   game.sh CASE BRIGHTWICK SIM CHECKER OUT_DIR
+# CASE is one of
+#   autoplay  launch, menu, weapon choice, then the built-in player for a minute of play:
+#             points scored and the level-up popup handled
+#   escape    a real Escape key pressed in the window (xdotool) opens the pause popup
+#   resume    a window closed mid-level saves the game; the next start resumes that level
+#             and score
+#   replay    a recorded game replays to the same level and score in the window and in the
+#             headless simulator
+# Every case has its own data folder under OUT_DIR, and no sound card.
+set -euo pipefail
+case_=$1 game=$2 sim=$3 checker=$4 out=$5/$1
+rm -rf "$out"
+mkdir -p "$out"
+export SDL_AUDIODRIVER=dummy
+# The windows are small: Mesa's software renderer then spends its time waiting on its own
+# worker threads, so it gets none.
+export LP_NUM_THREADS=0
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+small=(--size 144x192)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# json_field FILE NAME: the number NAME in the last JSON line of FILE.
+json_field() {
+  grep '^{' "$1" | tail -1 | sed -n "s/.*\"$2\": \(-\?[0-9]*\).*/\1/p"
+}
+
+case $case_ in
+autoplay)
+  # Launch, the loading screen (3 s), the menu and the weapon choice take about 300 frames;
+  # then 60 s of play.
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 7 --autoplay \
+    --screenshot "$out/end.png" --frames 3900 >"$out/stdout" 2>"$out/stderr" ||
+    fail "the game exited with $? ($(tail -3 "$out/stderr"))"
+  cat "$out/stdout"
+  grep -q "setGameScreen Main Menu Screen" "$out/stderr" || fail "the main menu never opened"
+  grep -q ">>>Enter Popup Choose Weapon..." "$out/stderr" || fail "the weapon choice never opened"
+  grep -q "setGameScreen Mode Mission" "$out/stderr" || fail "the playing scene never opened"
+  score=$(json_field "$out/stdout" score) levelUps=$(json_field "$out/stdout" level_ups)
+  [ -n "$score" ] && [ "$score" -gt 0 ] || fail "no points after a minute of play (score '$score')"
+  [ -n "$levelUps" ] && [ "$levelUps" -ge 1 ] || fail "no level-up popup handled ('$levelUps')"
+  "$checker" "$out/end.png" 144 192 100
+  ;;
+
+escape)
+  command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
+  # Into the playing scene by recorded taps (play, go, the level-up popup's OK), then wait.
+  # The frames run at the real interval here, so the key comes while the game plays.
+  cat >"$out/taps.txt" <<'EOF'
+brightwick-input 1
+seed 3
+size 144 192
+EOF
+  # play (the menu is up from frame 181, after the loading screen), go, then OK on the level-up
+  # popup (the game starts at level 3 with two points to spend). OK is tried twice, as the
+  # popup opens with an animation; go only once, as the pause button sits where it was.
+  tap() { echo "touch $1 began 7 $2 $3" && echo "touch $(($1 + 1)) ended 7 $2 $3"; }
+  { tap 189 384 614.4; tap 205 691.2 962.56; tap 250 499 256; tap 265 499 256; } >>"$out/taps.txt"
+  "${xvfb[@]}" bash -c '
+    set -u
+    out=$1; shift
+    "$@" >"$out/stdout" 2>"$out/stderr" &
+    pid=$!
+    # Wait until the game is being played: the weapon choice and the level-up popup have come
+    # and gone.
+    for _ in $(seq 300); do
+      [ "$(grep -c ">>>Exit Popup" "$out/stderr")" -ge 2 ] && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    grep -c ">>>Enter Popup Pause" "$out/stderr" >"$out/before-key"
+    win=$(xdotool search --sync --name "^Brightwick$" | head -1)
+    xdotool windowfocus --sync "$win" key Escape
+    for _ in $(seq 100); do
+      [ "$(grep -c ">>>Enter Popup Pause" "$out/stderr")" -gt "$(cat "$out/before-key")" ] && break
+      sleep 0.1
+    done
+    kill -TERM $pid 2>/dev/null
+    wait $pid
+  ' escape "$out" "$game" "${small[@]}" --data-dir "$out/data" --replay "$out/taps.txt" \
+    --frames 3600 || true
+  grep '^>>>[A-Z]' "$out/stderr" || true
+  # The level-up popup logs as "Pause" too: exactly one of those before the key, and the pause
+  # popup after it.
+  [ "$(cat "$out/before-key")" = 1 ] || fail "not in play when the key was pressed"
+  grep -A1000 ">>>Exit Popup Pause" "$out/stderr" | grep -q ">>>Enter Popup Pause" ||
+    fail "Escape did not open the pause popup"
+  ;;
+resume)
+  # A minute of frames at the real interval would be slow: seed 20 scores within 17 s.
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 20 --autoplay --frames 1080 \
+    >"$out/stdout" 2>"$out/stderr" || fail "the game exited with $? ($(tail -3 "$out/stderr"))"
+  cat "$out/stdout"
+  level=$(json_field "$out/stdout" level) score=$(json_field "$out/stdout" score)
+  [ -n "$score" ] && [ "$score" -gt 0 ] || fail "nothing scored before the window closed ('$score'; try another seed)"
+  store=$out/data/store.txt
+  grep -q "^b 22:game_sword_save_status 1$" "$store" || fail "no saved game in $store"
+  grep -q "cur_score:$score####.*cur_level:$level####" "$store" ||
+    fail "the saved game is not level $level, score $score: $(grep game_sword_others_data "$store")"
+  # Start again and press play: the game resumes where it was, without the weapon choice.
+  printf 'brightwick-input 1\nseed 1\nsize 144 192\ntouch 189 began 7 384 614.4\ntouch 190 ended 7 384 614.4\n' \
+    >"$out/play.txt"
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --replay "$out/play.txt" \
+    --screenshot "$out/resumed.png" --frames 240 >"$out/stdout2" 2>"$out/stderr2" ||
+    fail "the second start exited with $? ($(tail -3 "$out/stderr2"))"
+  cat "$out/stdout2"
+  grep -q ">>> resumed level $level, score $score$" "$out/stderr2" ||
+    fail "not resumed at level $level, score $score: $(grep -a 'resumed\|Choose' "$out/stderr2")"
+  ! grep -q ">>>Enter Popup Choose Weapon" "$out/stderr2" || fail "a resumed game asked for a weapon"
+  [ "$(json_field "$out/stdout2" level)" = "$level" ] && [ "$(json_field "$out/stdout2" score)" = "$score" ] ||
+    fail "after the resume the game is at $(tail -1 "$out/stdout2")"
+  "$checker" "$out/resumed.png" 144 192 100
+  ;;
+
+replay)
+  # Recorded while played in the window (25 s of game time), then replayed in the window and
+  # twice in the simulator.
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 11 --autoplay \
+    --record "$out/game.rec" --screenshot "$out/played.png" --frames 1500 >"$out/played" \
+    2>/dev/null || fail "the recorded game exited with $?"
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data2" --replay "$out/game.rec" \
+    --screenshot "$out/replayed.png" --frames 1500 >"$out/replayed" 2>/dev/null ||
+    fail "the replay in the window exited with $?"
+  "$sim" --replay "$out/game.rec" --seconds 25 >"$out/sim1" || fail "the simulator exited with $?"
+  "$sim" --replay "$out/game.rec" --seconds 25 >"$out/sim2" || fail "the simulator exited with $?"
+  cat "$out/played" "$out/replayed" "$out/sim1"
+  strokes=$(grep -c "began" "$out/game.rec")
+  [ "$strokes" -gt 10 ] || fail "the recording holds only $strokes touches"
+  want="$(json_field "$out/played" level) $(json_field "$out/played" score)"
+  [ "$(json_field "$out/played" score)" -gt 0 ] || fail "the recorded game scored nothing"
+  for run in replayed sim1 sim2; do
+    got="$(json_field "$out/$run" level) $(json_field "$out/$run" score)"
+    [ "$got" = "$want" ] || fail "$run: level and score $got, the recorded game $want"
+  done
+  # Everything the simulator prints but its timing is the same in both runs.
+  [ "$(sed 's/, "timing".*//' "$out/sim1")" = "$(sed 's/, "timing".*//' "$out/sim2")" ] ||
+    fail "two replays differ: $(cat "$out/sim1" "$out/sim2")"
+  ;;
+
+*)
+  fail "unknown case '$case_'"
+  ;;
+esac
