@@ -1,4 +1,6 @@
 # Brightwick — the front door of the build.
+#   make play    deps, build, then the game in a window (PLAY_ARGS passes flags to it); with no
+#                display to open, the browser version is built and served instead (make web)
 #   make deps    install the missing Debian packages (apt-get; nothing is downloaded otherwise)
 #   make build   configure and build the release preset (programs in build/bin/)
 #   make test    deps, build, then every test in the release and the asan presets
@@ -14,7 +16,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PORT ?= 8080
 
-.PHONY: deps build build-asan test test-release test-asan test-web web web-build browser-deps \
+.PHONY: play deps build build-asan test test-release test-asan test-web web web-build browser-deps \
         bench format clean content
 
 # $(call install-missing,WHO,PACKAGES): apt-get install whichever PACKAGES are missing.
@@ -28,6 +30,22 @@ define install-missing
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	else echo "$(1): all Debian packages present"; fi
 endef
+
+# The game in a window; where none can be opened (no display, or the game exits 2 saying so)
+# the browser version is served instead.
+PLAY_ARGS ?=
+play: deps build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make play: no display to open a window on; serving the browser version instead"; \
+	  exec $(MAKE) --no-print-directory web; \
+	fi; \
+	{ build/bin/brightwick $(PLAY_ARGS) 2>&1 1>&3 3>&- | tee build/play.log >&2; \
+	  status=$${PIPESTATUS[0]}; } 3>&1; \
+	if [ $$status = 2 ] && grep -q "make web" build/play.log; then \
+	  echo "make play: the window did not open; serving the browser version instead"; \
+	  exec $(MAKE) --no-print-directory web; \
+	fi; \
+	exit $$status
 
 deps:
 	$(call install-missing,make deps,$(PACKAGES))
