@@ -242,6 +242,10 @@ void PopupChooseWeapon::_updateWeaponStats() {
         Common::setSpriteFrame(skillIcons_[k], icons[k].c_str());
         skillIcons_[k]->setVisible(true);
         if (k < texts.size()) skillTexts_[k]->setString(texts[k]);
+        // The longer descriptions would run off the screen at 0.45: they shrink to fit.
+        const float room = Common::getScreenSize().width * 0.98f - skillTexts_[k]->getPositionX();
+        const float width = skillTexts_[k]->getContentSize().width;
+        skillTexts_[k]->setScale(width * 0.45f > room && width > 0 ? room / width : 0.45f);
         skillTexts_[k]->setVisible(true);
     }
     attackFrom_ = weapon->getStatAttackFrom();

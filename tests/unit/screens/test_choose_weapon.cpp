@@ -76,6 +76,18 @@ TEST_F(Choose, TouchingAWeaponSelectsItAndGoFollowsItsLock) {
     EXPECT_FALSE(choose->getSkillIcon(2)->isVisible());
     touchCell(choose->getWeaponTable(), 1);
     EXPECT_TRUE(choose->getGoButton()->isEnabled());
+    // Every skill line stays on the screen (the longer ones shrink below 0.45).
+    const float right = director()->getWinSize().width;
+    for (int index = 0; index < 18; ++index) {
+        choose->setSelectedWeaponIndex(index);
+        for (int row = 0; row < 5; ++row) {
+            bw::Label* text = choose->getSkillText(row);
+            if (!text->isVisible()) continue;
+            EXPECT_LE(text->getBoundingBox().getMaxX(), right) << "weapon " << index + 1;
+            EXPECT_LE(text->getScale(), 0.45f);
+        }
+    }
+    choose->setSelectedWeaponIndex(1);
 
     // A touch that starts off the cell's picture and ends on it selects nothing.
     bw::TableViewCell* cell = choose->getWeaponTable()->cellAtIndex(2);
