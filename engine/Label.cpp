@@ -66,8 +66,11 @@ bool fieldNumber(const FntLine& line, const char* key, double* out, bool require
     errno = 0;
     const double v = std::strtod(text, &end);
     // strtod also reads "nan" and "inf": no field of a font means either, and a NaN would slip
-    // past every range check below.
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    // past every range check below. Values are kept as floats, so nothing may lie beyond a
+    // float either (a base of 3e85 became infinite); no font measure comes near 1e9.
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v) ||
+        std::fabs(v) > 1e9)
+        return false;
     *out = v;
     return true;
 }

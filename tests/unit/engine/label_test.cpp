@@ -129,6 +129,10 @@ TEST_F(LabelTest, NonFiniteNumbersAndKerningsBeyondUnicodeAreRefusedAtTheirLine)
     const std::vector<Case> cases = {
         {"line height nan", "common lineHeight=nan base=30 pages=1\n", ":1:"},
         {"pages nan", "common lineHeight=40 base=30 pages=nan\n", ":1:"},
+        {"base beyond a float",
+         "common lineHeight=40 base=3" + std::string(85, '1') + " scaleW=128 scaleH=64 pages=1\n" +
+             page + chars + glyph,
+         ":1:"},
         {"page id nan", common + "page id=nan file=\"f.png\"\n", ":2:"},
         {"char id nan",
          common + page + chars +
