@@ -6,8 +6,8 @@ Each drawing is a chain of strokes in screen coordinates (y down): polylines who
 rounded a little, as a hand rounds them, and elliptical arcs. The chain is then spaced evenly into
 the template's point count and rounded to whole numbers. First and last points are exact.
 
-The drawings that people's strokes fall between (triangles, squares, circle, v, checks, L, pig tail)
-are drawn from a few numbers each, which shape_templates.py fits and keeps in fitted_shapes.json.
+The drawings that people's strokes fall between (triangles, squares, circle, v, checks, L, pig tail,
+and the c and six that take circles) are drawn from a few numbers each, which shape_templates.py fits and keeps in fitted_shapes.json.
 
 Run: python3 tools/gesture/draw_templates.py   (from the repository root; needs only Python 3)
 """
@@ -267,13 +267,16 @@ def shaped_square(x0, y0):
     return draw
 
 
-def spiral(cx, cy, rx, ry, a0, a1, inward=1.0, n=240):
+def spiral(cx, cy, rx, ry, a0, a1, inward=1.0, n=240, start=1.0):
     """An elliptical arc from angle a0 to a1 (degrees, as `arc`) whose radius eases to `inward`
-    of itself over the last quarter, as a hand drifts inside when it closes a circle."""
+    of itself over the last quarter, as a hand drifts inside (or out past the start) when it
+    closes a circle, and eases out from `start` of itself over the first quarter, as a stroke
+    begun inside the ring swings out to it."""
     out = []
     for i in range(n + 1):
         t = i / n
-        k = 1.0 - (1.0 - inward) * max(0.0, (t - 0.75) / 0.25) ** 2
+        k = (1.0 - (1.0 - inward) * max(0.0, (t - 0.75) / 0.25) ** 2
+             - (1.0 - start) * max(0.0, (0.25 - t) / 0.25) ** 2)
         a = math.radians(a0 + (a1 - a0) * t)
         out.append((cx + k * rx * math.cos(a), cy + k * ry * math.sin(a)))
     return out
@@ -281,12 +284,49 @@ def spiral(cx, cy, rx, ry, a0, a1, inward=1.0, n=240):
 
 def shaped_circle(p):
     """An ellipse in the circle's extent (`sx` widens it), from `a0` degrees off the top round
-    `sweep` degrees counter-clockwise on screen (a negative sweep runs clockwise), drifting to
-    `inward` of its radius at the end."""
+    `sweep` degrees counter-clockwise on screen (a negative sweep runs clockwise), from `start`
+    of its radius out to the ring and drifting to `inward` of its radius at the end."""
     cx, cy = (235 + 546) / 2, (370 + 626) / 2
     a0 = -90 + p["a0"]
     return spiral(cx, cy, (546 - 235) / 2 * p["sx"], (626 - 370) / 2, a0, a0 - p["sweep"],
-                  p.get("inward", 1.0))
+                  p.get("inward", 1.0), start=p.get("start", 1.0))
+
+
+def shaped_c(p):
+    """An arc counter-clockwise on screen from `a0` (degrees, 0 = right, negative = up) round to
+    `a1`, on an ellipse whose left side stays at x 250 (`rx` wide, 175 high); `flare` turns the
+    two ends outward to the right by that much of the radius, as a written c's ends open."""
+    rx, ry = p["rx"], 175.0
+    cx, cy = 250 + rx, 515.0
+    pts = arc(cx, cy, rx, ry, p["a0"], p["a1"], 140)
+    flare = p.get("flare", 0.0)
+    if flare:
+        n = len(pts)
+        lead = max(2, n // 6)
+        out = []
+        for i, (x, y) in enumerate(pts):
+            w = max(0.0, 1.0 - min(i, n - 1 - i) / lead) ** 2
+            out.append((x + flare * rx * w, y))
+        pts = out
+    return pts
+
+
+SIX_POINTS = [(566, 251), (460, 252), (370, 300), (318, 400), (330, 500), (430, 547), (540, 515),
+              (572, 450), (530, 390), (430, 372), (336, 373)]
+
+
+def shaped_six(p):
+    """From the top right across and down the left side, round the bottom and up into a loop
+    that closes on the stem. `loop` lowers the top of the loop (and the end with it) by that
+    many units, making the loop a smaller share of the height; `tuck` carries the end that much
+    further into the loop's inside (positive) or out past the stem (negative)."""
+    pts = [list(q) for q in SIX_POINTS]
+    drop = p["loop"]
+    pts[8][1] += drop * 0.6
+    pts[9][1] += drop
+    pts[10][1] += min(drop, 28)
+    pts[10][0] += p.get("tuck", 0)
+    return smooth([tuple(q) for q in pts], 18)
 
 
 def shaped_check(start, end, bottom_y):
@@ -322,7 +362,9 @@ SHAPED = {
     "square": (shaped_square(210, 493), {"x1": 456, "y1": 617, "start": 0.02, "end": 0.12, "r": 0.05}),
     "square1": (shaped_square(268, 396), {"x1": 680, "y1": 591, "start": 0.06, "end": 0.08, "r": 0.05}),
     "square2": (shaped_square(258, 448), {"x1": 626, "y1": 619, "start": 0.2, "end": -0.1, "r": 0.05}),
-    "circle": (shaped_circle, {"sx": 1.0, "a0": -2, "sweep": 354, "inward": 1.0}),
+    "circle": (shaped_circle, {"sx": 1.0, "a0": -2, "sweep": 354, "inward": 1.0, "start": 1.0}),
+    "c": (shaped_c, {"rx": 175, "a0": -42, "a1": -320, "flare": 0}),
+    "six": (shaped_six, {"loop": 0, "tuck": 0}),
     "v": (shaped_v, {"bx": 373, "r": 0.1}),
     "check": (shaped_check((258, 519), (510, 359), 581), {"dy": -19, "bx": 322, "r": 0.1, "bow": 0}),
     "check1": (shaped_check((332, 675), (536, 597), 719), {"dy": -19, "bx": 378, "r": 0.12, "bow": 0}),

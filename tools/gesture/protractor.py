@@ -3,10 +3,16 @@ each, centre, Protractor's closed-form rotation), mirrored in Python so the temp
 measured while they are shaped. It gives the answers brightwick-gesture gives (`check` compares the
 two on a file); the C++ recognizer stays the one that ships.
 
+  check FILE [TOOL]   the built-in drawings as TOOL (default build/bin/brightwick-gesture) has
+                      them, FILE's strokes and the drawings themselves (each way round) matched
+                      here and by TOOL; prints the strokes whose answers differ, exits 1 if any
+
 Needs numpy (Debian: python3-numpy, seen by /usr/bin/python3).
 """
 import json
 import math
+import subprocess
+import sys
 
 import numpy as np
 
@@ -72,7 +78,10 @@ class Library:
         b = sx @ ty.T - sy @ tx.T
         with np.errstate(divide="ignore", invalid="ignore"):
             angle = np.arctan(b / a)
-            d = np.arccos(a * np.cos(angle) + b * np.sin(angle))
+            # As the recognizer does: rounding can take the cosine of two equal vectors a hair
+            # past 1, and acos of that is not a number, so a stroke equal to a template would
+            # miss it.
+            d = np.arccos(np.clip(a * np.cos(angle) + b * np.sin(angle), -1.0, 1.0))
         return np.where(np.isnan(d), np.inf, d)
 
 
@@ -89,3 +98,38 @@ def read_strokes(path):
             out.append({"id": sid, "subject": sid[:cut], "label": j.get("label"),
                         "shape": j["shape"], "points": j["points"], "vec": vector(j["points"])})
     return out
+
+
+def check(path, tool):
+    """Answers of this matcher and of the C++ one on the same strokes: the count that differ."""
+    listed = subprocess.run([tool, "templates"], capture_output=True, text=True, check=True).stdout
+    drawings = [(j["name"], j["points"]) for j in map(json.loads, listed.splitlines())]
+    lines = []
+    with open(path) as f:
+        lines = [line.strip() for line in f if line.strip()]
+    for name, pts in drawings:  # a stroke that is exactly a template must find it
+        for tag, p in (("", pts), ("_reverse", pts[::-1])):
+            lines.append(json.dumps({"id": "template/" + name + tag, "points": p}))
+    answered = subprocess.run([tool, "recognize", "-"], input="\n".join(lines) + "\n",
+                              capture_output=True, text=True, check=True).stdout.splitlines()
+    theirs = [json.loads(a)["name"] for a in answered]
+    lib = Library(drawings)
+    strokes = [json.loads(line) for line in lines]
+    d = lib.distances(np.array([vector(j["points"]) for j in strokes]))
+    ours = [lib.names[k] if np.isfinite(row[k]) else "Unknown"
+            for row, k in zip(d, d.argmin(axis=1))]
+    differ = 0
+    for j, a, b in zip(strokes, ours, theirs):
+        if a != b:
+            differ += 1
+            print(f"{j.get('id', '?')}: here {a}, {tool} {b}")
+    print(f"{len(strokes)} strokes, {differ} answers differ")
+    return differ
+
+
+if __name__ == "__main__":
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "check":
+        sys.exit(1 if check(sys.argv[2], sys.argv[3] if len(sys.argv) == 4
+                            else "build/bin/brightwick-gesture") else 0)
+    print(__doc__)
+    sys.exit(2)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Shapes the drawings of the templates that people's strokes fall between (triangles, squares,
-circle, v, checks, L, pig tail) and measures how well they hold for people not looked at.
+circle, v, checks, L, pig tail, and the c and six that take circles) and measures how well they
+hold for people not looked at.
 
 Each of those drawings is a small family: a few numbers (corner roundness, how far the stroke
 closes or overshoots, proportions, where a corner sits) within what the drawing must keep (its start,
@@ -8,8 +9,10 @@ end and extent, each within a tenth of its size). A search picks the numbers tha
 
   * people's strokes given to it (JSON Lines, as in shared/gestures/),
   * strokes made up from what varies between people, independent of any person: corners sharp or
-    rounded, shapes closed, left open or overshot, started at another corner, drawn wider or taller,
-    v's with unequal arms, checks with a short or long first arm (fixed seed),
+    rounded, shapes closed, left open or overshot, circles begun inside the ring, started at another
+    corner, drawn wider or taller, v's with unequal arms, checks with a short or long first arm and
+    a straight or bowed long one, c's opened wide or narrow, sixes with a large or small loop
+    (fixed seed),
   * every built-in drawing itself, wobbled and stretched a little, which must keep being recognised
     as its own shape (the shapes no person's strokes cover are guarded this way).
 
@@ -72,14 +75,17 @@ SPACES = {
     "square2": {"x1": _grid(590, 662, 5), "y1": _grid(583, 655, 5), "start": [0.05, 0.12, 0.2],
                 "end": _grid(-0.15, 0.15, 7), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
     "circle": {"sx": _grid(0.9, 1.1, 5), "a0": [-12, -6, -2, 0, 4, 10],
-               "sweep": [-375, -360, -345, 320, 335, 345, 354, 365, 375, 390],
-               "inward": [1.0, 0.95, 0.9, 0.85]},
+               "sweep": [-390, -375, -360, -345, 320, 335, 345, 354, 365, 375, 390],
+               "inward": [1.15, 1.1, 1.05, 1.0, 0.95, 0.9, 0.85], "start": [1.0, 0.9, 0.8]},
+    "c": {"rx": [160, 175, 190], "a0": [-60, -55, -50, -45, -42, -40, -35],
+          "a1": [-335, -330, -325, -320, -315, -310, -305], "flare": [0, 0.1, 0.2, 0.3]},
+    "six": {"loop": [0, 10, 20, 30, 45, 60], "tuck": [-20, -10, 0, 10, 20]},
     "v": {"bx": _grid(320, 430, 6), "r": [0, 0.05, 0.1, 0.15, 0.2, 0.3]},
-    "check": {"dy": _grid(-25, 25, 5), "bx": _grid(295, 350, 5), "r": [0, 0.05, 0.1, 0.2, 0.3],
+    "check": {"dy": _grid(-25, 25, 5), "bx": _grid(295, 375, 6), "r": [0, 0.05, 0.1, 0.2, 0.3],
               "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
-    "check1": {"dy": _grid(-21, 21, 5), "bx": _grid(355, 400, 5), "r": [0, 0.05, 0.12, 0.2, 0.3],
+    "check1": {"dy": _grid(-21, 21, 5), "bx": _grid(355, 415, 5), "r": [0, 0.05, 0.12, 0.2, 0.3],
                "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
-    "check2": {"dy": _grid(-18, 18, 5), "bx": _grid(280, 320, 5), "r": [0, 0.05, 0.12, 0.2, 0.3],
+    "check2": {"dy": _grid(-18, 18, 5), "bx": _grid(280, 335, 6), "r": [0, 0.05, 0.12, 0.2, 0.3],
                "bow": [-0.1, -0.05, 0, 0.05, 0.1]},
     "l": {"cx": [340, 351, 365], "cy": [535, 545, 552], "rise": [-8, 0, 12],
           "r": [0, 0.04, 0.1, 0.2, 0.3]},
@@ -93,6 +99,8 @@ KEEP = {
     "check1": ((332, 675), (536, 597), 332, 536, 596, 719),
     "check2": ((260, 690), (438, 617), 260, 438, 617, 722),
     "circle": ((373, 371), (426, 370), 235, 546, 370, 626),
+    "c": ((554, 378), (572, 622), 250, 572, 341, 690),
+    "six": ((566, 251), (336, 373), 314, 574, 249, 547),
     "pig_tail": ((260, 577), (625, 534), 260, 625, 364, 577),
     "v": ((234, 360), (516, 377), 234, 516, 360, 563),
     "square": ((210, 498), (245, 497), 210, 456, 493, 617),
@@ -141,7 +149,8 @@ def rotate_start(corners, k):
 
 
 def made_up_strokes(seed=7, per_shape=100):
-    """(shape type, points) for the eight shapes people draw in the logs, from a variation model."""
+    """(shape type, points) for the eight shapes people draw in the logs, and for c and six, which
+    take strokes from the circle, from a variation model."""
     rng = random.Random(seed)
     out = []
     for _ in range(per_shape):
@@ -160,20 +169,26 @@ def made_up_strokes(seed=7, per_shape=100):
         if rng.random() < 0.5:
             cs = [cs[0]] + cs[1:][::-1]
         out.append((17, hand(D.closed_polygon(cs, rng.uniform(0, 0.25), rng.uniform(-0.12, 0.12)), rng)))
-        # Circle: started near the top, either way, left open, closed or carried past the start,
-        # often drifting inwards as it closes.
+        # Circle: started near the top, either way, left open, closed or carried well past the
+        # start (a quick hand runs on a quarter turn or more), begun on the ring or inside it,
+        # often drifting inwards or outwards as it closes.
         a0 = -90 + rng.uniform(-25, 25)
-        sweep = rng.uniform(300, 420) * rng.choice([1, -1])
+        sweep = rng.choice([rng.uniform(300, 360), rng.uniform(360, 450)]) * rng.choice([1, -1])
         out.append((9, hand(D.spiral(0, 0, rng.uniform(0.75, 1.3), 1.0, a0, a0 - sweep,
-                                     rng.choice([1.0, rng.uniform(0.8, 1.0)])), rng)))
+                                     rng.choice([1.0, rng.uniform(0.8, 1.15)]),
+                                     start=rng.choice([1.0, rng.uniform(0.6, 1.05)])), rng)))
         # V: arms of unequal length and slope, bottom sharp or rounded.
         bx = rng.uniform(0.3, 0.7)
-        out.append((8, hand(D.poly([(0, rng.uniform(-0.15, 0.15)), (bx, 1.0), (1.0, rng.uniform(-0.15, 0.15))],
+        out.append((8, hand(D.poly([(0, rng.uniform(-0.15, 0.35)), (bx, 1.0), (1.0, rng.uniform(-0.15, 0.15))],
                                     rng.uniform(0, 0.25)), rng)))
         # Check: a short or long first arm, then a long rising arm.
         first = rng.uniform(0.12, 0.6)
-        out.append((3, hand(D.poly([(0, 1 - first), (rng.uniform(0.15, 0.4), 1.0), (1.0, 0.0)],
-                                    rng.uniform(0, 0.25)), rng)))
+        bottom = (rng.uniform(0.15, 0.4), 1.0)
+        bow = rng.uniform(-0.15, 0.15)
+        mid = D._lerp(bottom, (1.0, 0.0), 0.5)
+        dx, dy = 1.0 - bottom[0], -1.0
+        arm = D._bezier2(bottom, (mid[0] - dy * 2 * bow, mid[1] + dx * 2 * bow), (1.0, 0.0), 12)
+        out.append((3, hand(D.poly([(0, 1 - first)] + arm, rng.uniform(0, 0.25)), rng)))
         # Caret: the v upside down.
         bx = rng.uniform(0.35, 0.65)
         out.append((2, hand(D.poly([(0, 1.0 + rng.uniform(-0.15, 0.15)), (bx, 0.0), (1.0, 1.0)],
@@ -184,6 +199,24 @@ def made_up_strokes(seed=7, per_shape=100):
         # Star: five points, started bottom left, sharp or a little rounded.
         out.append((20, hand(D.poly([(0.15, 1), (0.5, 0), (0.85, 1), (0, 0.38), (1, 0.38), (0.15, 1)],
                                      rng.uniform(0, 0.1)), rng)))
+        # C: begun at the upper right, counter-clockwise, a wide or a narrow opening turned a
+        # little up or down, the ends sometimes opening out.
+        a0 = rng.uniform(-60, -25)
+        a1 = a0 - rng.uniform(235, 310)
+        c = D.arc(0, 0, rng.uniform(0.75, 1.25), 1.0, a0, a1, 100)
+        fl = rng.choice([0.0, rng.uniform(0.0, 0.25)])
+        lead = len(c) // 6
+        c = [(x + fl * max(0.0, 1.0 - min(i, len(c) - 1 - i) / lead) ** 2, y) for i, (x, y) in enumerate(c)]
+        out.append((1, hand(c, rng)))
+        # Six: from the upper right across and down the left side, round the bottom into a loop
+        # of a third to two thirds of the height, closed on the stem or short of it.
+        lp = rng.uniform(0.35, 0.7)
+        w = rng.uniform(0.7, 1.3)
+        top = 1.0 - lp
+        six = [(1.0, rng.uniform(0.0, 0.1)), (0.55, 0.0), (0.2, 0.17), (0.02, 0.5), (0.06, 0.84),
+               (0.45, 1.0), (0.87, 0.9), (1.0, 1.0 - lp / 2), (0.84, top + 0.06 * lp),
+               (0.45, top), (rng.uniform(0.02, 0.3), top + rng.uniform(-0.05, 0.12))]
+        out.append((15, hand(D.smooth([(x * w, y) for x, y in six], 14), rng)))
     # The vertical flips of the strokes above are not added: people do not draw them upside down.
     return out
 

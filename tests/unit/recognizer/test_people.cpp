@@ -60,8 +60,8 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
     }
     ASSERT_EQ(all.total, 960);
     ASSERT_EQ(perPerson.size(), 4u);
-    // The drawings reach 951 of 960 (99.06%); a point less fails.
-    EXPECT_GE(all.rate(), 98.06) << all.right << "/" << all.total;
+    // The drawings reach 954 of 960 (99.38%); a point less fails.
+    EXPECT_GE(all.rate(), 98.37) << all.right << "/" << all.total;
     for (const auto& [person, t] : perPerson)
         EXPECT_GE(t.rate(), 96.0) << person << " " << t.right << "/" << t.total;
 }
