@@ -31,6 +31,8 @@ class ActionManager {
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Running actions over all targets (one pass over the registry; leak checks use it).
+    std::size_t getRunningActionCount() const { return registry_.liveItemCount(); }
 
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);

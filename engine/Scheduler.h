@@ -53,6 +53,8 @@ class Scheduler {
 
     // Keys of a target's live callbacks, in run order (for tests and debugging).
     std::vector<std::string> keysForTarget(const Ref* target) const;
+    // Live callbacks over all targets (one pass over the registry; leak checks use it).
+    std::size_t getTimerCount() const { return registry_.liveItemCount(); }
 
   private:
     struct Timer {

@@ -55,6 +55,13 @@ class TargetRegistry {
             return item.dead;
     }
 
+    static bool isDead(const Item& item) {
+        if constexpr (requires { item->dead; })
+            return item->dead;
+        else
+            return item.dead;
+    }
+
     Entry* find(const Target* target) const {
         auto it = byTarget_.find(target);
         return it == byTarget_.end() ? nullptr : it->second;
@@ -93,6 +100,17 @@ class TargetRegistry {
     }
 
     bool isWalking() const { return walking_; }
+
+    // Items not marked dead, over every target still known (one pass; for leak checks).
+    std::size_t liveItemCount() const {
+        std::size_t n = 0;
+        for (const auto& entry : entries_) {
+            if (!entry->target) continue;
+            for (const Item& item : entry->items)
+                if (!isDead(item)) ++n;
+        }
+        return n;
+    }
 
     // Removes dead items and the entries left empty or forgotten; waits for the end of a walk.
     void sweep() {

@@ -2,6 +2,7 @@
 #include "hosts/headless/HeadlessHost.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/Director.h"
 #include "engine/FileStore.h"
@@ -51,7 +52,17 @@ bool HeadlessHost::start(const HeadlessHostDesc& desc, std::string& error) {
     } else {
         bw::FileStoreDesc storeDesc;
         storeDesc.folder = desc.dataDir;
-        state_->store = std::make_unique<bw::FileStore>(storeDesc);
+        auto store = std::make_unique<bw::FileStore>(storeDesc);
+        // A second game on a folder another one writes would lose one of the two games'
+        // progress: refuse, before anything here reads or writes a value.
+        if (store->folderInUse()) {
+            error = "the data folder " + store->folder() + " is in use by another program";
+            if (store->folderHolder() > 0)
+                error += " (process " + std::to_string(store->folderHolder()) + ")";
+            error += "; close it first, or give another folder";
+            return false;
+        }
+        state_->store = std::move(store);
     }
     bw::KeyValueStore::setInstance(state_->store.get());
     bw::AudioEngine::setInstance(&state_->audio);

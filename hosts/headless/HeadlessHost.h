@@ -35,7 +35,8 @@ class HeadlessHost {
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Sets everything up and launches the application; false (with `error`) when it cannot.
+    // Sets everything up and launches the application; false (with `error`) when it cannot,
+    // among others when another store holds the data folder (nothing in it is touched then).
     bool start(const HeadlessHostDesc& desc, std::string& error);
     // One frame of `dt` seconds.
     void step(float dt = 1.0f / 60.0f);

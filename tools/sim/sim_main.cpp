@@ -1,12 +1,17 @@
 // brightwick-sim: the real game on the headless host, as fast as the CPU goes. It launches the
 // game, lets the autoplay player (or a recorded game) play for the given game time, and prints
-// one JSON object on one line: what was played, and apart under "timing" the only figures that
-// may differ between two runs of the same seed.
+// one JSON object on one line: what was played, and apart under "timing" and "memory" the only
+// figures that may differ between two runs of the same seed.
+//
+// For soak and crash tests it can also send the game to the background every so often (which
+// saves the game in progress), press the back key every so often (the pause popup in play,
+// which the player closes), and count the engine's live objects at the start of every game.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +23,8 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
+#include "engine/TextureCache.h"
 #include "engine/backends/null/NullRenderer.h"
 #include "game/CommonGame.h"
 #include "game/CommonStorage.h"
@@ -37,18 +44,68 @@ struct SimOptions {
     std::optional<float> autoplay;
     std::string replay;
     std::string dataDir;
+    double backgroundEvery = 0;  // game seconds; 0: never
+    double backEvery = 0;        // game seconds; 0: never
+    bool checkObjects = false;
     bool verbose = false;
 };
 
+// What the engine holds alive at one moment; a game that leaks makes one of these grow.
+struct ObjectCounts {
+    long frame = 0;
+    int level = 0;
+    long refs = 0;  // bw::Ref objects alive
+    std::size_t textures = 0;
+    std::size_t timers = 0;   // scheduled callbacks
+    std::size_t actions = 0;  // running actions
+    long rssKb = 0;
+};
+
+// Resident set size from /proc/self/statm (its second field, in pages); 0 where there is none.
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * 4;  // NOTE: 4 KiB pages, as on every Linux this runs on
+}
+
+ObjectCounts countObjects(long frame) {
+    bw::Director* director = bw::Director::getInstance();
+    ObjectCounts c;
+    c.frame = frame;
+    c.level = static_cast<int>(CommonGame::mLevel);
+    c.refs = bw::Ref::liveCount();
+    c.textures = bw::TextureCache::getInstance()->getTextureCount();
+    c.timers = director->getScheduler().getTimerCount();
+    c.actions = director->getActionManager().getRunningActionCount();
+    c.rssKb = residentKb();
+    return c;
+}
+
+std::string countsJson(const ObjectCounts& c) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "{\"frame\": %ld, \"level\": %d, \"refs\": %ld, \"textures\": %zu, "
+                  "\"timers\": %zu, \"actions\": %zu}",
+                  c.frame, c.level, c.refs, c.textures, c.timers, c.actions);
+    return text;
+}
+
 const char* kUsage =
     "usage: brightwick-sim [--seed N] [--seconds S] [--level L] [--weapon T]\n"
-    "                      [--autoplay[=ACCURACY]] [--replay FILE] [--data-dir DIR] [--verbose]\n"
+    "                      [--autoplay[=ACCURACY]] [--replay FILE] [--data-dir DIR]\n"
+    "                      [--background-every S] [--back-every S] [--check-objects] [--verbose]\n"
     "Runs the game with no window at 60 frames a game second, as fast as it goes, and prints\n"
     "one JSON line. --autoplay lets the built-in player play (ACCURACY 0-1, default 1: the\n"
     "share of strokes drawn as the target's shape); --replay plays a recording made with\n"
     "`brightwick --record FILE` (its seed is used unless --seed is given). --level and --weapon\n"
     "start the first game at that level with that weapon. --data-dir keeps the store in a\n"
-    "folder (default: in memory). --verbose keeps the game's log on stderr.\n";
+    "folder (default: in memory); a folder another game holds is refused.\n"
+    "--background-every sends the game to the background and back every S game seconds (it\n"
+    "saves the game in progress); --back-every presses the back key every S game seconds.\n"
+    "--check-objects adds \"objects\": the engine's live objects, textures, scheduled callbacks\n"
+    "and running actions at the start of every game and at the end, and \"memory\": the\n"
+    "resident size at the start and the end. --verbose keeps the game's log on stderr.\n";
 
 bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
@@ -115,6 +172,15 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             auto v = value("--data-dir");
             if (!v) return std::nullopt;
             o.dataDir = *v;
+        } else if (a == "--background-every" || a == "--back-every") {
+            auto v = value(a.c_str());
+            if (!v || !parseNumber(*v, n) || n <= 0 || n > 1e7) {
+                if (v) error = a + " takes a positive number of game seconds";
+                return std::nullopt;
+            }
+            (a == "--back-every" ? o.backEvery : o.backgroundEvery) = n;
+        } else if (a == "--check-objects") {
+            o.checkObjects = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else {
@@ -195,11 +261,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     presetChoice(o);
+    const long rssStart = residentKb();
 
     std::unique_ptr<Autoplay> bot;
     if (o.autoplay) bot = std::make_unique<Autoplay>(AutoplayDesc{*o.autoplay, o.seed});
 
     const long frames = static_cast<long>(std::llround(o.seconds * 60));
+    auto everyFrames = [](double seconds) {
+        return seconds > 0 ? std::max(1L, static_cast<long>(std::llround(seconds * 60))) : 0L;
+    };
+    const long backgroundFrames = everyFrames(o.backgroundEvery);
+    const long backFrames = everyFrames(o.backEvery);
+    int backgrounds = 0, backPresses = 0, games = 0;
+    bool wasStarted = false;
+    std::vector<ObjectCounts> gameStarts;
     std::vector<double> updateMs;
     updateMs.reserve(static_cast<std::size_t>(frames));
     double drawCalls = 0;
@@ -213,7 +288,23 @@ int main(int argc, char** argv) {
             replay->beforeFrame([](int code) {
                 bwhost::raiseHostEvent(&Java_com_tarnvale_source_CWrapper_nativeCallback, code);
             });
+        if (backFrames && f > 0 && f % backFrames == 0) {
+            bwhost::raiseHostEvent(&Java_com_tarnvale_source_CWrapper_nativeCallback,
+                                   CommonJavaWrapper::kEventBack);
+            ++backPresses;
+        }
         host.step(1.0f / 60.0f);
+        if (backgroundFrames && (f + 1) % backgroundFrames == 0) {
+            // Away and back between two frames, as a phone's home button and return.
+            host.enterBackground();
+            host.enterForeground();
+            ++backgrounds;
+        }
+        if (CommonGame::isStartGame && !wasStarted) {
+            ++games;
+            if (o.checkObjects) gameStarts.push_back(countObjects(f + 1));
+        }
+        wasStarted = CommonGame::isStartGame;
         updateMs.push_back(director->getLastFrameSeconds() * 1000.0);
         drawCalls += static_cast<double>(director->getRenderStats().drawCalls);
         if (GameManager* m = CommonGame::gManager) {
@@ -226,6 +317,16 @@ int main(int argc, char** argv) {
         if (director->isEnded()) break;
     }
 
+    std::string extra;
+    if (o.checkObjects) {
+        extra = ", \"objects\": {\"games\": [";
+        for (std::size_t i = 0; i < gameStarts.size(); ++i)
+            extra += (i ? ", " : "") + countsJson(gameStarts[i]);
+        extra += "], \"end\": " + countsJson(countObjects(static_cast<long>(updateMs.size()))) +
+                 "}, \"memory\": {\"rss_kb_start\": " + std::to_string(rssStart) +
+                 ", \"rss_kb_end\": " + std::to_string(residentKb()) + "}";
+    }
+
     double mean = 0;
     for (double ms : updateMs) mean += ms;
     mean = updateMs.empty() ? 0 : mean / updateMs.size();
@@ -234,13 +335,15 @@ int main(int argc, char** argv) {
         "{\"seed\": %u, \"seconds\": %.3f, \"level\": %d, \"best_level\": %d, \"max_level\": %d, "
         "\"score\": %d, \"gold\": %d, \"strokes\": %d, \"recognised\": %d, \"frames\": %ld, "
         "\"max_elements\": %zu, \"max_projectiles\": %zu, \"game_overs\": %d, "
-        "\"level_ups\": %d, \"timing\": {\"update_ms_mean\": %.4f, \"update_ms_p99\": %.4f, "
-        "\"draw_calls_mean\": %.2f}}\n",
+        "\"level_ups\": %d, \"games\": %d, \"backgrounds\": %d, \"back_presses\": %d, "
+        "\"popups_closed\": %d%s, \"timing\": {\"update_ms_mean\": %.4f, "
+        "\"update_ms_p99\": %.4f, \"draw_calls_mean\": %.2f}}\n",
         o.seed, run / 60.0, static_cast<int>(CommonGame::mLevel),
         CommonStorage::sharedStorage()->getBestLevel(), bestLevelSeen,
         static_cast<int>(CommonGame::lCurScore), CommonStorage::sharedStorage()->getGold(),
         bot ? bot->strokes() : 0, bot ? bot->recognised() : 0, run, maxElements, maxProjectiles,
-        gameOvers, bot ? bot->levelUpsHandled() : 0, mean, percentile(updateMs, 0.99),
+        gameOvers, bot ? bot->levelUpsHandled() : 0, games, backgrounds, backPresses,
+        bot ? bot->popupsClosed() : 0, extra.c_str(), mean, percentile(updateMs, 0.99),
         run ? drawCalls / run : 0.0);
     return 0;
 }
