@@ -11,16 +11,19 @@ when:
 - at the start of every game the engine holds no more live objects, textures, scheduled
   callbacks and running actions than at the start of the second game (the first whole game
   has loaded every picture and cache the later ones use);
-- its resident size at the end is within a bound of its size at the start;
+- its resident size at the end is within a bound of its size at the start (on a build without
+  the sanitizers, whose allocator holds on to freed memory);
 - the store it leaves loads, and the saved game in it decodes.
 
 usage: soak.py --sim SIM --check STORE_CHECK --seconds S [--level L] [--seed N]
 """
 
 import argparse
+import ctypes
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,6 +31,11 @@ import time
 
 COUNTS = ("refs", "textures", "timers", "actions")
 SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+
+
+def die_with_parent():
+    """In the child before it runs: a driver killed by a test timeout takes the game along."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def main():
@@ -39,7 +47,9 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--min-games", type=int, default=3)
     parser.add_argument("--rss-growth-mb", type=float, default=16,
-                        help="how far the resident size may grow from start to end")
+                        help="how far the resident size may grow from start to end; 0: only "
+                             "report it (the sanitizers' allocator keeps what is freed in "
+                             "quarantine and its size classes, hundreds of MB over a long run)")
     args = parser.parse_args()
 
     env = dict(os.environ)
@@ -53,7 +63,8 @@ def main():
         if args.level:
             command += ["--level", str(args.level)]
         started = time.monotonic()
-        run = subprocess.run(command, capture_output=True, text=True, env=env)
+        run = subprocess.run(command, capture_output=True, text=True, env=env,
+                             preexec_fn=die_with_parent)
         wall = time.monotonic() - started
         if SANITIZER_REPORT.search(run.stderr):
             problems.append("sanitizer report:\n" + run.stderr[-6000:])
@@ -82,7 +93,7 @@ def main():
                 problems.append(f"game {number} (frame {game['frame']}, level {game['level']}) "
                                 f"starts with more than game 2 (was, now): {grown}")
     growth_kb = memory["rss_kb_end"] - memory["rss_kb_start"]
-    if growth_kb > args.rss_growth_mb * 1024:
+    if args.rss_growth_mb > 0 and growth_kb > args.rss_growth_mb * 1024:
         problems.append(f"resident size grew by {growth_kb} KiB ({memory})")
     if store["problems"] or not store["parses"]:
         problems.append(f"the store left behind does not load: {store['problems']}")

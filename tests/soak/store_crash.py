@@ -18,6 +18,7 @@ usage: store_crash.py --sim SIM --check STORE_CHECK [--rounds N] [--seed N]
 """
 
 import argparse
+import ctypes
 import json
 import os
 import random
@@ -34,6 +35,11 @@ LOCK_PREFIX = "game_sword_lock_info_"
 
 class Failure(Exception):
     pass
+
+
+def die_with_parent():
+    """In the child before it runs: a driver killed by a test timeout takes its games along."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def check_folder(checker, folder):
@@ -95,7 +101,8 @@ def refuse_second(args, folder, first, round_no, stats):
     expect(wait_for_lock(folder, first.pid), round_no, "the first game never took the folder")
     before = set(os.listdir(folder))
     second = subprocess.Popen(sim_command(args.sim, folder, round_no + 1, 5),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              preexec_fn=die_with_parent)
     out, err = second.communicate(timeout=60)
     expect(second.returncode != 0, round_no, "a second game on a folder in use was not refused")
     expect("in use" in err and folder in err, round_no,
@@ -136,7 +143,7 @@ def damage(args, folder, rng, round_no, stats):
 
     # A short game to the main menu: it loads the store, and reports what it found.
     run = subprocess.run([args.sim, "--seconds", "0.1", "--data-dir", folder],
-                         capture_output=True, text=True, timeout=60)
+                         capture_output=True, text=True, timeout=60, preexec_fn=die_with_parent)
     expect(run.returncode == 0, round_no, f"the game did not start on a damaged store: {run.stderr}")
     result = json.loads(run.stdout)
     expect(result["gold"] == DEFAULT_GOLD and result["best_level"] == DEFAULT_BEST_LEVEL,
@@ -175,8 +182,9 @@ def main():
                     state = check_folder(args.check, folder)
                 if state["values"].get("game_sword_save_status"):
                     stats["resumed_saves"] += 1
-                first = subprocess.Popen(sim_command(args.sim, folder, round_no, 1e6),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                first = subprocess.Popen(sim_command(args.sim, folder, round_no, 1e5),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                         preexec_fn=die_with_parent)
                 try:
                     if round_no % args.refuse_every == 0:
                         refuse_second(args, folder, first, round_no, stats)

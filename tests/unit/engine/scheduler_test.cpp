@@ -197,5 +197,36 @@ TEST_F(SchedulerTest, UpdateCallsTheVirtualStep) {
     EXPECT_EQ(counter->steps, 4);
 }
 
+// The soak run counts live callbacks and actions at every game's start to find leaks, so the
+// counts must drop the moment a callback or action is gone, in or out of a frame.
+TEST_F(SchedulerTest, LiveCountsOfCallbacksAndActionsOverAllTargets) {
+    Scheduler& scheduler = director()->getScheduler();
+    ActionManager& actions = director()->getActionManager();
+    const std::size_t timersBefore = scheduler.getTimerCount();
+    const std::size_t actionsBefore = actions.getRunningActionCount();
+
+    Node* a = addNode();
+    Node* b = addNode();
+    a->schedule([](float) {}, "tick");
+    a->scheduleOnce([](float) {}, 0.05f, "once");
+    b->schedule([b](float) { b->unschedule("self"); }, "self");  // gone during the walk
+    b->schedule([](float) {}, "stay");
+    a->runAction(MoveBy::create(0.05f, Vec2(10, 0)));  // three frames
+    b->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    EXPECT_EQ(scheduler.getTimerCount(), timersBefore + 4);
+    EXPECT_EQ(actions.getRunningActionCount(), actionsBefore + 2);
+
+    frames(1);  // "self" unscheduled itself
+    EXPECT_EQ(scheduler.getTimerCount(), timersBefore + 3);
+    frames(3);  // the one-shot fired, the move ended
+    EXPECT_EQ(scheduler.getTimerCount(), timersBefore + 2);
+    EXPECT_EQ(actions.getRunningActionCount(), actionsBefore + 1);
+
+    b->removeFromParentAndCleanup(true);
+    a->removeFromParentAndCleanup(true);
+    EXPECT_EQ(scheduler.getTimerCount(), timersBefore);
+    EXPECT_EQ(actions.getRunningActionCount(), actionsBefore);
+}
+
 }  // namespace
 }  // namespace bw::test
