@@ -164,7 +164,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--max-delay", type=float, default=1.2,
-                        help="seconds; each kill comes after a uniform delay up to this")
+                        help="seconds; each kill comes after a uniform delay up to this (or "
+                             "four times the game's start-up, when that is longer)")
     parser.add_argument("--refuse-every", type=int, default=5)
     parser.add_argument("--damage-every", type=int, default=10)
     args = parser.parse_args()
@@ -174,6 +175,12 @@ def main():
              "resumed_saves": 0}
 
     with tempfile.TemporaryDirectory(prefix="bw-crash-") as folder:
+        # Kills must mostly come once the game writes: on a slow or busy machine (a sanitizer
+        # build, a parallel test run) its start-up takes longer, and so may the delays.
+        started = time.monotonic()
+        subprocess.run([args.sim, "--seconds", "0.1", "--data-dir", folder], check=True,
+                       capture_output=True, timeout=120, preexec_fn=die_with_parent)
+        max_delay = max(args.max_delay, 4 * (time.monotonic() - started))
         try:
             state = check_folder(args.check, folder)
             for round_no in range(1, args.rounds + 1):
@@ -188,7 +195,7 @@ def main():
                 try:
                     if round_no % args.refuse_every == 0:
                         refuse_second(args, folder, first, round_no, stats)
-                    time.sleep(rng.uniform(0, args.max_delay))
+                    time.sleep(rng.uniform(0, max_delay))
                     if first.poll() is not None:
                         raise Failure(f"round {round_no}: the game stopped by itself: "
                                       f"{first.stderr.read().decode()[-2000:]}")
@@ -207,6 +214,7 @@ def main():
             print(f"store_crash: FAILED (seed {seed}): {e}", file=sys.stderr)
             return 1
     stats["seed"] = seed
+    stats["max_delay_s"] = round(max_delay, 2)
     print("store_crash: " + json.dumps(stats))
     # Kills that never met a write would prove nothing.
     if stats["changed"] < stats["kills"] // 2:
