@@ -30,16 +30,20 @@ void ActionManager::kill(Slot& slot, bool callStop) {
     if (callStop && slot.action->getTarget()) slot.action->stop();
 }
 
+// A stop() may call back into the manager and remove or add actions of any target, so the
+// removals below find the entry again after each stop instead of holding it.
+
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    Registry::Entry* entry = registry_.find(action->getOriginalTarget());
+    Node* target = action->getOriginalTarget();
+    Registry::Entry* entry = registry_.find(target);
     if (!entry) return;
     for (auto& slot : entry->items)
         if (!slot.dead && slot.action.get() == action) {
             kill(slot, true);
             break;
         }
-    registry_.sweep();
+    registry_.sweep(registry_.find(target));
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -50,23 +54,27 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             kill(slot, true);
             break;
         }
-    registry_.sweep();
+    registry_.sweep(registry_.find(target));
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    Registry::Entry* entry = registry_.find(target);
-    if (!entry) return;
-    for (auto& slot : entry->items)
+    for (std::size_t i = 0;; ++i) {
+        Registry::Entry* entry = registry_.find(target);
+        if (!entry || i >= entry->items.size()) break;
+        Slot& slot = entry->items[i];
         if (!slot.dead && slot.action->getTag() == tag) kill(slot, true);
-    registry_.sweep();
+    }
+    registry_.sweep(registry_.find(target));
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Registry::Entry* entry = registry_.find(target);
-    if (!entry) return;
     // Index loop: a stop() may add actions to this same target.
-    for (std::size_t i = 0; i < entry->items.size(); ++i) kill(entry->items[i], true);
-    registry_.sweep();
+    for (std::size_t i = 0;; ++i) {
+        Registry::Entry* entry = registry_.find(target);
+        if (!entry || i >= entry->items.size()) break;
+        kill(entry->items[i], true);
+    }
+    registry_.sweep(registry_.find(target));
 }
 
 void ActionManager::removeAllActions() {

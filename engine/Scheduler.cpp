@@ -39,7 +39,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, SchedulerCallback 
 void Scheduler::unschedule(Ref* target, const std::string& key) {
     if (Timer* timer = findTimer(target, key)) {
         timer->dead = true;
-        registry_.sweep();
+        registry_.sweep(registry_.find(target));
     }
 }
 
@@ -47,7 +47,7 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
     Registry::Entry* entry = registry_.find(target);
     if (!entry) return;
     for (auto& timer : entry->items) timer->dead = true;
-    registry_.sweep();
+    registry_.sweep(entry);
 }
 
 void Scheduler::unscheduleAll() {

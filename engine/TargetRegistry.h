@@ -93,10 +93,15 @@ class TargetRegistry {
         paused_.erase(target);
         auto it = byTarget_.find(target);
         if (it == byTarget_.end()) return;
-        for (Item& item : it->second->items) deadMark(item) = true;
-        it->second->target = nullptr;
+        Entry* entry = it->second;
+        for (Item& item : entry->items) deadMark(item) = true;
+        entry->target = nullptr;
         byTarget_.erase(it);
-        sweep();
+        if (walking_) return;
+        // Destroyed last: an item's destructor may call back into the registry.
+        std::vector<Item> dead = std::move(entry->items);
+        entry->items.clear();
+        noteEmptied();
     }
 
     bool isWalking() const { return walking_; }
@@ -112,9 +117,35 @@ class TargetRegistry {
         return n;
     }
 
+    // Removes the dead items of one entry, for a removal outside a walk. An entry left empty
+    // leaves the order at once (a new item for its target goes to the end, as after a full
+    // sweep); its slot is reclaimed later, so one removal costs the size of its entry, not of
+    // the whole registry. Waits for the end of a walk.
+    void sweep(Entry* entry) {
+        if (walking_ || !entry) return;
+        // Destroyed last: an item's destructor may call back into the registry.
+        std::vector<Item> dead;
+        auto& items = entry->items;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (deadMark(items[i])) {
+                dead.push_back(std::move(items[i]));
+            } else {
+                if (kept != i) items[kept] = std::move(items[i]);
+                ++kept;
+            }
+        }
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+        if (!entry->target || !entry->items.empty()) return;
+        byTarget_.erase(entry->target);
+        entry->target = nullptr;
+        noteEmptied();
+    }
+
     // Removes dead items and the entries left empty or forgotten; waits for the end of a walk.
     void sweep() {
         if (walking_) return;
+        emptied_ = 0;
         for (auto& entry : entries_) {
             auto& items = entry->items;
             items.erase(std::remove_if(items.begin(), items.end(),
@@ -130,7 +161,14 @@ class TargetRegistry {
     }
 
   private:
+    // Emptied entries wait in the order with no target (walks skip them) until a full sweep;
+    // one runs once they are many, so they cannot pile up between walks.
+    void noteEmptied() {
+        if (++emptied_ > 64 && emptied_ * 2 > entries_.size()) sweep();
+    }
+
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::size_t emptied_ = 0;
     std::unordered_map<const Target*, Entry*> byTarget_;
     std::unordered_set<const Target*> paused_;
     bool walking_ = false;
