@@ -178,6 +178,17 @@ void ParticleSystem::initWithDesc(const ParticleDesc& desc, Texture2D* texture) 
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     texture_ = texture;
+    uv0_ = Vec2(0, 0);
+    uv1_ = Vec2(1, 1);
+}
+
+void ParticleSystem::setTextureWithRect(Texture2D* texture, const Rect& texelRect) {
+    setTexture(texture);
+    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return;
+    const float w = static_cast<float>(texture->getPixelsWide());
+    const float h = static_cast<float>(texture->getPixelsHigh());
+    uv0_ = Vec2(texelRect.getMinX() / w, texelRect.getMinY() / h);
+    uv1_ = Vec2(texelRect.getMaxX() / w, texelRect.getMaxY() / h);
 }
 
 BlendFunc ParticleSystem::getDrawBlendFunc() const {
@@ -298,10 +309,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
                             byte(alpha));
         Quad q;
-        q.tl = {corner(-half, half), color, Vec2(0, 0)};
-        q.bl = {corner(-half, -half), color, Vec2(0, 1)};
-        q.tr = {corner(half, half), color, Vec2(1, 0)};
-        q.br = {corner(half, -half), color, Vec2(1, 1)};
+        q.tl = {corner(-half, half), color, uv0_};
+        q.bl = {corner(-half, -half), color, Vec2(uv0_.x, uv1_.y)};
+        q.tr = {corner(half, half), color, Vec2(uv1_.x, uv0_.y)};
+        q.br = {corner(half, -half), color, uv1_};
         quads_.push_back(q);
     }
     renderer.addQuads(texture_.get(), blend, quads_.data(), quads_.size(), globalZ);

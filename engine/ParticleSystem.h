@@ -66,8 +66,11 @@ class ParticleSystem : public Node {
     void setEndColorVar(const Color4F& c) { desc_.endColorVar = c; }
     void setGravity(Vec2 g) { desc_.gravity = g; }
     void setPosVar(Vec2 v) { desc_.posVar = v; }
-    // Retained; null draws untextured squares.
+    // Retained; null draws untextured squares. Each particle shows the whole texture.
     void setTexture(Texture2D* texture);
+    // Each particle shows `texelRect` of the texture (image space, y down): a frame of a
+    // sprite sheet, so particles batch with the sprites of the same sheet.
+    void setTextureWithRect(Texture2D* texture, const Rect& texelRect);
     Texture2D* getTexture() const { return texture_.get(); }
     // As the file writes it (for straight-alpha colours); drawing adapts it to the
     // premultiplied texture.
@@ -107,6 +110,7 @@ class ParticleSystem : public Node {
 
     ParticleDesc desc_;
     RefPtr<Texture2D> texture_;
+    Vec2 uv0_{0, 0}, uv1_{1, 1};  // texture coordinates of a particle's top-left and bottom-right
     std::vector<Particle> particles_;
     float duration_ = -1;
     float emissionRate_ = 0;

@@ -96,6 +96,9 @@ struct Renderer::Runner {
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices;
     std::vector<Rect> clips;
+    // The strip being gathered from custom commands' drawTriangleStrip calls.
+    const Texture2D* stripTexture = nullptr;
+    std::vector<Vertex> strip;
 };
 
 Renderer::Renderer() {
@@ -254,6 +257,7 @@ void Renderer::endFrame() {
     running_ = true;
     counting_ = RenderStats{};
     Runner runner;
+    runner_ = &runner;
 
     onBeginFrame(viewSize_);
     for (std::size_t i = 1; i < passes_.size(); ++i) {
@@ -264,6 +268,7 @@ void Renderer::endFrame() {
         endTarget();
     }
     runPass(passes_[0], runner);
+    runner_ = nullptr;
     onEndFrame();
 
     // Commands own their textures and callbacks: drop them all now.
@@ -290,6 +295,7 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
     for (Command& c : list) {
         switch (c.kind) {
             case Command::Kind::Mesh: {
+                flushStrip(runner);
                 ++counting_.commands;
                 counting_.quads += c.quadCount;
                 const bool sameState = !runner.vertices.empty() &&
@@ -328,7 +334,8 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
             }
             case Command::Kind::Custom:
                 ++counting_.commands;
-                flushBatch(runner);
+                // A strip in progress stays open: the callback's strip may continue it.
+                flushMesh(runner);
                 c.callback(*this, c.transform);
                 break;
             case Command::Kind::Clip: {
@@ -347,7 +354,27 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
     }
 }
 
+void Renderer::flushStrip(Runner& runner) {
+    if (runner.strip.empty()) return;
+    DrawBatch batch;
+    batch.primitive = Primitive::TriangleStrip;
+    batch.texture = runner.stripTexture;
+    batch.blend = BlendFunc::kPremultiplied;
+    batch.vertices = runner.strip.data();
+    batch.vertexCount = runner.strip.size();
+    ++counting_.drawCalls;
+    counting_.vertices += batch.vertexCount;
+    drawBatch(batch);
+    runner.strip.clear();
+    runner.stripTexture = nullptr;
+}
+
 void Renderer::flushBatch(Runner& runner) {
+    flushStrip(runner);
+    flushMesh(runner);
+}
+
+void Renderer::flushMesh(Runner& runner) {
     if (runner.vertices.empty()) return;
     DrawBatch batch;
     batch.primitive = Primitive::Triangles;
@@ -369,6 +396,30 @@ void Renderer::drawTriangleStrip(const Texture2D* texture, const Vec2* positions
                                  const Vec2* texcoords, std::size_t count,
                                  const AffineTransform& transform) {
     if (!positions || !texcoords || count < 3) return;
+    if (runner_) {
+        Runner& runner = *runner_;
+        // Two more vertices join a strip to the one before; the batch stays under 16 bits.
+        if (!runner.strip.empty() && (runner.stripTexture != texture ||
+                                      runner.strip.size() + 2 + count > kMaxBatchVertices))
+            flushStrip(runner);
+        const bool joining = !runner.strip.empty();
+        runner.stripTexture = texture;
+        const std::size_t at = runner.strip.size() + (joining ? 2 : 0);
+        runner.strip.resize(at + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Vertex& v = runner.strip[at + i];
+            v.position = transform.apply(positions[i]);
+            v.texCoord = texcoords[i];
+            v.color = Color4B(255, 255, 255, 255);
+        }
+        if (joining) {
+            // The previous strip's last vertex and this one's first, each twice: the triangles
+            // between the two strips have no area.
+            runner.strip[at - 2] = runner.strip[at - 3];
+            runner.strip[at - 1] = runner.strip[at];
+        }
+        return;
+    }
     stripScratch_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         stripScratch_[i].position = transform.apply(positions[i]);

@@ -11,7 +11,9 @@
 //
 // Batching: consecutive quads and triangles with the same texture and blend function become one
 // draw call (split only when a batch outgrows 16-bit indices). A custom command, a clip change
-// or a render target ends the batch in progress.
+// or a render target ends the batch in progress. Triangle strips that custom commands draw one
+// after another with the same texture become one strip, joined by degenerate triangles; a
+// quad or triangle command, a clip change or a render target ends it.
 //
 // Coordinates: vertex positions are world (scene) points with y up. Texture coordinates are
 // image space, (0, 0) at the top-left texel and (1, 1) at the bottom-right, for loaded and
@@ -151,6 +153,7 @@ class Renderer {
     // --- immediate drawing (inside a custom command's callback) ---
     // Draws `count` vertices as one triangle strip: positions are transformed by `transform`,
     // texcoords are image space, the colour is opaque white, the blend premultiplied normal.
+    // While the queue runs, the strip joins the strip drawn just before with the same texture.
     void drawTriangleStrip(const Texture2D* texture, const Vec2* positions, const Vec2* texcoords,
                            std::size_t count, const AffineTransform& transform);
 
@@ -179,6 +182,8 @@ class Renderer {
     void runPass(Pass& pass, Runner& runner);
     void runList(std::vector<Command>& list, Runner& runner);
     void flushBatch(Runner& runner);
+    void flushStrip(Runner& runner);
+    void flushMesh(Runner& runner);
 
     std::vector<Vertex> vertices_;
     std::vector<std::uint16_t> indices_;
@@ -192,6 +197,7 @@ class Renderer {
     RenderStats counting_;
     RenderStats stats_;
     std::vector<Vertex> stripScratch_;
+    Runner* runner_ = nullptr;  // while endFrame runs the queue
 };
 
 }  // namespace bw

@@ -116,9 +116,16 @@ bw::ParticleSystem* CommonEffect::playParticleEffect(bw::Node* parent, bw::Vec2 
     bw::ParticleSystem* particles = bw::ParticleSystem::create(plistFile);
     if (!particles) return nullptr;
     if (textureFrame && *textureFrame) {
-        // A frame the cache does not hold leaves the file's own texture in place.
-        if (bw::Texture2D* texture = Common::getTexture2DFromSpriteFrame(textureFrame))
+        // The frame's rectangle of its sheet, so bursts batch with the sprites of that sheet
+        // and need no texture of their own. A frame the cache does not hold leaves the file's
+        // own texture in place.
+        bw::SpriteFrame* frame =
+            bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(textureFrame);
+        if (frame && frame->getTexture() && !frame->isRotated()) {
+            particles->setTextureWithRect(frame->getTexture(), frame->getRect());
+        } else if (bw::Texture2D* texture = Common::getTexture2DFromSpriteFrame(textureFrame)) {
             particles->setTexture(texture);
+        }
     }
     parent->addChild(particles, kEffectZOrder);
     particles->setPosition(position);

@@ -6,6 +6,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteFrame.h"
 #include "game/Common.h"
 
 namespace {
@@ -23,7 +24,21 @@ FXLightning* FXLightning::create(bw::Node* parent, bw::Vec2 start, bw::Vec2 end,
 
 void FXLightning::_initialize(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, float width,
                               float duration, int type) {
-    texture_ = Common::getTexture2DFromSpriteFrame(getNameByType(type).c_str());
+    const std::string name = getNameByType(type);
+    // Where the frame lies in the texture: its rectangle of the sheet, or all of a cut-out.
+    bw::Vec2 origin(0, 0), span(1, 1);
+    bw::SpriteFrame* frame = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (frame && frame->getTexture() && !frame->isRotated() &&
+        frame->getTexture()->getPixelsWide() > 0 && frame->getTexture()->getPixelsHigh() > 0) {
+        texture_ = frame->getTexture();
+        const float w = static_cast<float>(texture_->getPixelsWide());
+        const float h = static_cast<float>(texture_->getPixelsHigh());
+        const bw::Rect r = frame->getRect();
+        origin = bw::Vec2(r.getMinX() / w, r.getMinY() / h);
+        span = bw::Vec2(r.size.width / w, r.size.height / h);
+    } else {
+        texture_ = Common::getTexture2DFromSpriteFrame(name.c_str());
+    }
 
     // Across the ribbon u runs 0 -> 1; along it each vertex pair steps 1/60 of the image.
     for (int k = 0; k < kMaxVertices; k += 2) {
@@ -31,6 +46,9 @@ void FXLightning::_initialize(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, fl
         texCoords_[k] = bw::Vec2(0, v);
         texCoords_[k + 1] = bw::Vec2(1, v);
     }
+    for (int k = 0; k < kMaxVertices; ++k)
+        sheetCoords_[k] = bw::Vec2(origin.x + texCoords_[k].x * span.x,
+                                   origin.y + texCoords_[k].y * span.y);
 
     start_ = start;
     end_ = end;
@@ -102,6 +120,6 @@ void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& tran
         }
     }
 
-    renderer.drawTriangleStrip(texture_.get(), vertices_, texCoords_, static_cast<std::size_t>(n),
+    renderer.drawTriangleStrip(texture_.get(), vertices_, sheetCoords_, static_cast<std::size_t>(n),
                                transform);
 }

@@ -1,5 +1,7 @@
 // FXLightning: one lightning bolt between two points, a textured triangle strip whose centre
-// line jitters afresh every frame, so the bolt flickers while it lives. It adds itself to the
+// line jitters afresh every frame, so the bolt flickers while it lives. The strip samples its
+// frame where the frame lies in its sheet, so bolts and the flashes at their ends share one
+// texture and the renderer draws consecutive bolts in one call. It adds itself to the
 // parent it is given (z-order 1000), draws in the parent's coordinates and removes itself
 // (with cleanup) after its duration. It does not play sounds or show the flashes at its ends
 // (CommonEffect does).
@@ -39,6 +41,7 @@ class FXLightning : public bw::Node {
     int getVertexCount() const;
     // The strip as the last render left it (positions in the parent's space).
     const bw::Vec2* getVertices() const { return vertices_; }
+    // Texture coordinates over the frame, (0, 0) to (1, 1) being the frame's corners.
     const bw::Vec2* getTexCoords() const { return texCoords_; }
 
     bw::Vec2 getStartPoint() const { return start_; }
@@ -46,7 +49,8 @@ class FXLightning : public bw::Node {
     float getWidth() const { return width_; }
     float getJitterScale() const { return jitterScale_; }
     float getNoiseAmplitude() const { return noiseAmplitude_; }
-    // The strip's texture (retained); null when the frame was not in the cache.
+    // The strip's texture (retained): the sheet holding the frame (a cut-out of the frame
+    // when the sheet holds it rotated); null when the frame was not in the cache.
     bw::Texture2D* getTexture() const { return texture_.get(); }
 
   protected:
@@ -57,6 +61,7 @@ class FXLightning : public bw::Node {
   private:
     bw::Vec2 vertices_[kMaxVertices];
     bw::Vec2 texCoords_[kMaxVertices];
+    bw::Vec2 sheetCoords_[kMaxVertices];  // texCoords_ mapped into the texture
     float width_ = 0;
     float jitterScale_ = 5.0f;
     float noiseAmplitude_ = 7.0f;

@@ -155,6 +155,32 @@ TEST_F(RenderQueueTest, CustomCommandsDrawStripsWithTheNodeTransformAndEndABatch
     EXPECT_EQ(director()->getRenderStats().commands, 3u);
 }
 
+TEST_F(RenderQueueTest, ConsecutiveStripsOfOneTextureJoinIntoOneDrawCall) {
+    Scene* scene = runScene();
+    Texture2D* a = texture();
+    Texture2D* b = texture();
+    // a, a, a | b | quad | a: four draw calls.
+    for (Texture2D* t : {a, a, a, b}) scene->addChild(StripNode::create(t));
+    scene->addChild(Sprite::createWithTexture(a));
+    scene->addChild(StripNode::create(a));
+    frames(1);
+    const auto& batches = renderer_.batches();
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 4u);
+    EXPECT_EQ(batches[0].primitive, Primitive::TriangleStrip);
+    EXPECT_EQ(batches[0].textureId, a->getId());
+    // Three strips of four and two joining vertices between each pair.
+    ASSERT_EQ(batches[0].vertexCount, 3u * 4u + 2u * 2u);
+    const auto& v = batches[0].vertices;
+    EXPECT_EQ(v[4].position, v[3].position) << "the last vertex of the first strip, again";
+    EXPECT_EQ(v[5].position, v[6].position) << "the first vertex of the second strip, twice";
+    EXPECT_EQ(batches[1].textureId, b->getId());
+    EXPECT_EQ(batches[1].vertexCount, 4u);
+    EXPECT_EQ(batches[2].primitive, Primitive::Triangles);
+    EXPECT_EQ(batches[3].primitive, Primitive::TriangleStrip);
+    EXPECT_EQ(batches[3].vertexCount, 4u);
+}
+
 TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
     // 17 000 quads are 68 000 vertices: more than one draw call can index.
     std::vector<Quad> quads(17000);

@@ -179,12 +179,28 @@ TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
     EXPECT_EQ(laser->getPosition(), Vec2(384, 0));
     EXPECT_EQ(laser->getDuration(), 0.5f);
     EXPECT_TRUE(laser->isAutoRemoveOnFinish());
-    ASSERT_NE(laser->getTexture(), nullptr);
-    EXPECT_TRUE(laser->getTexture()->isRenderTarget()) << "cut out of the pack's frame";
-    EXPECT_EQ(laser->getTexture()->getContentSize(),
-              bw::SpriteFrameCache::getInstance()
-                  ->getSpriteFrameByName("particles/laser_beam.png")
-                  ->getOriginalSize());
+    // The particles show the frame where it lies in its sheet.
+    bw::SpriteFrame* frame =
+        bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("particles/laser_beam.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(laser->getTexture(), frame->getTexture());
+    run(0.1f);
+    const float tw = static_cast<float>(frame->getTexture()->getPixelsWide());
+    const float th = static_cast<float>(frame->getTexture()->getPixelsHigh());
+    const bw::Rect r = frame->getRect();
+    bool sawParticles = false;
+    for (const auto& b : renderer.batches()) {
+        if (b.textureId != frame->getTexture()->getId()) continue;
+        for (const bw::Vertex& v : b.vertices) {
+            sawParticles = true;
+            EXPECT_GE(v.texCoord.x, r.getMinX() / tw - 1e-6f);
+            EXPECT_LE(v.texCoord.x, r.getMaxX() / tw + 1e-6f);
+            EXPECT_GE(v.texCoord.y, r.getMinY() / th - 1e-6f);
+            EXPECT_LE(v.texCoord.y, r.getMaxY() / th + 1e-6f);
+        }
+    }
+    EXPECT_TRUE(sawParticles);
+    EXPECT_EQ(renderer.targets().size(), 0u) << "no texture is cut out for a burst";
 
     // Without a frame name the file's own texture stays.
     bw::ParticleSystem* plain =

@@ -220,12 +220,27 @@ TEST_F(LightningTest, WithoutJitterTheRibbonIsStraightAndTheTextureSpansIt) {
         EXPECT_EQ(uv[i], Vec2(0, i / 60.0f));
         EXPECT_EQ(uv[i + 1], Vec2(1, i / 60.0f));
     }
-    // The texture is the type's frame cut out at the frame's size.
+    // The strip samples the type's frame where it lies in its sheet: u across the frame's
+    // width, v down from its top edge.
     bw::SpriteFrame* frame = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
         "lightning/custom_lightning_4.png");
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(bolt->getTexture(), nullptr);
-    EXPECT_EQ(bolt->getTexture()->getContentSize(), frame->getOriginalSize());
+    ASSERT_EQ(bolt->getTexture(), frame->getTexture());
+    const auto drawn = strips();
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0]->vertexCount, 60u);
+    const float tw = static_cast<float>(frame->getTexture()->getPixelsWide());
+    const float th = static_cast<float>(frame->getTexture()->getPixelsHigh());
+    const bw::Rect r = frame->getRect();
+    for (int i = 0; i < 60; i += 2) {
+        SCOPED_TRACE(i);
+        const float v = (r.getMinY() + r.size.height * i / 60.0f) / th;
+        EXPECT_NEAR(drawn[0]->vertices[i].texCoord.x, r.getMinX() / tw, 1e-6f);
+        EXPECT_NEAR(drawn[0]->vertices[i + 1].texCoord.x, r.getMaxX() / tw, 1e-6f);
+        EXPECT_NEAR(drawn[0]->vertices[i].texCoord.y, v, 1e-6f);
+        EXPECT_NEAR(drawn[0]->vertices[i + 1].texCoord.y, v, 1e-6f);
+    }
+    EXPECT_EQ(renderer.targets().size(), 0u) << "no texture is cut out for a bolt";
 }
 
 TEST_F(LightningTest, JoinsItsParentAtTheOriginAndRemovesItselfAfterItsDuration) {
