@@ -41,18 +41,23 @@ struct Scenario {
     int projectiles;  // kept in the air
     int weaponType;
     std::vector<std::int32_t> skills;  // of the configured weapon
-    int bossPercent;      // of the elements placed
-    int veteranPercent;   // veterans spawn attacking children
-    int poisonedPercent;  // poisoned when placed
+    int bossPercent;                   // of the elements placed
+    int veteranPercent;                // veterans spawn attacking children
+    int poisonedPercent;               // poisoned when placed
 };
 
 const Scenario kScenarios[] = {
     // The playing scene at its heaviest: bosses, veterans with their children, poisoned
     // elements, and every hit striking with laser, explosion and fork lightning.
-    {"Heaviest", 300, 100, 1,
+    {"Heaviest",
+     300,
+     100,
+     1,
      {GameWeapon::kSkillLaserBeam, GameWeapon::kSkillExplosion, GameWeapon::kSkillForkLightning,
       GameWeapon::kSkillPoison},
-     5, 30, 30},
+     5,
+     30,
+     30},
     // A busy ordinary game: the default field limit and a volley in the air.
     {"Typical", 40, 10, 1, {}, 0, 10, 0},
     // The playing scene with an empty field: background, strip, bars, top bar.
@@ -112,8 +117,9 @@ class Field {
         auto& elements = manager_->arrElements;
         while (static_cast<int>(elements.size()) < scenario_.elements) {
             GameElement* e = GameElement::create(layer_);
-            e->getSpriteElement()->setPosition(static_cast<float>(Common::getRandomNumber(60, 708)),
-                                               static_cast<float>(Common::getRandomNumber(250, 980)));
+            e->getSpriteElement()->setPosition(
+                static_cast<float>(Common::getRandomNumber(60, 708)),
+                static_cast<float>(Common::getRandomNumber(250, 980)));
             const int roll = Common::getRandomNumber(1, 100);
             if (roll <= scenario_.bossPercent) {
                 e->transformToBoss();
@@ -127,10 +133,9 @@ class Field {
         auto& weapons = manager_->arrWeapons;
         if (elements.empty()) return;
         while (static_cast<int>(weapons.size()) < scenario_.projectiles) {
-            GameElement* target =
-                elements[static_cast<std::size_t>(
-                             Common::getRandomNumber(0, static_cast<int>(elements.size()) - 1))]
-                    .get();
+            GameElement* target = elements[static_cast<std::size_t>(Common::getRandomNumber(
+                                               0, static_cast<int>(elements.size()) - 1))]
+                                      .get();
             GameWeapon* w = GameWeapon::create(layer_, manager_->curWeaponType);
             w->setStatSpecials(manager_->curWeapon->getStatSpecials());
             w->getSpriteWeapon()->setPosition(static_cast<float>(Common::getRandomNumber(40, 728)),
@@ -201,9 +206,11 @@ void runScenario(benchmark::State& state, const Scenario& scenario) {
 
 int main(int argc, char** argv) {
     for (const Scenario& s : kScenarios) {
-        benchmark::RegisterBenchmark(s.name, [&s](benchmark::State& state) {
-            runScenario(state, s);
-        })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+        benchmark::RegisterBenchmark(s.name,
+                                     [&s](benchmark::State& state) { runScenario(state, s); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3.0);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -89,8 +89,48 @@ struct Renderer::Pass {
     std::vector<std::vector<Command>*> open;
 };
 
-// Execution state of one endFrame: the batch being gathered and the clip in force.
+namespace {
+// An axis-aligned box of world points; boxes that only touch count as overlapping.
+struct Box {
+    float x0, y0, x1, y1;
+    bool overlaps(const Box& o) const {
+        return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+    }
+    void add(const Box& o) {
+        x0 = std::min(x0, o.x0);
+        y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1);
+        y1 = std::max(y1, o.y1);
+    }
+};
+
+// Batches gathered at once; more flush the oldest ones first.
+constexpr std::size_t kMaxOpenBatches = 32;
+// A batch with more commands than this is not searched command by command: whatever its
+// bounds overlap is taken to overlap it.
+constexpr std::size_t kMaxBoxesSearched = 256;
+}  // namespace
+
+// Execution state of one endFrame: the batches being gathered and the clip in force.
+//
+// Mesh commands are gathered into open batches, one per texture and blend in use. A command
+// joins the latest open batch of its state unless it overlaps a command of a batch opened after
+// that one: drawing it earlier than those could then change what is seen. Otherwise it opens
+// a new batch at the end. Batches are drawn in the order they were opened, so every pair of
+// overlapping commands is drawn in queue order, and commands that do not overlap anything in
+// between share a draw call even when other textures come between them in the queue.
 struct Renderer::Runner {
+    struct Batch {
+        const Texture2D* texture = nullptr;
+        BlendFunc blend;
+        std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
+        Box bounds{};
+        std::vector<Box> boxes;  // one per command
+    };
+    std::vector<Batch> open;  // the first openCount are in use; the rest keep their memory
+    std::size_t openCount = 0;
+    // A quad list too long for one batch, split as it is drawn.
     const Texture2D* texture = nullptr;
     BlendFunc blend;
     std::vector<Vertex> vertices;
@@ -298,38 +338,23 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
                 flushStrip(runner);
                 ++counting_.commands;
                 counting_.quads += c.quadCount;
-                const bool sameState = !runner.vertices.empty() &&
-                                       runner.texture == c.texture.get() && runner.blend == c.blend;
-                if (!sameState || runner.vertices.size() + c.vertexCount > kMaxBatchVertices) {
-                    flushBatch(runner);
-                    runner.texture = c.texture.get();
-                    runner.blend = c.blend;
-                }
-                const std::size_t base = runner.vertices.size();
-                runner.vertices.insert(runner.vertices.end(), vertices_.begin() + c.vertexStart,
-                                       vertices_.begin() + c.vertexStart + c.vertexCount);
                 if (c.quadCount > 0 && c.vertexCount > kMaxBatchVertices) {
                     // A huge quad list was written with wrapped 16-bit indices: split it by quad.
-                    runner.vertices.resize(base);
+                    flushMesh(runner);
+                    runner.texture = c.texture.get();
+                    runner.blend = c.blend;
                     for (std::size_t q = 0; q < c.quadCount; ++q) {
-                        if (runner.vertices.size() + 4 > kMaxBatchVertices) {
-                            const Texture2D* t = runner.texture;
-                            flushBatch(runner);
-                            runner.texture = t;
-                            runner.blend = c.blend;
-                        }
+                        if (runner.vertices.size() + 4 > kMaxBatchVertices) flushLong(runner);
                         const std::size_t at = runner.vertices.size();
                         const auto first = vertices_.begin() + c.vertexStart + q * 4;
                         runner.vertices.insert(runner.vertices.end(), first, first + 4);
                         for (int k : {0, 1, 2, 3, 2, 1})
                             runner.indices.push_back(static_cast<std::uint16_t>(at + k));
                     }
+                    flushLong(runner);
                     break;
                 }
-                for (std::size_t i = 0; i < c.indexCount; ++i) {
-                    runner.indices.push_back(
-                        static_cast<std::uint16_t>(base + indices_[c.indexStart + i]));
-                }
+                addToBatch(c, runner);
                 break;
             }
             case Command::Kind::Custom:
@@ -374,7 +399,82 @@ void Renderer::flushBatch(Runner& runner) {
     flushMesh(runner);
 }
 
+void Renderer::addToBatch(const Command& c, Runner& runner) {
+    Box box{};
+    for (std::size_t i = 0; i < c.vertexCount; ++i) {
+        const Vec2 p = vertices_[c.vertexStart + i].position;
+        const Box point{p.x, p.y, p.x, p.y};
+        if (i == 0) {
+            box = point;
+        } else {
+            box.add(point);
+        }
+    }
+    // The latest open batch of this state, and whether the command may be drawn with it.
+    std::size_t join = runner.openCount;
+    for (std::size_t k = runner.openCount; k-- > 0;) {
+        const Runner::Batch& b = runner.open[k];
+        if (b.texture == c.texture.get() && b.blend == c.blend) {
+            join = k;
+            break;
+        }
+    }
+    if (join < runner.openCount &&
+        runner.open[join].vertices.size() + c.vertexCount > kMaxBatchVertices)
+        join = runner.openCount;
+    for (std::size_t k = join + 1; k < runner.openCount; ++k) {
+        const Runner::Batch& later = runner.open[k];
+        if (!later.bounds.overlaps(box)) continue;
+        const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
+                             std::any_of(later.boxes.begin(), later.boxes.end(),
+                                         [&box](const Box& other) { return other.overlaps(box); });
+        if (blocked) {
+            join = runner.openCount;
+            break;
+        }
+    }
+    if (join == runner.openCount) {
+        if (runner.openCount == kMaxOpenBatches) flushMesh(runner);
+        join = runner.openCount++;
+        if (runner.open.size() < runner.openCount) runner.open.resize(runner.openCount);
+        Runner::Batch& b = runner.open[join];
+        b.texture = c.texture.get();
+        b.blend = c.blend;
+        b.vertices.clear();
+        b.indices.clear();
+        b.boxes.clear();
+        b.bounds = box;
+    }
+    Runner::Batch& b = runner.open[join];
+    b.bounds.add(box);
+    b.boxes.push_back(box);
+    const std::size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
+                      vertices_.begin() + c.vertexStart + c.vertexCount);
+    for (std::size_t i = 0; i < c.indexCount; ++i)
+        b.indices.push_back(static_cast<std::uint16_t>(base + indices_[c.indexStart + i]));
+}
+
 void Renderer::flushMesh(Runner& runner) {
+    for (std::size_t k = 0; k < runner.openCount; ++k) {
+        Runner::Batch& b = runner.open[k];
+        if (b.vertices.empty()) continue;
+        DrawBatch batch;
+        batch.primitive = Primitive::Triangles;
+        batch.texture = b.texture;
+        batch.blend = b.blend;
+        batch.vertices = b.vertices.data();
+        batch.vertexCount = b.vertices.size();
+        batch.indices = b.indices.data();
+        batch.indexCount = b.indices.size();
+        ++counting_.drawCalls;
+        counting_.vertices += batch.vertexCount;
+        drawBatch(batch);
+    }
+    runner.openCount = 0;
+}
+
+void Renderer::flushLong(Runner& runner) {
     if (runner.vertices.empty()) return;
     DrawBatch batch;
     batch.primitive = Primitive::Triangles;
@@ -389,7 +489,6 @@ void Renderer::flushMesh(Runner& runner) {
     drawBatch(batch);
     runner.vertices.clear();
     runner.indices.clear();
-    runner.texture = nullptr;
 }
 
 void Renderer::drawTriangleStrip(const Texture2D* texture, const Vec2* positions,
@@ -399,8 +498,8 @@ void Renderer::drawTriangleStrip(const Texture2D* texture, const Vec2* positions
     if (runner_) {
         Runner& runner = *runner_;
         // Two more vertices join a strip to the one before; the batch stays under 16 bits.
-        if (!runner.strip.empty() && (runner.stripTexture != texture ||
-                                      runner.strip.size() + 2 + count > kMaxBatchVertices))
+        if (!runner.strip.empty() &&
+            (runner.stripTexture != texture || runner.strip.size() + 2 + count > kMaxBatchVertices))
             flushStrip(runner);
         const bool joining = !runner.strip.empty();
         runner.stripTexture = texture;

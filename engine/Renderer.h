@@ -9,8 +9,10 @@
 // commands. Render-target passes run before the frame's scene pass, in the order they were
 // begun, so a texture drawn this frame is ready when the scene samples it.
 //
-// Batching: consecutive quads and triangles with the same texture and blend function become one
-// draw call (split only when a batch outgrows 16-bit indices). A custom command, a clip change
+// Batching: quads and triangles with the same texture and blend function become one draw call
+// (split only when a batch outgrows 16-bit indices) when they follow each other in the queue,
+// or when nothing drawn between them overlaps the later one, so that drawing it earlier cannot
+// change the picture (see Runner in Renderer.cpp). A custom command, a clip change
 // or a render target ends the batch in progress. Triangle strips that custom commands draw one
 // after another with the same texture become one strip, joined by degenerate triangles; a
 // quad or triangle command, a clip change or a render target ends it.
@@ -184,6 +186,8 @@ class Renderer {
     void flushBatch(Runner& runner);
     void flushStrip(Runner& runner);
     void flushMesh(Runner& runner);
+    void flushLong(Runner& runner);
+    void addToBatch(const Command& command, Runner& runner);
 
     std::vector<Vertex> vertices_;
     std::vector<std::uint16_t> indices_;

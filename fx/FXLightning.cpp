@@ -47,8 +47,8 @@ void FXLightning::_initialize(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, fl
         texCoords_[k + 1] = bw::Vec2(1, v);
     }
     for (int k = 0; k < kMaxVertices; ++k)
-        sheetCoords_[k] = bw::Vec2(origin.x + texCoords_[k].x * span.x,
-                                   origin.y + texCoords_[k].y * span.y);
+        sheetCoords_[k] =
+            bw::Vec2(origin.x + texCoords_[k].x * span.x, origin.y + texCoords_[k].y * span.y);
 
     start_ = start;
     end_ = end;

@@ -111,6 +111,49 @@ TEST_F(RenderQueueTest, BatchesBreakOnBlendAndOrderFollowsGlobalZThenVisitOrder)
     EXPECT_NEAR(renderer_.batches()[1].vertices[9].position.x, 2.5f, 1e-4f);
 }
 
+TEST_F(RenderQueueTest, QuadsJoinAnEarlierBatchOnlyOverWhatNothingBetweenCovers) {
+    Scene* scene = runScene();
+    Texture2D* a = texture();
+    Texture2D* b = texture();
+    auto place = [scene](Texture2D* t, float x) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setScale(10);  // 10 x 10 points around (x, 0)
+        s->setPosition(x, 0);
+        scene->addChild(s);
+        return s;
+    };
+    // a | b | a, side by side with gaps: the second a moves up into the first batch.
+    place(a, 0);
+    Sprite* middle = place(b, 20);
+    Sprite* last = place(a, 40);
+    frames(1);
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    EXPECT_EQ(renderer_.batches()[0].textureId, a->getId());
+    EXPECT_EQ(renderer_.batches()[0].vertexCount, 8u);
+    EXPECT_EQ(renderer_.batches()[1].textureId, b->getId());
+
+    // Cases: where the middle b and the last a are, and the batches the frame draws.
+    struct Case {
+        float middleX, lastX;
+        std::vector<Texture2D*> order;
+    };
+    const Case cases[] = {
+        {20, 25, {a, b, a}},  // the last a overlaps b: it stays above it
+        {20, 30, {a, b, a}},  // edges touching count as overlapping
+        {20, 31, {a, b}},     // one point apart
+        {5, 40, {a, b}},      // b overlaps the first a only: the last a may still move up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastX);
+        middle->setPositionX(c.middleX);
+        last->setPositionX(c.lastX);
+        frames(1);
+        ASSERT_EQ(renderer_.batches().size(), c.order.size());
+        for (std::size_t i = 0; i < c.order.size(); ++i)
+            EXPECT_EQ(renderer_.batches()[i].textureId, c.order[i]->getId());
+    }
+}
+
 // Draws a 10 × 10 square through a custom command, as the lightning bolt does.
 class StripNode : public Node {
   public:
