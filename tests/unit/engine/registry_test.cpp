@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/TargetRegistry.h"
 
@@ -71,6 +72,34 @@ TEST(TargetRegistryTest, AForgottenTargetLeavesNoPointerBehind) {
         EXPECT_EQ(contents(r, &a, &b), "-: b:y a:n ");
     }
     EXPECT_EQ(contents(r, &a, &b), "b:y a:n ");
+}
+
+TEST(TargetRegistryTest, RemovalOutsideAWalkSweepsOneEntryAndKeepsTheOrderRules) {
+    Target a, b, c;
+    Registry r;
+    r.entryFor(&a).items.push_back({'x'});
+    r.entryFor(&b).items.push_back({'y'});
+    r.entryFor(&b).items.push_back({'z'});
+    r.entryFor(&c).items.push_back({'w'});
+    r.find(&b)->items[0].dead = true;
+    r.sweep(r.find(&b));
+    ASSERT_NE(r.find(&b), nullptr);
+    EXPECT_EQ(r.find(&b)->items.size(), 1u) << "the dead item is gone at once";
+    // Emptied outside a walk, b leaves the order: a new item puts it behind c.
+    r.find(&b)->items[0].dead = true;
+    r.sweep(r.find(&b));
+    EXPECT_EQ(r.find(&b), nullptr);
+    r.entryFor(&b).items.push_back({'v'});
+    r.sweep();
+    EXPECT_EQ(contents(r, &a, &b), "a:x -:w b:v ") << "c is shown as -";
+    // Many targets emptied one by one leave no pile of empty entries behind.
+    std::vector<Target> many(1000);
+    for (Target& t : many) r.entryFor(&t).items.push_back({'m'});
+    for (Target& t : many) {
+        r.find(&t)->items[0].dead = true;
+        r.sweep(r.find(&t));
+    }
+    EXPECT_LT(r.size(), 3u + many.size() / 2);
 }
 
 }  // namespace
