@@ -127,6 +127,7 @@ soak: build build-asan
 
 bench: build
 	build/bin/bench_recognizer
+	build/bin/bench_game
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
