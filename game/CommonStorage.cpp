@@ -10,6 +10,8 @@ bw::KeyValueStore& store() {
 }  // namespace
 
 CommonStorage* CommonStorage::m_myStorage = nullptr;
+int CommonStorage::togetherDepth_ = 0;
+std::string CommonStorage::pendingKeys_;
 
 CommonStorage* CommonStorage::sharedStorage() {
     if (!m_myStorage) m_myStorage = new CommonStorage();
@@ -19,8 +21,21 @@ CommonStorage* CommonStorage::sharedStorage() {
 // --- write-through ---
 
 void CommonStorage::flush(const char* key) {
+    if (togetherDepth_ > 0) {
+        pendingKeys_ += pendingKeys_.empty() ? key : std::string(", ") + key;
+        return;
+    }
     // The setters have no way to report this; the log at least says which value was not kept.
     if (!store().flush()) bw::logMessage(">>> CommonStorage: could not write \"%s\" through", key);
+}
+
+CommonStorage::WriteTogether::WriteTogether() { ++togetherDepth_; }
+
+CommonStorage::WriteTogether::~WriteTogether() {
+    if (--togetherDepth_ > 0 || pendingKeys_.empty()) return;
+    const std::string keys = std::move(pendingKeys_);
+    pendingKeys_.clear();
+    sharedStorage()->flush(keys.c_str());
 }
 
 void CommonStorage::writeBool(const char* key, bool value) {

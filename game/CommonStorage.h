@@ -61,6 +61,16 @@ class CommonStorage {
     static constexpr const char* kKeyElementData = "game_sword_element_data";
     static constexpr const char* kKeyOthersData = "game_sword_others_data";
 
+    // Within one, the setters' writes reach the store's file together, in one write, when the
+    // outermost one ends (the saved game's three texts, so a crash never keeps half of a save).
+    class WriteTogether {
+      public:
+        WriteTogether();
+        ~WriteTogether();
+        WriteTogether(const WriteTogether&) = delete;
+        WriteTogether& operator=(const WriteTogether&) = delete;
+    };
+
   private:
     CommonStorage() = default;
 
@@ -70,4 +80,6 @@ class CommonStorage {
     void flush(const char* key);
 
     static CommonStorage* m_myStorage;
+    static int togetherDepth_;
+    static std::string pendingKeys_;  // what the deferred write holds, for its log line
 };

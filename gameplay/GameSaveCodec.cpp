@@ -461,6 +461,8 @@ bool GameSaveCodec::saveField(const std::vector<GameElement*>& elements) {
         elementText += encodeElement(*element);
     }
     CommonStorage* storage = CommonStorage::sharedStorage();
+    // The three texts land in the store's file together: a crash keeps the old save or the new.
+    CommonStorage::WriteTogether together;
     storage->setSaveElementData(elementText);
     storage->setSaveOthersData(encodeOthers());
     storage->setSaveStatus(true);

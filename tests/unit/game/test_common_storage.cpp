@@ -137,4 +137,34 @@ TEST_F(StorageTest, AFailedFlushIsLoggedNotHidden) {
     EXPECT_EQ(storage()->getGold(), 5);  // still the value of this run
 }
 
+TEST_F(StorageTest, WritesTogetherReachTheDiskInOneWrite) {
+    const int before = store().flushes;
+    {
+        CommonStorage::WriteTogether together;
+        storage()->setSaveElementData("e");
+        {
+            CommonStorage::WriteTogether inner;
+            storage()->setSaveOthersData("o");
+        }
+        EXPECT_EQ(store().flushes, before) << "nothing written before the outermost one ends";
+        storage()->setSaveStatus(true);
+    }
+    EXPECT_EQ(store().flushes, before + 1);
+    restart();
+    EXPECT_EQ(storage()->getSaveElementData(), "e");
+    EXPECT_EQ(storage()->getSaveOthersData(), "o");
+    EXPECT_TRUE(storage()->getSaveStatus());
+    storage()->setGold(7);
+    EXPECT_EQ(store().flushes, 1) << "outside one, every setter writes through again";
+
+    store().failFlush = true;
+    bw::ScopedLogCapture log;
+    {
+        CommonStorage::WriteTogether together;
+        storage()->setSaveElementData("x");
+        storage()->setSaveStatus(false);
+    }
+    EXPECT_TRUE(log.contains("game_sword_element_data, game_sword_save_status"));
+}
+
 }  // namespace
