@@ -330,6 +330,8 @@ void Label::setHorizontalAlignment(TextHAlignment alignment) {
 void Label::layout() {
     quads_.clear();
     quadPages_.clear();
+    runs_.clear();
+    drawnValid_ = false;
     lineCount_ = 0;
     if (!font_ || text_.empty()) {
         setContentSize(Size());
@@ -403,27 +405,38 @@ void Label::layout() {
             }
         }
     }
+    for (std::size_t k = 0; k < quadPages_.size(); ++k) {
+        if (runs_.empty() || runs_.back().page != quadPages_[k])
+            runs_.push_back({quadPages_[k], k, 0});
+        ++runs_.back().count;
+    }
     setContentSize(Size(width, height));
 }
+
+namespace {
+bool sameTransform(const AffineTransform& x, const AffineTransform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+}  // namespace
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
     if (quads_.empty() || !font_) return;
     const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
-    // One submission per run of glyphs on the same page.
-    std::size_t start = 0;
-    while (start < quads_.size()) {
-        std::size_t end = start;
-        scratch_.clear();
-        while (end < quads_.size() && quadPages_[end] == quadPages_[start]) {
-            Quad q = transformQuad(quads_[end], transform);
+    // A label that neither moved nor changed colour or text submits what it drew last frame.
+    if (!drawnValid_ || drawnColor_ != color || !sameTransform(drawnTransform_, transform)) {
+        drawn_.resize(quads_.size());
+        for (std::size_t k = 0; k < quads_.size(); ++k) {
+            Quad& q = drawn_[k];
+            q = transformQuad(quads_[k], transform);
             q.tl.color = q.bl.color = q.tr.color = q.br.color = color;
-            scratch_.push_back(q);
-            ++end;
         }
-        renderer.addQuads(font_->getPageTexture(quadPages_[start]), BlendFunc::kPremultiplied,
-                          scratch_.data(), scratch_.size(), globalZ);
-        start = end;
+        drawnValid_ = true;
+        drawnTransform_ = transform;
+        drawnColor_ = color;
     }
+    for (const PageRun& run : runs_)
+        renderer.addQuads(font_->getPageTexture(run.page), BlendFunc::kPremultiplied,
+                          drawn_.data() + run.first, run.count, globalZ);
 }
 
 }  // namespace bw

@@ -101,7 +101,18 @@ class Label : public Node {
     std::vector<Quad> quads_;
     std::vector<int> quadPages_;
     std::size_t lineCount_ = 0;
-    std::vector<Quad> scratch_;
+    // Consecutive glyphs on one page: one submission each.
+    struct PageRun {
+        int page = 0;
+        std::size_t first = 0, count = 0;
+    };
+    std::vector<PageRun> runs_;
+    // The glyph quads as last drawn (world space, tinted) and what they were made with; kept
+    // while the layout, the transform and the colour stay the same.
+    std::vector<Quad> drawn_;
+    bool drawnValid_ = false;
+    AffineTransform drawnTransform_;
+    Color4B drawnColor_;
 };
 
 }  // namespace bw

@@ -330,9 +330,16 @@ void Renderer::runPass(Pass& pass, Runner& runner) {
 }
 
 void Renderer::runList(std::vector<Command>& list, Runner& runner) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Command& a, const Command& b) { return a.z < b.z; });
-    for (Command& c : list) {
+    // Commands are large (a callback, a texture, a clip's list): the sort moves small keys
+    // instead, which keep the same order (z, then submission). A clip's list appends its own
+    // slice after this one and removes it when done.
+    const std::size_t from = order_.size();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        order_.push_back(SortKey{list[i].z, static_cast<std::uint32_t>(i)});
+    std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(from), order_.end(),
+                     [](const SortKey& a, const SortKey& b) { return a.z < b.z; });
+    for (std::size_t k = from; k < from + list.size(); ++k) {
+        Command& c = list[order_[k].index];
         switch (c.kind) {
             case Command::Kind::Mesh: {
                 flushStrip(runner);
@@ -377,6 +384,7 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
             }
         }
     }
+    order_.resize(from);
 }
 
 void Renderer::flushStrip(Runner& runner) {

@@ -201,6 +201,12 @@ class Renderer {
     RenderStats counting_;
     RenderStats stats_;
     std::vector<Vertex> stripScratch_;
+    // The order of each list being run, one slice per level of open clips (see runList).
+    struct SortKey {
+        float z;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> order_;
     Runner* runner_ = nullptr;  // while endFrame runs the queue
 };
 

@@ -1,6 +1,8 @@
 // Bitmap fonts (.fnt text) and labels.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RenderFixture.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -193,6 +195,50 @@ TEST_F(LabelTest, TwoLinesAreTheWidestLineByTwoLineHeightsAndAlignWithinIt) {
     label->setAlignment(TextHAlignment::Right);
     expectNear(label->getGlyphQuads()[2].tl.position, Vec2(1 + 38 - 22, 35));
     EXPECT_EQ(label->getContentSize(), Size(38, 80));
+}
+
+TEST_F(LabelTest, DrawnGlyphsFollowEveryChangeOfTextColourPlaceAndAlignment) {
+    writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
+    Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), "AB");
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(100, 200);
+    Scene* scene = runScene();
+    scene->addChild(label);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t glyphs;
+        Vec2 lastTopLeft;  // of the last glyph drawn
+        Color4B color;
+    };
+    const Color4B white(255, 255, 255, 255), red(255, 0, 0, 255);
+    // Line height 40; A: xoffset 1, yoffset 5, advance 22; B: xoffset -1, yoffset 4;
+    // kerning A→B −3.
+    const Step steps[] = {
+        {"first frame", [] {}, 2, Vec2(100 + 22 - 3 - 1, 200 + 40 - 4), white},
+        {"nothing changed", [] {}, 2, Vec2(100 + 22 - 3 - 1, 200 + 40 - 4), white},
+        {"new text", [&] { label->setString("B"); }, 1, Vec2(100 - 1, 200 + 40 - 4), white},
+        {"new colour", [&] { label->setColor(Color3B(255, 0, 0)); }, 1, Vec2(99, 236), red},
+        {"new opacity", [&] { label->setOpacity(128); }, 1, Vec2(99, 236), Color4B(128, 0, 0, 128)},
+        {"moved", [&] { label->setPosition(10, 20); }, 1, Vec2(10 - 1, 20 + 40 - 4),
+         Color4B(128, 0, 0, 128)},
+        {"two lines", [&] { label->setString("AB\nA"); }, 3, Vec2(10 + 1, 20 + 40 - 5),
+         Color4B(128, 0, 0, 128)},
+        // The short line moves by the slack: 38 − 22.
+        {"right-aligned", [&] { label->setHorizontalAlignment(TextHAlignment::Right); }, 3,
+         Vec2(10 + 1 + 16, 20 + 40 - 5), Color4B(128, 0, 0, 128)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        frames(1);
+        ASSERT_EQ(renderer_.batches().size(), 1u);
+        const auto& batch = renderer_.batches()[0];
+        ASSERT_EQ(batch.vertexCount, step.glyphs * 4);
+        expectNear(batch.vertices[batch.vertexCount - 4].position, step.lastTopLeft);
+        for (const Vertex& v : batch.vertices) EXPECT_EQ(v.color, step.color);
+    }
 }
 
 TEST_F(LabelTest, EmptyLabelIsValidAndTakesTextLater) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "RenderFixture.h"
 #include "engine/Director.h"
@@ -311,6 +312,31 @@ TEST_F(RenderQueueTest, NestedClipsIntersect) {
     renderer_.endFrame();
     ASSERT_EQ(renderer_.batches().size(), 1u);
     expectNear(renderer_.batches()[0].clip, Rect(50, 50, 50, 50));
+}
+
+TEST_F(RenderQueueTest, EachListRunsByZThenSubmissionAcrossNestedClips) {
+    std::string ran;
+    auto mark = [&ran](char id) {
+        return [&ran, id](Renderer&, const AffineTransform&) { ran += id; };
+    };
+    renderer_.beginFrame();
+    renderer_.addCustom(2, AffineTransform(), mark('a'));
+    renderer_.pushClip(Rect(0, 0, 100, 100));  // an entry at z 0 of the scene's list
+    renderer_.addCustom(1, AffineTransform(), mark('c'));
+    renderer_.pushClip(Rect(0, 0, 50, 50));  // at z 0 of the outer clip's list
+    renderer_.addCustom(3, AffineTransform(), mark('n'));
+    renderer_.addCustom(-3, AffineTransform(), mark('m'));
+    renderer_.popClip();
+    renderer_.addCustom(-1, AffineTransform(), mark('k'));
+    renderer_.addCustom(1, AffineTransform(), mark('l'));
+    renderer_.popClip();
+    renderer_.addCustom(-5, AffineTransform(), mark('b'));
+    renderer_.addCustom(2, AffineTransform(), mark('d'));
+    renderer_.addCustom(0, AffineTransform(), mark('e'));
+    renderer_.endFrame();
+    // Scene: b(-5), the clip(0), e(0), a(2), d(2). Outer clip: k(-1), the inner clip(0),
+    // c(1), l(1). Inner clip: m(-3), n(3).
+    EXPECT_EQ(ran, "bkmnclead");
 }
 
 TEST_F(RenderQueueTest, RenderTextureDrawsIntoItsTargetBeforeTheScene) {
