@@ -87,10 +87,17 @@ test-web: web-build browser-deps
 	node tests/browser/game.test.mjs build/web
 	node tests/browser/gallery.test.mjs build/web
 
+# The short fuzz run needs a third full build (clang, libFuzzer); on a machine of fewer than four
+# cores that would take make test past half an hour, so there it is left to `make fuzz` (the
+# corpus of every target is still replayed by the release and asan tests). FUZZ_IN_TEST=1 or 0
+# decides it by hand.
+FUZZ_IN_TEST ?= $(shell [ $(JOBS) -ge 4 ] && echo 1 || echo 0)
+
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
-	$(MAKE) test-fuzz
+	@if [ "$(FUZZ_IN_TEST)" = 1 ]; then $(MAKE) test-fuzz; \
+	  else echo "make test: the short fuzz run is left to make fuzz on $(JOBS) cores (FUZZ_IN_TEST=1 runs it)"; fi
 	$(MAKE) test-web
 
 # The fuzz targets (tests/fuzz/), built with clang, libFuzzer and the sanitizers. make test
