@@ -34,24 +34,12 @@ Color4F::Color4F(Color4B c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f),
 
 Color4F::Color4F(Color3B c, float a_) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(a_) {}
 
-AffineTransform AffineTransform::translation(float x, float y) {
-    return {1, 0, 0, 1, x, y};
-}
-
-AffineTransform AffineTransform::scaling(float sx, float sy) {
-    return {sx, 0, 0, sy, 0, 0};
-}
-
 AffineTransform AffineTransform::rotationClockwise(float degrees) {
     const double rad = degrees * std::numbers::pi / 180.0;
     const float cs = static_cast<float>(std::cos(rad));
     const float sn = static_cast<float>(std::sin(rad));
     // Clockwise in y-up space: (1, 0) goes to (cos, -sin).
     return {cs, -sn, sn, cs, 0, 0};
-}
-
-Vec2 AffineTransform::apply(Vec2 p) const {
-    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
 }
 
 Rect AffineTransform::apply(const Rect& r) const {
@@ -66,11 +54,6 @@ Rect AffineTransform::apply(const Rect& r) const {
         maxY = std::max(maxY, p.y);
     }
     return {minX, minY, maxX - minX, maxY - minY};
-}
-
-AffineTransform AffineTransform::operator*(const AffineTransform& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
-            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 AffineTransform AffineTransform::inverse() const {

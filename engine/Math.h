@@ -114,16 +114,19 @@ struct AffineTransform {
     float tx = 0, ty = 0;
 
     static AffineTransform identity() { return {}; }
-    static AffineTransform translation(float x, float y);
-    static AffineTransform scaling(float sx, float sy);
+    static AffineTransform translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+    static AffineTransform scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
     // Clockwise by the given degrees in a y-up space.
     static AffineTransform rotationClockwise(float degrees);
 
-    Vec2 apply(Vec2 p) const;
+    Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The axis-aligned bounds of the transformed rectangle.
     Rect apply(const Rect& r) const;
     // this ∘ o: o applied first, then this.
-    AffineTransform operator*(const AffineTransform& o) const;
+    AffineTransform operator*(const AffineTransform& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
     AffineTransform inverse() const;
 };
 

@@ -239,10 +239,22 @@ AffineTransform Node::getNodeToParentTransform() const {
     const Vec2 anchor = getAnchorPointInPoints();
     Vec2 at = position_;
     if (ignoreAnchorPointForPosition_) at += anchor;
-    return AffineTransform::translation(at.x, at.y) *
-           AffineTransform::rotationClockwise(rotation_) *
-           AffineTransform::scaling(scaleX_, scaleY_) *
-           AffineTransform::translation(-anchor.x, -anchor.y);
+    // translation(at) · rotation · scaling · translation(-anchor), multiplied out; the
+    // rotation's sine and cosine are kept until the angle changes.
+    if (rotation_ != rotationCachedFor_) {
+        const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
+        rotationCos_ = r.a;
+        rotationSin_ = r.c;
+        rotationCachedFor_ = rotation_;
+    }
+    AffineTransform t;
+    t.a = rotationCos_ * scaleX_;
+    t.b = -rotationSin_ * scaleX_;
+    t.c = rotationSin_ * scaleY_;
+    t.d = rotationCos_ * scaleY_;
+    t.tx = t.a * -anchor.x + t.c * -anchor.y + at.x;
+    t.ty = t.b * -anchor.x + t.d * -anchor.y + at.y;
+    return t;
 }
 
 AffineTransform Node::getParentToNodeTransform() const {

@@ -185,6 +185,8 @@ class Node : public Ref {
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
+    // The sine and cosine of the rotation they were worked out for.
+    mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
     Color3B realColor_, displayedColor_;

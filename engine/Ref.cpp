@@ -24,16 +24,6 @@ long Ref::liveCount() {
     return gLiveRefs;
 }
 
-void Ref::retain() {
-    assert(refCount_ > 0 && "retain on a dead object");
-    ++refCount_;
-}
-
-void Ref::release() {
-    assert(refCount_ > 0 && "release on a dead object");
-    if (--refCount_ == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::current().add(this);
     return this;

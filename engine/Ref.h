@@ -16,9 +16,15 @@ class Ref {
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
+    void retain() {
+        assert(refCount_ > 0 && "retain on a dead object");
+        ++refCount_;
+    }
     // Drops one reference; the object is deleted when the count reaches zero.
-    void release();
+    void release() {
+        assert(refCount_ > 0 && "release on a dead object");
+        if (--refCount_ == 0) delete this;
+    }
     // Hands one reference to the current autorelease pool, which releases it when it drains.
     Ref* autorelease();
 

@@ -227,6 +227,36 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
     pushCommand(std::move(c));
 }
 
+void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const Vec2* positions,
+                                const Vec2* texcoords, std::size_t count,
+                                const AffineTransform& transform, float globalZ) {
+    if (!positions || !texcoords || count < 3) return;
+    if (count > kMaxBatchVertices) {
+        logMessage(">>> renderer: a strip of %zu vertices is over the %zu a draw call takes", count,
+                   kMaxBatchVertices);
+        return;
+    }
+    Command c;
+    c.kind = Command::Kind::Mesh;
+    c.z = globalZ;
+    c.texture = mutableTexture(texture);
+    c.blend = blend;
+    c.vertexStart = vertices_.size();
+    c.vertexCount = count;
+    c.indexStart = indices_.size();
+    c.indexCount = (count - 2) * 3;
+    for (std::size_t i = 0; i < count; ++i)
+        vertices_.push_back(
+            Vertex{transform.apply(positions[i]), Color4B(255, 255, 255, 255), texcoords[i]});
+    // Triangle i is vertices i, i + 1, i + 2, as a strip draws them.
+    for (std::size_t i = 0; i + 2 < count; ++i) {
+        const auto v = static_cast<std::uint16_t>(i);
+        indices_.insert(indices_.end(), {v, static_cast<std::uint16_t>(v + 1),
+                                         static_cast<std::uint16_t>(v + 2)});
+    }
+    pushCommand(std::move(c));
+}
+
 void Renderer::addCustom(float globalZ, const AffineTransform& transform, CustomCallback render) {
     if (!render) return;
     Command c;

@@ -135,6 +135,11 @@ class Renderer {
     void addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                       std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
                       float globalZ);
+    // A triangle strip queued as triangles, so it batches like any mesh: positions are
+    // transformed by `transform`, texcoords are image space, the colour is opaque white.
+    void addTriangleStrip(const Texture2D* texture, BlendFunc blend, const Vec2* positions,
+                          const Vec2* texcoords, std::size_t count,
+                          const AffineTransform& transform, float globalZ);
     // `render` runs when the queue is executed, with this renderer and the transform given here
     // (usually the node's node-to-world transform). It draws with drawTriangleStrip. Whatever
     // the callback captures must live until the end of the frame.

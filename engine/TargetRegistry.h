@@ -85,7 +85,9 @@ class TargetRegistry {
 
     void pause(const Target* target) { paused_.insert(target); }
     void resume(const Target* target) { paused_.erase(target); }
-    bool isPaused(const Target* target) const { return paused_.count(target) > 0; }
+    bool isPaused(const Target* target) const {
+        return !paused_.empty() && paused_.count(target) > 0;
+    }
 
     // Drops every trace of a target that is being destroyed: its items die without any call
     // into them, and its entry keeps no pointer to it, even during a walk.

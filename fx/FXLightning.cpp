@@ -86,10 +86,7 @@ int FXLightning::getVertexCount() const {
 
 void FXLightning::visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) {
     if (!visible_) return;
-    const bw::AffineTransform world = parentTransform * getNodeToParentTransform();
-    // The queue runs at the end of the frame that visits us, while the parent still holds us.
-    renderer.addCustom(globalZOrder_, world,
-                       [this](bw::Renderer& r, const bw::AffineTransform& t) { render(r, t); });
+    render(renderer, parentTransform * getNodeToParentTransform());
 }
 
 void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& transform) {
@@ -120,6 +117,6 @@ void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& tran
         }
     }
 
-    renderer.drawTriangleStrip(texture_.get(), vertices_, sheetCoords_, static_cast<std::size_t>(n),
-                               transform);
+    renderer.addTriangleStrip(texture_.get(), bw::BlendFunc::kPremultiplied, vertices_, sheetCoords_,
+                              static_cast<std::size_t>(n), transform, globalZOrder_);
 }

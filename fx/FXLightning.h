@@ -1,7 +1,7 @@
 // FXLightning: one lightning bolt between two points, a textured triangle strip whose centre
 // line jitters afresh every frame, so the bolt flickers while it lives. The strip samples its
-// frame where the frame lies in its sheet, so bolts and the flashes at their ends share one
-// texture and the renderer draws consecutive bolts in one call. It adds itself to the
+// frame where the frame lies in its sheet and is queued as triangles, so bolts batch with the
+// flashes at their ends and everything else drawn from that sheet. It adds itself to the
 // parent it is given (z-order 1000), draws in the parent's coordinates and removes itself
 // (with cleanup) after its duration. It does not play sounds or show the flashes at its ends
 // (CommonEffect does).
@@ -32,9 +32,9 @@ class FXLightning : public bw::Node {
     // in [-amplitude / 2, +amplitude / 2)).
     virtual void lightningConfig(float jitterScale, float noiseAmplitude);
 
-    // Submits this frame's drawing as a custom command; the children are not visited.
+    // Renders this frame's strip; the children are not visited.
     void visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) override;
-    // Rebuilds the strip with fresh noise and draws it (the custom command's callback).
+    // Rebuilds the strip with fresh noise and queues it (`transform`: node to world).
     void render(bw::Renderer& renderer, const bw::AffineTransform& transform);
 
     // Vertices the strip uses at the current length: 0 ... 60 (below 3 nothing is drawn).

@@ -71,6 +71,22 @@ void GameManager::updateSwordAttack(float /*dt*/) {
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillMediumPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillSuperPenetrate);
     std::vector<GameWeapon*> finished;
+    // Each element's box is worked out once for the whole sweep. A hit may move, scale, add
+    // or drop elements, so after one every box is worked out again when next asked for.
+    std::vector<bw::Rect> boxes;
+    std::vector<std::uint32_t> boxRound;
+    std::uint32_t round = 1;
+    auto elementBox = [&](std::size_t e) -> const bw::Rect& {
+        if (boxRound.size() < arrElements.size()) {
+            boxRound.resize(arrElements.size(), 0);
+            boxes.resize(arrElements.size());
+        }
+        if (boxRound[e] != round) {
+            boxes[e] = arrElements[e]->getSpriteElement()->getBoundingBox();
+            boxRound[e] = round;
+        }
+        return boxes[e];
+    };
     for (std::size_t w = 0; w < arrWeapons.size(); ++w) {
         GameWeapon* weapon = arrWeapons[w].get();
         bw::Sprite* sprite = weapon->getSpriteWeapon();
@@ -79,14 +95,17 @@ void GameManager::updateSwordAttack(float /*dt*/) {
             continue;
         }
         if (!weapon->getIsAttackAvailable()) continue;
+        bw::Rect weaponBox = sprite->getBoundingBox();
         for (std::size_t e = 0; e < arrElements.size(); ++e) {
-            bw::RefPtr<GameElement> element = arrElements[e];
-            if (!element->getSpriteElement()->isVisible()) continue;
-            if (!element->getSpriteElement()->getBoundingBox().intersectsRect(
-                    sprite->getBoundingBox()))
-                continue;
-            if (!element->isAvailableForAttack()) continue;
+            GameElement* candidate = arrElements[e].get();
+            if (!candidate->getSpriteElement()->isVisible()) continue;
+            if (!elementBox(e).intersectsRect(weaponBox)) continue;
+            if (!candidate->isAvailableForAttack()) continue;
+            // Held through the hit: the hit may take it off the field.
+            bw::RefPtr<GameElement> element(candidate);
             _triggerAttack(weapon, element.get());
+            ++round;
+            weaponBox = sprite->getBoundingBox();
             if (!penetrating || weapon->getTotalPenetrateTarget() < 1) break;
         }
     }

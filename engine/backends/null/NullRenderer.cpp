@@ -27,6 +27,7 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
     r.clipped = clipped_;
     r.clip = clip_;
     r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
+    if (batch.indices) r.indices.assign(batch.indices, batch.indices + batch.indexCount);
     current_.batches.push_back(std::move(r));
 }
 

@@ -22,8 +22,9 @@ class NullRenderer : public Renderer {
         int target = -1;  // index into targets, or -1 for the scene
         bool clipped = false;
         Rect clip;
-        // The vertices of the batch (kept for geometry checks).
+        // The vertices and indices of the batch (kept for geometry checks).
         std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
     };
     struct TargetRecord {
         std::uint32_t textureId = 0;

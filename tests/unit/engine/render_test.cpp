@@ -225,6 +225,31 @@ TEST_F(RenderQueueTest, ConsecutiveStripsOfOneTextureJoinIntoOneDrawCall) {
     EXPECT_EQ(batches[3].vertexCount, 4u);
 }
 
+TEST_F(RenderQueueTest, AQueuedStripIsTrianglesThatBatchWithQuadsOfItsTexture) {
+    Scene* scene = runScene();
+    Texture2D* t = texture();
+    scene->addChild(Sprite::createWithTexture(t));
+    const Vec2 positions[5] = {{0, 0}, {0, 10}, {10, 0}, {10, 10}, {20, 0}};
+    const Vec2 texcoords[5] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    renderer_.beginFrame();
+    scene->visit(renderer_, AffineTransform::identity());
+    renderer_.addTriangleStrip(t, BlendFunc::kPremultiplied, positions, texcoords, 5,
+                               AffineTransform::translation(100, 50), 0);
+    renderer_.addTriangleStrip(t, BlendFunc::kPremultiplied, positions, texcoords, 2,
+                               AffineTransform::identity(), 0);  // no triangle: nothing
+    renderer_.endFrame();
+    ASSERT_EQ(renderer_.batches().size(), 1u) << "the sprite and the strip in one draw call";
+    const auto& b = renderer_.batches()[0];
+    EXPECT_EQ(b.primitive, Primitive::Triangles);
+    ASSERT_EQ(b.vertexCount, 4u + 5u);
+    const std::vector<std::uint16_t> indices{0, 1, 2, 3, 2, 1, 4, 5, 6, 5, 6, 7, 6, 7, 8};
+    EXPECT_EQ(b.indices, indices) << "a quad's two triangles, then the strip's three in order";
+    expectNear(b.vertices[4].position, Vec2(100, 50));
+    expectNear(b.vertices[8].position, Vec2(120, 50));
+    EXPECT_EQ(b.vertices[8].texCoord, Vec2(0, 1));
+    EXPECT_EQ(b.vertices[8].color, Color4B(255, 255, 255, 255));
+}
+
 TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
     // 17 000 quads are 68 000 vertices: more than one draw call can index.
     std::vector<Quad> quads(17000);

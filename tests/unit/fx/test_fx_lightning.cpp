@@ -27,11 +27,15 @@ class LightningTest : public fxtest::FxTest {
         scene->addChild(parent);
     }
 
-    // The strips drawn in the last frame.
+    // The batches drawn in the last frame: the scene draws nothing but bolts. A bolt is a
+    // strip queued as triangles: its vertices in strip order, triangle i being i, i + 1, i + 2.
     std::vector<const bw::NullRenderer::BatchRecord*> strips() const {
         std::vector<const bw::NullRenderer::BatchRecord*> found;
-        for (const auto& b : renderer.batches())
-            if (b.primitive == bw::Primitive::TriangleStrip) found.push_back(&b);
+        for (const auto& b : renderer.batches()) {
+            EXPECT_EQ(b.primitive, bw::Primitive::Triangles);
+            EXPECT_EQ(b.indexCount, (b.vertexCount - 2) * 3) << "one triangle per vertex past two";
+            found.push_back(&b);
+        }
         return found;
     }
 
