@@ -45,6 +45,8 @@ int blendFactorToGL(BlendFactor factor) {
 }
 
 namespace {
+// Additive blending of premultiplied colours.
+constexpr BlendFunc kAdditivePremultiplied{BlendFactor::One, BlendFactor::One};
 // 16-bit indices address this many vertices in one batch.
 constexpr std::size_t kMaxBatchVertices = 65535;
 
@@ -136,6 +138,8 @@ struct Renderer::Runner {
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices;
     std::vector<Rect> clips;
+    // Drawing the scene, whose destination alpha nothing reads (see addToBatch).
+    bool scenePass = false;
     // The strip being gathered from custom commands' drawTriangleStrip calls.
     const Texture2D* stripTexture = nullptr;
     std::vector<Vertex> strip;
@@ -353,6 +357,7 @@ void Renderer::endFrame() {
 }
 
 void Renderer::runPass(Pass& pass, Runner& runner) {
+    runner.scenePass = !pass.target;
     runner.clips.clear();
     setScissor(nullptr);
     runList(pass.list, runner);
@@ -448,11 +453,18 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
             box.add(point);
         }
     }
+    // Colours are premultiplied, so adding a colour is normal blending of that colour with
+    // alpha 0: the destination is kept whole and the colour added, as One/One draws it. On
+    // the scene, where the destination's own alpha is never read, additive commands are drawn
+    // that way and join the normal batches of their texture. (A render target keeps One/One:
+    // its alpha is read when it is drawn.)
+    const bool additiveAsNormal = runner.scenePass && c.blend == kAdditivePremultiplied;
+    const BlendFunc blend = additiveAsNormal ? BlendFunc::kPremultiplied : c.blend;
     // The latest open batch of this state, and whether the command may be drawn with it.
     std::size_t join = runner.openCount;
     for (std::size_t k = runner.openCount; k-- > 0;) {
         const Runner::Batch& b = runner.open[k];
-        if (b.texture == c.texture.get() && b.blend == c.blend) {
+        if (b.texture == c.texture.get() && b.blend == blend) {
             join = k;
             break;
         }
@@ -477,7 +489,7 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         if (runner.open.size() < runner.openCount) runner.open.resize(runner.openCount);
         Runner::Batch& b = runner.open[join];
         b.texture = c.texture.get();
-        b.blend = c.blend;
+        b.blend = blend;
         b.vertices.clear();
         b.indices.clear();
         b.boxes.clear();
@@ -489,6 +501,8 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     const std::size_t base = b.vertices.size();
     b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
                       vertices_.begin() + c.vertexStart + c.vertexCount);
+    if (additiveAsNormal)
+        for (std::size_t i = base; i < b.vertices.size(); ++i) b.vertices[i].color.a = 0;
     for (std::size_t i = 0; i < c.indexCount; ++i)
         b.indices.push_back(static_cast<std::uint16_t>(base + indices_[c.indexStart + i]));
 }

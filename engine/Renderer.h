@@ -12,7 +12,9 @@
 // Batching: quads and triangles with the same texture and blend function become one draw call
 // (split only when a batch outgrows 16-bit indices) when they follow each other in the queue,
 // or when nothing drawn between them overlaps the later one, so that drawing it earlier cannot
-// change the picture (see Runner in Renderer.cpp). A custom command, a clip change
+// change the picture (see Runner in Renderer.cpp). On the scene pass, additive (One, One)
+// commands are drawn as normal premultiplied blending with vertex alpha 0, the same colours,
+// so they batch with normal commands of their texture. A custom command, a clip change
 // or a render target ends the batch in progress. Triangle strips that custom commands draw one
 // after another with the same texture become one strip, joined by degenerate triangles; a
 // quad or triangle command, a clip change or a render target ends it.

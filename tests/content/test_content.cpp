@@ -342,6 +342,48 @@ Font loadFont(const fs::path& p) {
 
 }  // namespace
 
+// Where the game finds a file by its bare name: beside the font, else in the pack folders.
+fs::path findOnSearchPaths(const std::string& name) {
+    std::vector<fs::path> folders{contentDir() / manifest()["fonts"]["folder"].get<std::string>()};
+    for (auto& [packName, p] : manifest()["packs"].items())
+        folders.push_back(contentDir() / p["folder"].get<std::string>());
+    for (const fs::path& folder : folders)
+        if (fs::exists(folder / name)) return folder / name;
+    return {};
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Labels are drawn from the sprites' own sheet, so that they batch with them: every font's
+// glyphs lie in the texture of one pack, clear of its frames and of each other.
+TEST(ContentFonts, EveryGlyphLiesInTheSpriteSheetClearOfItsFrames) {
+    std::string pageFile;
+    std::vector<std::pair<std::string, Rect>> taken;
+    for (const auto& file : manifest()["fonts"]["files"]) {
+        const Font f = loadFont(contentDir() / manifest()["fonts"]["folder"].get<std::string>() /
+                                file.get<std::string>());
+        if (pageFile.empty()) pageFile = f.pageFile;
+        EXPECT_EQ(f.pageFile, pageFile) << file << ": every font on the same page";
+        for (const auto& [c, r] : f.chars)
+            if (r.w > 0) taken.emplace_back(file.get<std::string>() + " glyph " + std::to_string(c), r);
+    }
+    bool found = false;
+    for (auto& [packName, p] : manifest()["packs"].items()) {
+        if (packName + ".png" != pageFile) continue;
+        found = true;
+        std::string error;
+        auto pack = loadPack(contentDir() / p["folder"].get<std::string>() / (packName + ".plist"), &error);
+        ASSERT_TRUE(pack) << error;
+        for (const auto& [name, frame] : pack->frames) taken.emplace_back(name, frame.rect);
+    }
+    ASSERT_TRUE(found) << pageFile << " is the texture of no pack";
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        for (std::size_t j = i + 1; j < taken.size(); ++j)
+            EXPECT_FALSE(overlaps(taken[i].second, taken[j].second)) << taken[i].first << " and " << taken[j].first;
+}
+
 TEST(ContentFonts, EveryFontHasItsPageAndAllPrintableAscii) {
     const fs::path dir = contentDir() / manifest()["fonts"]["folder"].get<std::string>();
     for (const auto& file : manifest()["fonts"]["files"]) {
@@ -355,7 +397,9 @@ TEST(ContentFonts, EveryFontHasItsPageAndAllPrintableAscii) {
         EXPECT_LE(f.base, f.lineHeight);
         EXPECT_EQ(f.kerningCount, f.kerningLines);
         ASSERT_FALSE(f.pageFile.empty());
-        auto page = loadPng(dir / f.pageFile);
+        const fs::path pagePath = findOnSearchPaths(f.pageFile);
+        ASSERT_FALSE(pagePath.empty()) << f.pageFile << " is in no content folder";
+        auto page = loadPng(pagePath);
         ASSERT_TRUE(page) << f.pageFile << " does not decode";
         EXPECT_EQ(page->w, f.scaleW);
         EXPECT_EQ(page->h, f.scaleH);

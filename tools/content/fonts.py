@@ -1,7 +1,8 @@
-"""Bitmap fonts: renders printable ASCII from a Debian font into one page image and
-writes the text .fnt description next to it (format in content/README.md).
+"""Bitmap fonts: renders printable ASCII from a Debian font and writes the text .fnt
+description (format in content/README.md). The glyphs are packed into a sprite-frame pack's
+texture (generate.py), so labels and sprites are drawn from one texture and batch together.
 
-Owns glyph rendering, page layout and kerning pairs. Colours and sizes come from
+Owns glyph rendering, metrics and kerning pairs. Colours, sizes and the pack come from
 content/src/fonts.json.
 """
 import json
@@ -48,7 +49,9 @@ def _glyph(font, ch, S, shadow, colours, line_h):
     return out, l - PAD, t - PAD
 
 
-def build(fnt_name, folder, save_png, write_text):
+def render(fnt_name):
+    """The glyphs of one font: {ch: (image or None for space, xoffset, yoffset)} and the
+    metrics the .fnt text needs. The glyphs are placed by whoever packs them."""
     cfg = _cfg()
     key = fnt_name[:-4]
     colours = cfg["fonts"][key]
@@ -56,49 +59,13 @@ def build(fnt_name, folder, save_png, write_text):
     font = ImageFont.truetype(cfg["file"], size, layout_engine=ImageFont.Layout.BASIC)
     ascent, descent = font.getmetrics()
     line_h = ascent + descent + 2 * S
-    base = ascent + S
     glyphs = {}
     for ch in CHARS:
         if ch == " ":
             glyphs[ch] = (None, 0, 0)
         else:
             glyphs[ch] = _glyph(font, ch, S, shadow, colours, line_h)
-    # shelf layout, in character order
-    pw = cfg["pageWidth"]
-    x = y = shelf = 0
-    pos = {}
-    for ch in CHARS:
-        im = glyphs[ch][0]
-        if im is None:
-            pos[ch] = (0, 0)
-            continue
-        w, h = im.size
-        if x + w + 2 > pw:
-            x, y, shelf = 0, y + shelf + 2, 0
-        pos[ch] = (x, y)
-        x += w + 2
-        shelf = max(shelf, h)
-    need = y + shelf
-    ph = 64
-    while ph < need:
-        ph *= 2
-    page = Image.new("RGBA", (pw, ph), (0, 0, 0, 0))
-    lines = ['info face="%s" size=%d bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 '
-             'padding=0,0,0,0 spacing=2,2 outline=%d' % (cfg["face"], size, S),
-             'common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0 alphaChnl=0 redChnl=0 '
-             'greenChnl=0 blueChnl=0' % (line_h, base, pw, ph),
-             'page id=0 file="%s.png"' % key,
-             'chars count=%d' % len(CHARS)]
-    for ch in CHARS:
-        im, xo, yo = glyphs[ch]
-        adv = int(round(font.getlength(ch) + S * 0.5))
-        if im is None:
-            lines.append("char id=%d x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=%d page=0 chnl=15"
-                         % (ord(ch), adv))
-            continue
-        page.paste(im, pos[ch])
-        lines.append("char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15"
-                     % (ord(ch), pos[ch][0], pos[ch][1], im.size[0], im.size[1], xo, yo + S, adv))
+    advances = {ch: int(round(font.getlength(ch) + S * 0.5)) for ch in CHARS}
     kerns = []
     for a in CHARS[1:]:
         la = font.getlength(a)
@@ -106,9 +73,36 @@ def build(fnt_name, folder, save_png, write_text):
             k = int(round(font.getlength(a + b) - la - font.getlength(b)))
             if k:
                 kerns.append((ord(a), ord(b), k))
-    lines.append("kernings count=%d" % len(kerns))
-    for a, b, k in kerns:
+    metrics = {"face": cfg["face"], "size": size, "outline": S, "lineHeight": line_h,
+               "base": ascent + S, "advances": advances, "kerns": kerns}
+    return glyphs, metrics
+
+
+def fnt_text(glyphs, metrics, page_file, page_w, page_h, positions):
+    """The text .fnt of a font whose glyphs lie at positions {ch: (x, y)} on page_file."""
+    S = metrics["outline"]
+    lines = ['info face="%s" size=%d bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 '
+             'padding=0,0,0,0 spacing=2,2 outline=%d' % (metrics["face"], metrics["size"], S),
+             'common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0 alphaChnl=0 redChnl=0 '
+             'greenChnl=0 blueChnl=0' % (metrics["lineHeight"], metrics["base"], page_w, page_h),
+             'page id=0 file="%s"' % page_file,
+             'chars count=%d' % len(CHARS)]
+    for ch in CHARS:
+        im, xo, yo = glyphs[ch]
+        adv = metrics["advances"][ch]
+        if im is None:
+            lines.append("char id=%d x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=%d page=0 chnl=15"
+                         % (ord(ch), adv))
+            continue
+        x, y = positions[ch]
+        lines.append("char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15"
+                     % (ord(ch), x, y, im.size[0], im.size[1], xo, yo + S, adv))
+    lines.append("kernings count=%d" % len(metrics["kerns"]))
+    for a, b, k in metrics["kerns"]:
         lines.append("kerning first=%d second=%d amount=%d" % (a, b, k))
-    os.makedirs(folder, exist_ok=True)
-    save_png(page, os.path.join(folder, key + ".png"))
-    write_text(os.path.join(folder, fnt_name), "\n".join(lines) + "\n")
+    return "\n".join(lines) + "\n"
+
+
+def pack_name():
+    """The sprite-frame pack whose texture holds every font's glyphs."""
+    return _cfg()["pack"]

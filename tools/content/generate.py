@@ -40,29 +40,46 @@ def write_text(path, text):
         f.write(text)
 
 
+GLYPH = "\0glyph/"  # frame names of font glyphs while packing; never written to a plist
+
+
 def gen_packs(m, out):
+    """The packs, and the fonts, whose glyphs live in one pack's texture."""
     import art
+    import fonts
     import pack
     limit = m["limits"]["maxTextureSide"]
+    font_pack = fonts.pack_name()
+    font_files = m["fonts"]["files"]
+    rendered = {f: fonts.render(f) for f in font_files}
     for pack_name, p in m["packs"].items():
         images = {}
         for name, (w, h) in p["frames"].items():
             im = art.draw_frame(name, w, h)
             assert im.size == (w, h), name
             images[name] = im
+        if pack_name == font_pack:
+            for f, (glyphs, _) in rendered.items():
+                for ch, (im, _, _) in glyphs.items():
+                    if im is not None:
+                        images["%s%s/%d" % (GLYPH, f, ord(ch))] = im
         tex, frames = pack.build_pack(images, limit)
         folder = os.path.join(out, p["folder"])
-        save_png(tex, os.path.join(folder, pack_name + ".png"))
+        texture_name = pack_name + ".png"
+        save_png(tex, os.path.join(folder, texture_name))
+        sprite_frames = {n: r for n, r in frames.items() if not n.startswith(GLYPH)}
         write_text(os.path.join(folder, pack_name + ".plist"),
-                   pack.plist_text(pack_name + ".png", tex.size[0], tex.size[1], frames))
-        print("pack %s: %d frames, %dx%d" % (pack_name, len(frames), tex.size[0], tex.size[1]))
-
-
-def gen_fonts(m, out):
-    import fonts
-    for f in m["fonts"]["files"]:
-        fonts.build(f, os.path.join(out, m["fonts"]["folder"]), save_png, write_text)
-        print("font", f)
+                   pack.plist_text(texture_name, tex.size[0], tex.size[1], sprite_frames))
+        print("pack %s: %d frames, %dx%d" % (pack_name, len(sprite_frames), tex.size[0], tex.size[1]))
+        if pack_name != font_pack:
+            continue
+        for f, (glyphs, metrics) in rendered.items():
+            positions = {ch: frames["%s%s/%d" % (GLYPH, f, ord(ch))][:2]
+                         for ch, (im, _, _) in glyphs.items() if im is not None}
+            write_text(os.path.join(out, m["fonts"]["folder"], f),
+                       fonts.fnt_text(glyphs, metrics, texture_name, tex.size[0], tex.size[1],
+                                      positions))
+            print("font %s: glyphs in %s" % (f, texture_name))
 
 
 def gen_sounds(m, out):
@@ -104,9 +121,10 @@ def main():
         return
     import pngopt
     pngopt.check_tools()  # before the slow part, not after it
-    steps = {"packs": gen_packs, "fonts": gen_fonts, "sounds": gen_sounds, "particles": gen_particles}
+    # The fonts' glyphs live in a pack's texture: either name rebuilds both.
+    steps = {"packs": gen_packs, "sounds": gen_sounds, "particles": gen_particles}
     for key, fn in steps.items():
-        if a.what in ("all", key):
+        if a.what in ("all", key) or (a.what == "fonts" and key == "packs"):
             fn(m, a.out)
     if WRITTEN_PNGS:
         sizes = pngopt.shrink(WRITTEN_PNGS, a.jobs)

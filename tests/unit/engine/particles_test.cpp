@@ -101,22 +101,39 @@ TEST_F(ParticlesTest, WithoutAutoRemovalAFinishedSystemStaysAndCanRestart) {
     EXPECT_TRUE(p->isActive());
 }
 
+// A system is one batch of premultiplied colours. An additive one (One/One once its texels
+// are premultiplied) reaches the scene as normal blending with alpha 0, the same colours added.
 TEST_F(ParticlesTest, ParticlesDrawAsOneBatchWithPremultipliedColours) {
-    ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
-    ASSERT_NE(p, nullptr);
-    p->setPosition(300, 400);
-    scene_->addChild(p);
-    frames(10);
-    ASSERT_GT(p->getParticleCount(), 1);
-    ASSERT_EQ(renderer_.batches().size(), 1u);
-    const auto& batch = renderer_.batches()[0];
-    EXPECT_EQ(batch.textureId, p->getTexture()->getId());
-    EXPECT_EQ(batch.blend, p->getDrawBlendFunc());
-    EXPECT_EQ(batch.vertexCount, static_cast<std::size_t>(p->getParticleCount()) * 4);
-    for (const Vertex& v : batch.vertices) {
-        EXPECT_LE(v.color.r, v.color.a);
-        EXPECT_NEAR(v.position.x, 300, 150);
-        EXPECT_NEAR(v.position.y, 400, 150);
+    const struct {
+        const char* file;
+        bool additive;
+    } cases[] = {{"particle_star_splash.plist", true}, {"particle_vaporize_color.plist", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ParticleSystem* p = ParticleSystem::create(c.file);
+        ASSERT_NE(p, nullptr);
+        p->setPosition(300, 400);
+        scene_->addChild(p);
+        frames(10);
+        ASSERT_GT(p->getParticleCount(), 1);
+        ASSERT_EQ(renderer_.batches().size(), 1u);
+        const auto& batch = renderer_.batches()[0];
+        EXPECT_EQ(batch.textureId, p->getTexture()->getId());
+        const BlendFunc drawn =
+            c.additive ? BlendFunc{BlendFactor::One, BlendFactor::One} : BlendFunc::kPremultiplied;
+        EXPECT_EQ(p->getDrawBlendFunc(), drawn);
+        EXPECT_EQ(batch.blend, BlendFunc::kPremultiplied);
+        EXPECT_EQ(batch.vertexCount, static_cast<std::size_t>(p->getParticleCount()) * 4);
+        for (const Vertex& v : batch.vertices) {
+            if (c.additive) {
+                EXPECT_EQ(v.color.a, 0);
+            } else {
+                EXPECT_LE(v.color.r, v.color.a);
+            }
+            EXPECT_NEAR(v.position.x, 300, 150);
+            EXPECT_NEAR(v.position.y, 400, 150);
+        }
+        p->removeFromParent();
     }
 }
 

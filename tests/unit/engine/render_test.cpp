@@ -250,6 +250,49 @@ TEST_F(RenderQueueTest, AQueuedStripIsTrianglesThatBatchWithQuadsOfItsTexture) {
     EXPECT_EQ(b.vertices[8].color, Color4B(255, 255, 255, 255));
 }
 
+// Additive drawing of premultiplied colours, One/One, adds the colour and keeps the
+// destination; normal blending, One/(1 - source alpha), does the same for a colour of alpha 0.
+// On the scene additive quads therefore join the normal batch of their texture with alpha 0;
+// in a render target, whose alpha is read later, they keep their own blend and alpha.
+TEST_F(RenderQueueTest, AdditiveQuadsOnTheSceneJoinNormalOnesWithAlphaZero) {
+    Texture2D* t = texture();
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 64));
+    const BlendFunc additive{BlendFactor::One, BlendFactor::One};
+    auto quadAt = [](float x, std::uint8_t alpha) {
+        Quad q;
+        const Color4B c(40, 30, 20, alpha);
+        q.tl = {Vec2(x, 10), c, Vec2(0, 0)};
+        q.bl = {Vec2(x, 0), c, Vec2(0, 1)};
+        q.tr = {Vec2(x + 10, 10), c, Vec2(1, 0)};
+        q.br = {Vec2(x + 10, 0), c, Vec2(1, 1)};
+        return q;
+    };
+    for (bool inTarget : {false, true}) {
+        SCOPED_TRACE(inTarget ? "render target" : "scene");
+        renderer_.beginFrame();
+        if (inTarget) renderer_.beginRenderTarget(target.get(), nullptr);
+        renderer_.addQuad(t, BlendFunc::kPremultiplied, quadAt(0, 200), 0);
+        renderer_.addQuad(t, additive, quadAt(5, 200), 0);  // over the first
+        renderer_.addQuad(t, BlendFunc::kPremultiplied, quadAt(8, 200), 0);  // over both
+        if (inTarget) renderer_.endRenderTarget();
+        renderer_.endFrame();
+        const auto& batches = renderer_.batches();
+        if (!inTarget) {
+            ASSERT_EQ(batches.size(), 1u);
+            EXPECT_EQ(batches[0].blend, BlendFunc::kPremultiplied);
+            ASSERT_EQ(batches[0].vertexCount, 12u);
+            for (std::size_t i = 0; i < 12; ++i) {
+                const Color4B want(40, 30, 20, i >= 4 && i < 8 ? 0 : 200);
+                EXPECT_EQ(batches[0].vertices[i].color, want) << "vertex " << i;
+            }
+        } else {
+            ASSERT_EQ(batches.size(), 3u);
+            EXPECT_EQ(batches[1].blend, additive);
+            EXPECT_EQ(batches[1].vertices[0].color, Color4B(40, 30, 20, 200));
+        }
+    }
+}
+
 TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
     // 17 000 quads are 68 000 vertices: more than one draw call can index.
     std::vector<Quad> quads(17000);
