@@ -296,16 +296,19 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
         const float half = p.size * 0.5f;
-        const float a = -p.rotation * kDegrees;  // clockwise
-        const float c = std::cos(a), s = std::sin(a);
+        float c = 1, s = 0;
+        if (p.rotation != 0) {
+            const float a = -p.rotation * kDegrees;  // clockwise
+            c = std::cos(a);
+            s = std::sin(a);
+        }
         auto corner = [&](float x, float y) {
             return transform.apply(p.position + Vec2(x * c - y * s, x * s + y * c));
         };
         const float alpha = clamp01(p.color.a) * nodeOpacity;
         const float k = premultiply ? alpha : 1.0f;
-        auto byte = [](float v) {
-            return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255));
-        };
+        // Rounded to the nearest byte, halves up (the value is never negative).
+        auto byte = [](float v) { return static_cast<std::uint8_t>(clamp01(v) * 255 + 0.5f); };
         const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
                             byte(alpha));
         Quad q;

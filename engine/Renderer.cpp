@@ -47,6 +47,8 @@ int blendFactorToGL(BlendFactor factor) {
 namespace {
 // Additive blending of premultiplied colours.
 constexpr BlendFunc kAdditivePremultiplied{BlendFactor::One, BlendFactor::One};
+// The two triangles of a quad, by corner (top-left, bottom-left, top-right, bottom-right).
+constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 // 16-bit indices address this many vertices in one batch.
 constexpr std::size_t kMaxBatchVertices = 65535;
 
@@ -188,19 +190,17 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
     c.blend = blend;
     c.vertexStart = vertices_.size();
     c.vertexCount = count * 4;
-    c.indexStart = indices_.size();
+    // A quad's indices are implied (see kQuadIndices); they are written when it is batched.
     c.indexCount = count * 6;
     c.quadCount = count;
-    for (std::size_t i = 0; i < count; ++i) {
+    vertices_.resize(c.vertexStart + count * 4);
+    Vertex* out = vertices_.data() + c.vertexStart;
+    for (std::size_t i = 0; i < count; ++i, out += 4) {
         const Quad& q = quads[i];
-        vertices_.insert(vertices_.end(), {q.tl, q.bl, q.tr, q.br});
-        // Relative to this command's first vertex; rebased when batched.
-        const auto base = static_cast<std::uint16_t>((i * 4) & 0xffff);
-        indices_.insert(
-            indices_.end(),
-            {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-             static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2),
-             static_cast<std::uint16_t>(base + 1)});
+        out[0] = q.tl;
+        out[1] = q.bl;
+        out[2] = q.tr;
+        out[3] = q.br;
     }
     pushCommand(std::move(c));
 }
@@ -330,7 +330,9 @@ void Renderer::endFrame() {
     passes_[0].open.resize(1);
     running_ = true;
     counting_ = RenderStats{};
-    Runner runner;
+    if (!runnerState_) runnerState_ = std::make_unique<Runner>();
+    Runner& runner = *runnerState_;
+    runner.openCount = 0;
     runner_ = &runner;
 
     onBeginFrame(viewSize_);
@@ -390,7 +392,7 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
                         const std::size_t at = runner.vertices.size();
                         const auto first = vertices_.begin() + c.vertexStart + q * 4;
                         runner.vertices.insert(runner.vertices.end(), first, first + 4);
-                        for (int k : {0, 1, 2, 3, 2, 1})
+                        for (std::uint16_t k : kQuadIndices)
                             runner.indices.push_back(static_cast<std::uint16_t>(at + k));
                     }
                     flushLong(runner);
@@ -503,8 +505,19 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
                       vertices_.begin() + c.vertexStart + c.vertexCount);
     if (additiveAsNormal)
         for (std::size_t i = base; i < b.vertices.size(); ++i) b.vertices[i].color.a = 0;
-    for (std::size_t i = 0; i < c.indexCount; ++i)
-        b.indices.push_back(static_cast<std::uint16_t>(base + indices_[c.indexStart + i]));
+    const std::size_t at = b.indices.size();
+    b.indices.resize(at + c.indexCount);
+    std::uint16_t* out = b.indices.data() + at;
+    if (c.quadCount > 0) {
+        for (std::size_t q = 0; q < c.quadCount; ++q) {
+            const auto first = static_cast<std::uint16_t>(base + q * 4);
+            for (std::uint16_t k : kQuadIndices) *out++ = static_cast<std::uint16_t>(first + k);
+        }
+    } else {
+        const std::uint16_t* in = indices_.data() + c.indexStart;
+        for (std::size_t i = 0; i < c.indexCount; ++i)
+            out[i] = static_cast<std::uint16_t>(base + in[i]);
+    }
 }
 
 void Renderer::flushMesh(Runner& runner) {

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Math.h"
@@ -215,6 +216,8 @@ class Renderer {
     };
     std::vector<SortKey> order_;
     Runner* runner_ = nullptr;  // while endFrame runs the queue
+    // The execution state, kept from frame to frame so its buffers keep their memory.
+    std::unique_ptr<Runner> runnerState_;
 };
 
 }  // namespace bw
