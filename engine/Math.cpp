@@ -17,11 +17,6 @@ bool Rect::containsPoint(Vec2 p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
 }
 
-bool Rect::intersectsRect(const Rect& o) const {
-    return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() ||
-             o.getMaxY() < getMinY());
-}
-
 Rect Rect::unionWithRect(const Rect& o) const {
     const float minX = std::min(getMinX(), o.getMinX());
     const float minY = std::min(getMinY(), o.getMinY());

@@ -62,7 +62,10 @@ struct Rect {
     // Edges included: a point on the border is inside.
     bool containsPoint(Vec2 p) const;
     // True when the two rectangles overlap or touch.
-    bool intersectsRect(const Rect& o) const;
+    bool intersectsRect(const Rect& o) const {
+        return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() ||
+                 o.getMaxY() < getMinY());
+    }
     // The smallest rectangle holding both.
     Rect unionWithRect(const Rect& o) const;
     constexpr bool operator==(const Rect&) const = default;

@@ -67,7 +67,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 struct Renderer::Command {
-    enum class Kind : std::uint8_t { Mesh, Custom, Clip };
+    using Kind = CommandKind;
     Kind kind = Kind::Mesh;
     float z = 0;
     // Mesh: a range of the frame's vertex and index arenas (indices relative to vertexStart).
@@ -163,14 +163,17 @@ std::vector<Renderer::Command>& Renderer::currentList() {
     return *currentPass().open.back();
 }
 
-void Renderer::pushCommand(Command&& command) {
+Renderer::Command* Renderer::newCommand(CommandKind kind, float z) {
     if (running_) {
         // A custom callback draws with drawTriangleStrip; queueing from it would change the
         // lists being walked.
         logMessage(">>> renderer: a command submitted while the queue runs is dropped");
-        return;
+        return nullptr;
     }
-    currentList().push_back(std::move(command));
+    Command& c = currentList().emplace_back();
+    c.kind = kind;
+    c.z = z;
+    return &c;
 }
 
 void Renderer::beginFrame(Size viewSize) {
@@ -183,9 +186,9 @@ void Renderer::beginFrame(Size viewSize) {
 void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads,
                         std::size_t count, float globalZ) {
     if (!quads || count == 0) return;
-    Command c;
-    c.kind = Command::Kind::Mesh;
-    c.z = globalZ;
+    Command* command = newCommand(Command::Kind::Mesh, globalZ);
+    if (!command) return;
+    Command& c = *command;
     c.texture = mutableTexture(texture);
     c.blend = blend;
     c.vertexStart = vertices_.size();
@@ -202,7 +205,6 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
         out[2] = q.tr;
         out[3] = q.br;
     }
-    pushCommand(std::move(c));
 }
 
 void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
@@ -214,9 +216,9 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
                    vertexCount, kMaxBatchVertices);
         return;
     }
-    Command c;
-    c.kind = Command::Kind::Mesh;
-    c.z = globalZ;
+    Command* command = newCommand(Command::Kind::Mesh, globalZ);
+    if (!command) return;
+    Command& c = *command;
     c.texture = mutableTexture(texture);
     c.blend = blend;
     c.vertexStart = vertices_.size();
@@ -228,7 +230,6 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
         // An index past the mesh would read another command's vertices: clamp it to the mesh.
         indices_.push_back(indices[i] < vertexCount ? indices[i] : 0);
     }
-    pushCommand(std::move(c));
 }
 
 void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const Vec2* positions,
@@ -240,9 +241,9 @@ void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const
                    kMaxBatchVertices);
         return;
     }
-    Command c;
-    c.kind = Command::Kind::Mesh;
-    c.z = globalZ;
+    Command* command = newCommand(Command::Kind::Mesh, globalZ);
+    if (!command) return;
+    Command& c = *command;
     c.texture = mutableTexture(texture);
     c.blend = blend;
     c.vertexStart = vertices_.size();
@@ -258,17 +259,15 @@ void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const
         indices_.insert(indices_.end(), {v, static_cast<std::uint16_t>(v + 1),
                                          static_cast<std::uint16_t>(v + 2)});
     }
-    pushCommand(std::move(c));
 }
 
 void Renderer::addCustom(float globalZ, const AffineTransform& transform, CustomCallback render) {
     if (!render) return;
-    Command c;
-    c.kind = Command::Kind::Custom;
-    c.z = globalZ;
+    Command* command = newCommand(Command::Kind::Custom, globalZ);
+    if (!command) return;
+    Command& c = *command;
     c.transform = transform;
     c.callback = std::move(render);
-    pushCommand(std::move(c));
 }
 
 void Renderer::pushClip(const Rect& worldRect) {

@@ -182,13 +182,15 @@ class Renderer {
     virtual void endTarget() {}
 
   private:
+    enum class CommandKind : std::uint8_t { Mesh, Custom, Clip };
     struct Command;
     struct Pass;
     struct Runner;
 
     Pass& currentPass();
     std::vector<Command>& currentList();
-    void pushCommand(Command&& command);
+    // A new command at the end of the open list; null (and logged) while the queue runs.
+    Command* newCommand(CommandKind kind, float z);
     void runPass(Pass& pass, Runner& runner);
     void runList(std::vector<Command>& list, Runner& runner);
     void flushBatch(Runner& runner);

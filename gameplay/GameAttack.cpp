@@ -71,21 +71,26 @@ void GameManager::updateSwordAttack(float /*dt*/) {
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillMediumPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillSuperPenetrate);
     std::vector<GameWeapon*> finished;
-    // Each element's box is worked out once for the whole sweep. A hit may move, scale, add
-    // or drop elements, so after one every box is worked out again when next asked for.
-    std::vector<bw::Rect> boxes;
-    std::vector<std::uint32_t> boxRound;
+    // Each element's box and visibility are worked out once for the whole sweep, into one
+    // array the weapons walk. A hit may move, scale, hide, add or drop elements, so after one
+    // every entry is worked out again when next asked for.
+    struct Seen {
+        bw::Rect box;
+        bool visible = false;
+        std::uint32_t round = 0;
+    };
+    std::vector<Seen> seen;
     std::uint32_t round = 1;
-    auto elementBox = [&](std::size_t e) -> const bw::Rect& {
-        if (boxRound.size() < arrElements.size()) {
-            boxRound.resize(arrElements.size(), 0);
-            boxes.resize(arrElements.size());
+    auto look = [&](std::size_t e) -> const Seen& {
+        if (seen.size() < arrElements.size()) seen.resize(arrElements.size());
+        Seen& s = seen[e];
+        if (s.round != round) {
+            bw::Sprite* sprite = arrElements[e]->getSpriteElement();
+            s.visible = sprite->isVisible();
+            if (s.visible) s.box = sprite->getBoundingBox();
+            s.round = round;
         }
-        if (boxRound[e] != round) {
-            boxes[e] = arrElements[e]->getSpriteElement()->getBoundingBox();
-            boxRound[e] = round;
-        }
-        return boxes[e];
+        return s;
     };
     for (std::size_t w = 0; w < arrWeapons.size(); ++w) {
         GameWeapon* weapon = arrWeapons[w].get();
@@ -97,9 +102,9 @@ void GameManager::updateSwordAttack(float /*dt*/) {
         if (!weapon->getIsAttackAvailable()) continue;
         bw::Rect weaponBox = sprite->getBoundingBox();
         for (std::size_t e = 0; e < arrElements.size(); ++e) {
+            const Seen& s = look(e);
+            if (!s.visible || !s.box.intersectsRect(weaponBox)) continue;
             GameElement* candidate = arrElements[e].get();
-            if (!candidate->getSpriteElement()->isVisible()) continue;
-            if (!elementBox(e).intersectsRect(weaponBox)) continue;
             if (!candidate->isAvailableForAttack()) continue;
             // Held through the hit: the hit may take it off the field.
             bw::RefPtr<GameElement> element(candidate);

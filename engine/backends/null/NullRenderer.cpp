@@ -5,19 +5,27 @@
 namespace bw {
 
 void NullRenderer::onBeginFrame(Size) {
-    current_ = Record{};
+    // The records of the frame before last give their memory to this frame's.
+    for (BatchRecord& b : current_.batches) spare_.push_back(std::move(b));
+    current_.batches.clear();
+    current_.targets.clear();
+    current_.scissors.clear();
     target_ = -1;
     clipped_ = false;
 }
 
 void NullRenderer::onEndFrame() {
-    last_ = std::move(current_);
-    current_ = Record{};
+    std::swap(last_, current_);
     ++frames_;
 }
 
 void NullRenderer::drawBatch(const DrawBatch& batch) {
     BatchRecord r;
+    if (!spare_.empty()) {
+        r = std::move(spare_.back());
+        spare_.pop_back();
+        r.indices.clear();
+    }
     r.primitive = batch.primitive;
     r.textureId = batch.texture ? batch.texture->getId() : 0;
     r.blend = batch.blend;

@@ -55,6 +55,7 @@ class NullRenderer : public Renderer {
     };
     Record current_;
     Record last_;
+    std::vector<BatchRecord> spare_;
     int target_ = -1;
     bool clipped_ = false;
     Rect clip_;
