@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -131,10 +135,46 @@ bool ParticleDesc::fromPlist(const PlistValue& dict, const std::string& sourceNa
     return true;
 }
 
+namespace {
+// A particle file as last read: effects start many systems from one file, often several in a
+// frame, so the file is parsed again only when its size or modification time has changed.
+struct ParsedFile {
+    long long size = -1, modifiedNs = -1;
+    ParticleDesc desc;
+    std::string texturePath;
+};
+
+std::unordered_map<std::string, ParsedFile>& parsedFiles() {
+    static std::unordered_map<std::string, ParsedFile> files;
+    return files;
+}
+
+bool fileStamp(const std::string& path, long long* size, long long* modifiedNs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    *size = static_cast<long long>(st.st_size);
+    *modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+}  // namespace
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
     if (path.empty()) return nullptr;  // reported by FileUtils
+    long long size = -1, modifiedNs = -1;
+    const bool stamped = fileStamp(path, &size, &modifiedNs);
+    if (stamped) {
+        auto known = parsedFiles().find(path);
+        if (known != parsedFiles().end() && known->second.size == size &&
+            known->second.modifiedNs == modifiedNs) {
+            const ParsedFile& parsed = known->second;
+            Texture2D* texture = parsed.texturePath.empty()
+                                     ? nullptr
+                                     : TextureCache::getInstance()->addImage(parsed.texturePath);
+            return createWithDesc(parsed.desc, texture);
+        }
+    }
     auto text = FileUtils::readFileAtPath(path);
     if (!text) {
         logMessage(">>> particles: cannot read %s", path.c_str());
@@ -148,11 +188,13 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         return nullptr;
     }
     Texture2D* texture = nullptr;
+    std::string texturePath;
     if (!desc.textureFileName.empty()) {
-        std::string texturePath = files->fullPathFromRelativeFile(desc.textureFileName, path);
+        texturePath = files->fullPathFromRelativeFile(desc.textureFileName, path);
         if (texturePath.empty()) texturePath = desc.textureFileName;
         texture = TextureCache::getInstance()->addImage(texturePath);
     }
+    if (stamped) parsedFiles()[path] = ParsedFile{size, modifiedNs, desc, texturePath};
     return createWithDesc(desc, texture);
 }
 

@@ -1,6 +1,9 @@
 // Particle systems from .plist files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "RenderFixture.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -173,6 +176,33 @@ TEST_F(ParticlesTest, BrokenFilesAreRefusedWithTheFileAndKeyNamed) {
     ParticleSystem* minimal = ParticleSystem::create(writeFile("minimal.plist", plist(max)));
     ASSERT_NE(minimal, nullptr);
     EXPECT_EQ(minimal->getTexture(), nullptr);
+}
+
+// Effects start many systems from one file; a file changed on disk is read again, even at the
+// same size, and one broken since is refused.
+TEST_F(ParticlesTest, AChangedFileIsReadAgain) {
+    auto fileWith = [&](const std::string& entries) {
+        const std::string path = writeFile("changing.plist", plist(entries));
+        // A later modification time, whatever the clock's resolution.
+        static int step = 0;
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++step));
+        return path;
+    };
+    const std::string ten = "<key>maxParticles</key><integer>10</integer>";
+    const std::string path = fileWith(ten);
+    for (int i = 0; i < 2; ++i) {
+        ParticleSystem* p = ParticleSystem::create(path);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getTotalParticles(), 10);
+    }
+    fileWith("<key>maxParticles</key><integer>20</integer>");  // the same size
+    ParticleSystem* changed = ParticleSystem::create(path);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->getTotalParticles(), 20);
+    fileWith("<key>maxParticles</key><string>twenty</string>");
+    ScopedLogCapture log;
+    EXPECT_EQ(ParticleSystem::create(path), nullptr);
 }
 
 }  // namespace
