@@ -519,38 +519,33 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     }
 }
 
+void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend,
+                           const std::vector<Vertex>& vertices,
+                           const std::vector<std::uint16_t>& indices) {
+    if (vertices.empty()) return;
+    DrawBatch batch;
+    batch.primitive = Primitive::Triangles;
+    batch.texture = texture;
+    batch.blend = blend;
+    batch.vertices = vertices.data();
+    batch.vertexCount = vertices.size();
+    batch.indices = indices.data();
+    batch.indexCount = indices.size();
+    ++counting_.drawCalls;
+    counting_.vertices += batch.vertexCount;
+    drawBatch(batch);
+}
+
 void Renderer::flushMesh(Runner& runner) {
     for (std::size_t k = 0; k < runner.openCount; ++k) {
-        Runner::Batch& b = runner.open[k];
-        if (b.vertices.empty()) continue;
-        DrawBatch batch;
-        batch.primitive = Primitive::Triangles;
-        batch.texture = b.texture;
-        batch.blend = b.blend;
-        batch.vertices = b.vertices.data();
-        batch.vertexCount = b.vertices.size();
-        batch.indices = b.indices.data();
-        batch.indexCount = b.indices.size();
-        ++counting_.drawCalls;
-        counting_.vertices += batch.vertexCount;
-        drawBatch(batch);
+        const Runner::Batch& b = runner.open[k];
+        drawIndexed(b.texture, b.blend, b.vertices, b.indices);
     }
     runner.openCount = 0;
 }
 
 void Renderer::flushLong(Runner& runner) {
-    if (runner.vertices.empty()) return;
-    DrawBatch batch;
-    batch.primitive = Primitive::Triangles;
-    batch.texture = runner.texture;
-    batch.blend = runner.blend;
-    batch.vertices = runner.vertices.data();
-    batch.vertexCount = runner.vertices.size();
-    batch.indices = runner.indices.data();
-    batch.indexCount = runner.indices.size();
-    ++counting_.drawCalls;
-    counting_.vertices += batch.vertexCount;
-    drawBatch(batch);
+    drawIndexed(runner.texture, runner.blend, runner.vertices, runner.indices);
     runner.vertices.clear();
     runner.indices.clear();
 }

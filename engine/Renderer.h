@@ -5,9 +5,9 @@
 // derives from Renderer and receives ready-made batches through the protected hooks.
 //
 // Order: within one pass, commands run by ascending global z; equal z keeps visit order. A clip
-// region is one entry of its pass (at the place and z it was opened) holding its own sorted
-// commands. Render-target passes run before the frame's scene pass, in the order they were
-// begun, so a texture drawn this frame is ready when the scene samples it.
+// region is one entry of its pass (at the place in the queue where it was opened, z 0)
+// holding its own sorted commands. Render-target passes run before the frame's scene pass, in
+// the order they were begun, so a texture drawn this frame is ready when the scene samples it.
 //
 // Batching: quads and triangles with the same texture and blend function become one draw call
 // (split only when a batch outgrows 16-bit indices) when they follow each other in the queue,
@@ -196,6 +196,9 @@ class Renderer {
     void flushBatch(Runner& runner);
     void flushStrip(Runner& runner);
     void flushMesh(Runner& runner);
+    // One indexed draw call of the vertices (none when there are none), counted.
+    void drawIndexed(const Texture2D* texture, BlendFunc blend, const std::vector<Vertex>& vertices,
+                     const std::vector<std::uint16_t>& indices);
     void flushLong(Runner& runner);
     void addToBatch(const Command& command, Runner& runner);
 
