@@ -117,11 +117,13 @@ struct Host {
     std::unique_ptr<bw::Renderer> renderer;
     std::unique_ptr<bw::Application> app;
     HostEventCallback hostCallback = nullptr;
-    std::unique_ptr<WebStore> store;
+    std::unique_ptr<bw::KeyValueStore> store;
     std::unique_ptr<bw::WebAudio> audio;
     int bufferWidth = 0, bufferHeight = 0;
     double cssWidth = 1, cssHeight = 1;
     std::function<void()> beforeFrame;
+    std::function<bool()> afterFrame;
+    double fixedStep = 0;
     std::vector<bw::TouchPoint> touches;  // the fingers of the touch event being read
     bool mouseDown = false;
     bool inBackground = false;
@@ -264,9 +266,11 @@ void frame(void* data) {
         h.pacer.reset();
         return;
     }
-    const FramePacer::Step step =
-        h.pacer.onRefresh(emscripten_get_now() / 1000.0, d->getAnimationInterval());
-    if (!step.run) return;  // nothing drawn: the page keeps showing the last picture
+    FramePacer::Step step{true, h.fixedStep};
+    if (h.fixedStep <= 0) {
+        step = h.pacer.onRefresh(emscripten_get_now() / 1000.0, d->getAnimationInterval());
+        if (!step.run) return;  // nothing drawn: the page keeps showing the last picture
+    }
     syncCanvasSize(h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -276,6 +280,7 @@ void frame(void* data) {
         h.firstFrameDrawn = true;
         bw_web_first_frame();
     }
+    if (h.afterFrame && !h.afterFrame()) emscripten_cancel_main_loop();
 }
 
 }  // namespace
@@ -285,6 +290,8 @@ int runWebHost(const WebHostDesc& desc) {
     h.canvas = desc.canvas;
     h.hostCallback = desc.hostCallback;
     h.beforeFrame = desc.beforeFrame;
+    h.afterFrame = desc.afterFrame;
+    h.fixedStep = desc.fixedStep;
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -306,10 +313,15 @@ int runWebHost(const WebHostDesc& desc) {
     emscripten_webgl_make_context_current(h.context);
     bw::logMessage(">>> WebGL %d context", attrs.majorVersion);
 
-    h.store = std::make_unique<WebStore>();
+    if (desc.memoryStore)
+        h.store = std::make_unique<bw::MemoryStore>();
+    else
+        h.store = std::make_unique<WebStore>();
     bw::KeyValueStore::setInstance(h.store.get());
-    h.audio = std::make_unique<bw::WebAudio>();
-    bw::AudioEngine::setInstance(h.audio.get());
+    if (!desc.silent) {
+        h.audio = std::make_unique<bw::WebAudio>();
+        bw::AudioEngine::setInstance(h.audio.get());
+    }
     registerHostMethods(forwardHostCall);
     // The content is in the preloaded file system at its root.
     bw::FileUtils::getInstance()->setResourceRoot("/");

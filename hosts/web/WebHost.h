@@ -1,9 +1,10 @@
 // The browser host: a WebGL context (2, or 1 where 2 is missing) on the page's #canvas, the
 // frame loop on requestAnimationFrame (stepping at the game's animation interval, whatever the
-// refresh rate), every finger of a multi-touch screen and the mouse as touches in design points
-// whatever the canvas size and pixel ratio, Escape and the browser's back as the back key,
-// visibilitychange / pagehide as the background hook, the store in localStorage (written only
-// by the tab that owns it, see web/page.js).
+// refresh rate; or one fixed step at every refresh, for measuring frames), every finger of a
+// multi-touch screen and the mouse as touches in design points whatever the canvas size and
+// pixel ratio, Escape and the browser's back as the back key, visibilitychange / pagehide as
+// the background hook, the store in localStorage (written only by the tab that owns it, see
+// web/page.js).
 #pragma once
 
 #include <functional>
@@ -25,6 +26,17 @@ struct WebHostDesc {
     HostEventCallback hostCallback = nullptr;
     // Run once per frame just before the frame (a player made of code, a replay).
     std::function<void()> beforeFrame;
+    // Run once per frame just after the frame; answering false stops the frame loop for good
+    // (the last picture stays on the canvas).
+    std::function<bool()> afterFrame;
+    // Above 0: every display refresh steps the game by exactly this many seconds, unpaced, so
+    // frames follow each other as fast as the browser offers them (measuring frame times).
+    // 0: the display's refreshes, paced to the game's animation interval.
+    double fixedStep = 0;
+    // For measuring runs, like the headless host: the game's store in memory only (localStorage
+    // is neither read nor written), and no sound (the engine's silent stand-in).
+    bool memoryStore = false;
+    bool silent = false;
 };
 
 // Starts the host; in the browser it hands control to the page's frame loop and does not
