@@ -1,6 +1,19 @@
 // brightwick in the browser: the game on the web host. The page's query may ask for
-// ?seed=N (the game's random numbers from N) and ?autoplay[=accuracy] (the built-in player
-// plays, as with the desktop's --autoplay).
+// ?seed=N (the game's random numbers from N), ?autoplay[=accuracy] (the built-in player
+// plays, as with the desktop's --autoplay) and ?bench[=N] (below).
+//
+// ?bench[=N] runs the heaviest playing scene of the frame-time benchmarks instead of the menus
+// (bench/GameBenchField.h, the very field bench_game measures natively), with the game's store
+// in memory only and no sound: the warm-up frames, then N measured ones (600 when not given),
+// each a 1/60 s step drawn through WebGL, one at every refresh the browser offers, with no
+// pacing in between. Each frame's time is the Director's own measure (update + draw
+// submission), as natively. Frames follow the browser's refreshes, not a loop of their own: a
+// loop that outruns the GPU fills its command queue, and a frame's time becomes mostly a wait
+// for earlier frames' pixels. What the GPU allows shows in interval_ms, the wall time from one
+// frame to the next. At the end window.bwBench holds the result
+// ({scene, frames, warm_up, mean_ms, p99_ms, draw_calls, max_draw_calls, elements,
+// projectiles, interval_ms}, or {error}), one console line starting "bench: " says it, and the
+// page shows that line.
 //
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons),
@@ -19,7 +32,9 @@
 
 #include "app/Autoplay.h"
 #include "app/GameApp.h"
+#include "bench/GameBenchField.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/backends/gles2/Gles2Renderer.h"
@@ -73,6 +88,14 @@ EM_JS(void, bw_game_expose, (), {
         stroke : function() { return json(Module._bw_game_stroke()); },
     };
 });
+// The ?bench run is over: its result for scripts, the console and the page.
+EM_JS(void, bw_game_bench_done, (const char* json, const char* line), {
+    var text = UTF8ToString(line);
+    window.bwBench = JSON.parse(UTF8ToString(json));
+    if (window.bwBench.error) console.error(text); else console.log(text);
+    if (window.brightwickPage && window.brightwickPage.benchDone)
+        window.brightwickPage.benchDone(text);
+});
 // clang-format on
 
 namespace {
@@ -82,6 +105,71 @@ constexpr int kTagMainLayer = 1;
 
 struct WebGame {
     std::unique_ptr<Autoplay> bot;
+};
+
+constexpr int kBenchFrames = 600;
+constexpr int kBenchMaxFrames = 100000;
+
+class WebBench {
+  public:
+    explicit WebBench(int frames) : frames_(frames) {}
+
+    void beforeFrame() {
+        if (field_.attached()) field_.topUp();
+    }
+
+    // False once the run is over.
+    bool afterFrame() {
+        if (!field_.attached()) {
+            if (field_.attach()) return true;
+            finish("the playing scene did not start");
+            return false;
+        }
+        if (++stepped_ <= bwbench::kWarmUpFrames) {
+            measuredFrom_ = emscripten_get_now();
+            return true;
+        }
+        const bw::Director* director = bw::Director::getInstance();
+        times_.add(director->getLastFrameSeconds(), director->getRenderStats().drawCalls,
+                   field_.elements(), field_.projectiles());
+        if (static_cast<int>(times_.frames()) < frames_) return true;
+        finish(nullptr);
+        return false;
+    }
+
+  private:
+    void finish(const char* error) {
+        char json[512], line[512];
+        if (error) {
+            std::snprintf(json, sizeof json, "{\"scene\": \"heaviest\", \"error\": \"%s\"}", error);
+            std::snprintf(line, sizeof line, "bench: heaviest failed: %s", error);
+        } else {
+            const bwbench::FrameTimes::Summary r = times_.summary();
+            const double intervalMs =
+                (emscripten_get_now() - measuredFrom_) / static_cast<double>(r.frames);
+            const auto maxCalls = static_cast<unsigned long long>(r.maxDrawCalls);
+            std::snprintf(json, sizeof json,
+                          "{\"scene\": \"heaviest\", \"frames\": %zu, \"warm_up\": %d, "
+                          "\"mean_ms\": %.4f, \"p99_ms\": %.4f, \"draw_calls\": %.2f, "
+                          "\"max_draw_calls\": %llu, \"elements\": %.2f, \"projectiles\": %.2f, "
+                          "\"interval_ms\": %.4f}",
+                          r.frames, bwbench::kWarmUpFrames, r.meanMs, r.p99Ms, r.drawCalls,
+                          maxCalls, r.elements, r.projectiles, intervalMs);
+            std::snprintf(line, sizeof line,
+                          "bench: heaviest mean_ms=%.3f p99_ms=%.3f draw_calls=%.1f "
+                          "max_draw_calls=%llu elements=%.1f projectiles=%.1f interval_ms=%.3f "
+                          "frames=%zu",
+                          r.meanMs, r.p99Ms, r.drawCalls, maxCalls, r.elements, r.projectiles,
+                          intervalMs, r.frames);
+        }
+        bw_game_bench_done(json, line);
+    }
+
+    bwbench::GameBenchField field_{*bwbench::findScenario("Heaviest")};
+    bwbench::FrameTimes times_;
+    int frames_;
+    int stepped_ = 0;          // frames since the one that entered the scene
+    double measuredFrom_ = 0;  // when the last warm-up frame ended, in page milliseconds
 };
 
 WebGame& game() {
@@ -250,8 +338,34 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
 }
 }
 
+namespace {
+
+// ?bench[=N]: the benchmarks' field in place of the game (see the top of the file).
+int runBench(const std::string& arg) {
+    const long asked = std::strtol(arg.c_str(), nullptr, 10);
+    const int frames =
+        asked > 0 ? static_cast<int>(std::min<long>(asked, kBenchMaxFrames)) : kBenchFrames;
+    static WebBench bench(frames);
+    bwhost::WebHostDesc desc;
+    desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
+    desc.makeApplication = [] {
+        bw::setLogSink([](std::string_view) {});  // as natively: the game logs nothing meanwhile
+        return std::make_unique<bwbench::GameBenchApp>();
+    };
+    desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
+    desc.beforeFrame = [] { bench.beforeFrame(); };
+    desc.afterFrame = [] { return bench.afterFrame(); };
+    desc.fixedStep = bwbench::kFrameSeconds;
+    desc.memoryStore = true;
+    desc.silent = true;
+    return bwhost::runWebHost(desc);
+}
+
+}  // namespace
+
 int main() {
     bw_game_expose();
+    if (const auto b = query("bench")) return runBench(*b);
     std::optional<std::uint32_t> seed;
     if (const auto s = query("seed"); s && !s->empty())
         seed = static_cast<std::uint32_t>(std::strtoul(s->c_str(), nullptr, 10));

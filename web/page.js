@@ -1,7 +1,8 @@
 // The page around the game's canvas: keeps it at 3:4 and as large as the window allows (a
 // letterbox around it), shows download progress in bytes, tells the player what the game cannot
 // do here (no WebGL, no saving, another tab owns the progress), decides which tab of the site
-// owns the store, and registers the offline cache and takes up new builds.
+// owns the store, registers the offline cache and takes up new builds, and shows the result of
+// a ?bench run (see app/web_main.cpp).
 (function () {
   "use strict";
   var canvas = document.getElementById("canvas");
@@ -13,6 +14,8 @@
   var noticeText = document.getElementById("notice-text");
   var noticeAction = document.getElementById("notice-action");
   var started = false;
+  // ?bench measures frame times: nothing is cached for offline play meanwhile.
+  var benching = /[?&]bench(=|&|$)/.test(location.search);
 
   function fit() {
     var w = window.innerWidth, h = window.innerHeight;
@@ -57,9 +60,10 @@
   // One tab at a time owns the store: the first to hold the lock. A tab opened while another
   // plays waits a moment (a reload's old page may not have let go yet), then plays without
   // writing, so it cannot overwrite the other tab's progress.
+  // A ?bench page keeps its store in memory, so it takes no lock from a tab that plays.
   var owner = true;
   var ownerKnown = new Promise(function (resolve) {
-    if (!navigator.locks || !navigator.locks.request) {
+    if (benching || !navigator.locks || !navigator.locks.request) {
       resolve(true);
       return;
     }
@@ -97,6 +101,8 @@
     ended: function () {
       showMessage("Brightwick has closed. Reload the page to play again.");
     },
+    // The ?bench run is over: its result line over the last picture.
+    benchDone: function (text) { say(text); },
     say: say,
   };
 
@@ -140,7 +146,8 @@
   // since a reload in the middle of a stroke is no way to get an update.
   var registered = false;
   function registerOffline() {
-    if (registered || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    if (registered || benching || !("serviceWorker" in navigator) || location.protocol === "file:")
+      return;
     registered = true;
     var controlled = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", function () {

@@ -4,7 +4,8 @@
 // second finger down halfway), the browser's back pauses the game, a hidden page saves the game
 // and a reload resumes it at the same level and score, a second tab does not write, the game
 // plays with no usable localStorage, with the network off after one visit, and a new build
-// replaces the cached one. Page weight and times to the first frame and the menu are printed.
+// replaces the cached one; ?bench=30 runs the heaviest scene, reports its figures and saves
+// nothing. Page weight and times to the first frame and the menu are printed.
 //   node tests/browser/game.test.mjs [build/web]
 import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
 import path from "node:path";
@@ -292,9 +293,39 @@ try {
   if (!(await state(p3)).started) fail("no localStorage: the game did not start");
   await locked.close();
 
+  // --- ?bench: the heaviest scene runs, reports its numbers and saves nothing (small, so the
+  // software GPU keeps it short) ---
+  const benchContext = await browser.newContext({ viewport: { width: 120, height: 160 } });
+  const bench = await benchContext.newPage();
+  const benchErrors = [], benchLines = [];
+  watchErrors(bench, benchErrors, benchLines);
+  const benchStart = Date.now();
+  await bench.goto(site.url + "?bench=30");
+  await bench.waitForFunction(() => window.bwBench !== undefined, null, { timeout: 60000 })
+    .catch(() => fail("?bench=30 gave no result within 60 s"));
+  const result = await bench.evaluate(() => window.bwBench);
+  const benchShown = await bench.evaluate(() => document.getElementById("notice-text").textContent);
+  const benchStored = await bench.evaluate(() => Object.keys(localStorage));
+  const benchLine = benchLines.find((l) => l.startsWith("bench: ")) || "";
+  console.log(`?bench=30 in ${((Date.now() - benchStart) / 1000).toFixed(1)} s: ${benchLine}`);
+  if (result) {
+    // 30 measured frames: the 99th percentile is the slowest of them.
+    if (result.error || result.frames !== 30 || !(result.mean_ms > 0) || !(result.p99_ms >= result.mean_ms))
+      fail(`?bench=30 reported ${JSON.stringify(result)}`);
+    // The field is kept at 300 elements and 100 weapons in the air; a frame's kills dip it a little.
+    if (!(result.elements >= 270 && result.projectiles >= 90 && result.draw_calls > 0))
+      fail(`?bench=30 did not run the heaviest field: ${JSON.stringify(result)}`);
+  }
+  if (!/^bench: heaviest mean_ms=[\d.]+ p99_ms=[\d.]+ draw_calls=[\d.]+ .*frames=30$/.test(benchLine))
+    fail(`?bench=30 said "${benchLine}" on the console`);
+  if (benchShown !== benchLine) fail(`?bench=30 showed "${benchShown}" on the page`);
+  if (benchStored.length) fail(`?bench=30 wrote localStorage: ${benchStored.join(", ")}`);
+  if (benchErrors.length) fail("?bench=30 logged errors: " + benchErrors.join(" | "));
+  await benchContext.close();
+
   if (process.exitCode) console.error(logs.slice(-30).join("\n"));
   else console.log("PASS browser game: loads, plays by touch, pauses on back, saves and resumes, " +
-                   "one writer, plays offline and without storage, takes a new build");
+                   "one writer, plays offline and without storage, takes a new build, runs ?bench");
 } finally {
   await browser.close();
   site.server.close();
