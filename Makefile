@@ -6,7 +6,9 @@
 #   make test    deps, build, then every test in the release and the asan presets
 #   make web     build the browser version into build/web/ and serve it on 127.0.0.1 (PORT=8080):
 #                the game at /, the content gallery at /gallery.html
-#   make bench   run the benchmark suites
+#   make bench   run the benchmark suites, then make bench-web
+#   make bench-web  the heaviest scene's frame time in the browser (headless Chromium), the
+#                figure beside bench_game's Heaviest (BENCH_WEB_ARGS: --frames N --runs K)
 #   make format  clang-format every C++ file in place
 
 SHELL := /bin/bash
@@ -17,7 +19,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PORT ?= 8080
 
 .PHONY: play deps build build-asan test test-release test-asan test-web web web-build browser-deps \
-        bench format clean content
+        bench bench-web format clean content
 
 # $(call install-missing,WHO,PACKAGES): apt-get install whichever PACKAGES are missing.
 define install-missing
@@ -135,6 +137,13 @@ soak: build build-asan
 bench: build
 	build/bin/bench_recognizer
 	build/bin/bench_game
+	$(MAKE) --no-print-directory bench-web
+
+# The field bench_game's Heaviest measures, in the browser build: tests/browser/bench.mjs opens
+# the game's ?bench page in headless Chromium (WebGL through SwiftShader) and prints its figures.
+BENCH_WEB_ARGS ?=
+bench-web: web-build browser-deps
+	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
