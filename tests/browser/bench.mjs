@@ -56,7 +56,8 @@ async function run(browser, site) {
       .catch(async () => {
         const drawn = await page.evaluate(() => (window.bwFrames ? window.bwFrames() : 0)).catch(() => 0);
         throw new Error(`the ?bench page gave no result within ${timeoutSeconds} s ` +
-                        `(${drawn} frames drawn of the ${frames} measured and 180 warm-up asked for)` +
+                        `(${drawn} of its ${frames + 181} frames drawn: 1 to start, 180 of warm-up, ` +
+                        `${frames} measured)` +
                         (errors.length ? "; page errors: " + errors.join(" | ") : ""));
       });
     await Promise.race([done, crash]);
