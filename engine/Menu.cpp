@@ -215,7 +215,8 @@ bool isClaimed(const EventListenerTouchOneByOne& listener, const Touch* touch) {
 
 MenuItem* Menu::itemForTouch(const Touch* touch) const {
     // Front-most first: the last drawn child wins where items overlap.
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    const auto& items = getChildren();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto* item = static_cast<MenuItem*>(*it);
         if (item->isVisible() && item->isEnabled() && item->hitTest(touch->getLocation()))
             return item;
@@ -269,10 +270,10 @@ void Menu::touchCancelled(Touch* touch) {
 
 void Menu::alignItemsHorizontallyWithPadding(float padding) {
     float width = -padding;
-    for (Node* child : children_)
+    for (Node* child : getChildren())
         width += child->getContentSize().width * child->getScaleX() + padding;
     float x = -width / 2.0f;
-    for (Node* child : children_) {
+    for (Node* child : getChildren()) {
         const float w = child->getContentSize().width * child->getScaleX();
         child->setPosition(Vec2(x + w / 2.0f, 0));
         x += w + padding;
@@ -281,10 +282,10 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     float height = -padding;
-    for (Node* child : children_)
+    for (Node* child : getChildren())
         height += child->getContentSize().height * child->getScaleY() + padding;
     float y = height / 2.0f;
-    for (Node* child : children_) {
+    for (Node* child : getChildren()) {
         const float h = child->getContentSize().height * child->getScaleY();
         child->setPosition(Vec2(0, y - h / 2.0f));
         y -= h + padding;

@@ -34,6 +34,7 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
+    compactChildren();
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -108,7 +109,7 @@ void Node::updateDisplayedColor(const Color3B& parent) {
                               static_cast<std::uint8_t>(realColor_.g * parent.g / 255),
                               static_cast<std::uint8_t>(realColor_.b * parent.b / 255));
     const Color3B passOn = cascadeColor_ ? displayedColor_ : Color3B::kWhite;
-    for (Node* child : children_) child->updateDisplayedColor(passOn);
+    for (Node* child : getChildren()) child->updateDisplayedColor(passOn);
 }
 
 void Node::setOpacity(std::uint8_t opacity) {
@@ -121,21 +122,21 @@ void Node::setOpacity(std::uint8_t opacity) {
 void Node::updateDisplayedOpacity(std::uint8_t parent) {
     displayedOpacity_ = static_cast<std::uint8_t>(realOpacity_ * parent / 255);
     const std::uint8_t passOn = cascadeOpacity_ ? displayedOpacity_ : 255;
-    for (Node* child : children_) child->updateDisplayedOpacity(passOn);
+    for (Node* child : getChildren()) child->updateDisplayedOpacity(passOn);
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     if (cascadeColor_ == enabled) return;
     cascadeColor_ = enabled;
     const Color3B passOn = cascadeColor_ ? displayedColor_ : Color3B::kWhite;
-    for (Node* child : children_) child->updateDisplayedColor(passOn);
+    for (Node* child : getChildren()) child->updateDisplayedColor(passOn);
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     if (cascadeOpacity_ == enabled) return;
     cascadeOpacity_ = enabled;
     const std::uint8_t passOn = cascadeOpacity_ ? displayedOpacity_ : 255;
-    for (Node* child : children_) child->updateDisplayedOpacity(passOn);
+    for (Node* child : getChildren()) child->updateDisplayedOpacity(passOn);
 }
 
 // --- children --------------------------------------------------------------------------------
@@ -170,6 +171,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
+    compactChildren();
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = gNextArrival++;
     // After every child of the same or lower z: equals keep their arrival order.
@@ -179,10 +181,40 @@ void Node::insertChild(Node* child, int localZOrder) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    children_.erase(it);
+    compactChildren();
+    const std::size_t i = findChild(child);
+    if (i == children_.size()) return;
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     insertChild(child, localZOrder);
+}
+
+std::size_t Node::findChild(const Node* child) const {
+    const std::size_t n = children_.size();
+    if (!child) return n;
+    // A binary search on (z, arrival), stepping over holes.
+    auto before = [](const Node* a, const Node* b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->orderOfArrival_ < b->orderOfArrival_;
+    };
+    std::size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::size_t m = mid;
+        while (m < hi && !children_[m]) ++m;
+        if (m == hi) {
+            hi = mid;
+            continue;
+        }
+        if (children_[m] == child) return m;
+        if (before(children_[m], child)) {
+            lo = m + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    // The order always holds; should it not, the list is searched whole.
+    const auto it = std::find(children_.begin(), children_.end(), child);
+    return static_cast<std::size_t>(it - children_.begin());
 }
 
 void Node::setLocalZOrder(int z) {
@@ -194,12 +226,14 @@ void Node::setLocalZOrder(int z) {
 }
 
 Node* Node::getChildByTag(int tag) const {
+    compactChildren();
     for (Node* child : children_)
         if (child->tag_ == tag) return child;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    compactChildren();
     for (Node* child : children_)
         if (child->name_ == name) return child;
     return nullptr;
@@ -210,17 +244,16 @@ void Node::removeFromParentAndCleanup(bool cleanupToo) {
 }
 
 void Node::removeChild(Node* child, bool cleanupToo) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (!child || findChild(child) == children_.size()) return;
     // Keep the child alive through its exit steps even if they drop other references.
     RefPtr<Node> hold(child);
     if (child->running_) child->onExit();
     if (cleanupToo) child->cleanup();
     // The exit steps may have changed the list; look again.
-    it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    children_.erase(it);
+    const std::size_t i = findChild(child);
+    if (i == children_.size()) return;
+    children_[i] = nullptr;
+    ++holes_;
     child->parent_ = nullptr;
     child->release();
 }
@@ -230,7 +263,7 @@ void Node::removeChildByTag(int tag, bool cleanupToo) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
-    while (!children_.empty()) removeChild(children_.back(), cleanupToo);
+    while (!getChildren().empty()) removeChild(children_.back(), cleanupToo);
 }
 
 // --- transforms ------------------------------------------------------------------------------
@@ -301,19 +334,19 @@ void Node::onEnter() {
     running_ = true;
     resume();
     // A copy: an entering child may add or remove siblings.
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& child : kids)
         if (child->parent_ == this && !child->running_) child->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& child : kids)
         if (child->parent_ == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExit() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& child : kids)
         if (child->parent_ == this && child->running_) child->onExit();
     pause();
@@ -323,7 +356,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& child : kids) child->cleanup();
 }
 
@@ -415,6 +448,7 @@ void Node::unscheduleUpdate() {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
+    compactChildren();
     const AffineTransform world = parentTransform * getNodeToParentTransform();
     // Drawing does not change the graph, so the children are walked in place.
     std::size_t i = 0;

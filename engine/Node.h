@@ -105,8 +105,11 @@ class Node : public Ref {
     void addChild(Node* child, int localZOrder, const std::string& name);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return children_; }
-    std::size_t getChildrenCount() const { return children_.size(); }
+    const std::vector<Node*>& getChildren() const {
+        compactChildren();
+        return children_;
+    }
+    std::size_t getChildrenCount() const { return children_.size() - holes_; }
     Node* getParent() const { return parent_; }
     void reorderChild(Node* child, int localZOrder);
 
@@ -199,7 +202,18 @@ class Node : public Ref {
     std::string name_;
     void* userData_ = nullptr;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    // Ordered by (local z, arrival). A removed child leaves a hole (null) that is closed the
+    // next time the list is read, so that removing many children of a large parent in one
+    // frame costs one pass over the list instead of one each; only removeChild leaves holes.
+    mutable std::vector<Node*> children_;
+    mutable std::size_t holes_ = 0;
+    void compactChildren() const {
+        if (holes_ == 0) return;
+        std::erase(children_, nullptr);
+        holes_ = 0;
+    }
+    // The child's index in children_ (holes skipped), or children_.size().
+    std::size_t findChild(const Node* child) const;
     bool running_ = false;
 };
 

@@ -79,6 +79,56 @@ TEST_F(NodeTest, ChildrenKeepZOrderAndArrivalOrderAmongEquals) {
     EXPECT_EQ(parent->getChildByName("c"), c);
 }
 
+// A parent that loses many children at once (damage numbers rising off a busy field): the
+// rest keep their order, count and tags, and adding, reordering and finding work around the
+// removed ones, whichever way the list is read next.
+TEST_F(NodeTest, ManyRemovalsKeepTheRestInOrder) {
+    Node* parent = Node::create();
+    std::vector<RefPtr<Node>> kids;
+    for (int i = 0; i < 300; ++i) {
+        Node* n = Node::create();
+        parent->addChild(n, i % 3, i);  // z 0, 1, 2 in turn, tags 0..299
+        kids.emplace_back(n);
+    }
+    Node* stranger = Node::create();
+    parent->removeChild(stranger, true);  // not a child: nothing happens
+    std::vector<Node*> expected;
+    for (int z = 0; z < 3; ++z)
+        for (int i = z; i < 300; i += 3)
+            if (i % 4 != 0) expected.push_back(kids[static_cast<std::size_t>(i)].get());
+    for (int i = 0; i < 300; i += 4) {
+        kids[static_cast<std::size_t>(i)]->removeFromParent();
+        kids[static_cast<std::size_t>(i)]->removeFromParent();  // twice: the second does nothing
+    }
+    EXPECT_EQ(parent->getChildrenCount(), 225u);
+    EXPECT_EQ(parent->getChildByTag(8), nullptr);
+    EXPECT_EQ(parent->getChildByTag(9), kids[9].get());
+    EXPECT_EQ(kids[8]->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildren(), expected);
+
+    // More holes, then an insertion, a reordering and a removal before the list is read.
+    kids[1]->removeFromParent();
+    kids[2]->removeFromParent();
+    Node* late = Node::create();
+    parent->addChild(late, 1, 1000);
+    kids[3]->setLocalZOrder(2);
+    kids[5]->removeFromParent();
+    std::vector<Node*> now;
+    for (int z = 0; z < 3; ++z) {
+        for (int i = z; i < 300; i += 3) {
+            if (i % 4 == 0 || i == 1 || i == 2 || i == 3 || i == 5) continue;
+            now.push_back(kids[static_cast<std::size_t>(i)].get());
+        }
+        if (z == 1) now.push_back(late);
+        if (z == 2) now.push_back(kids[3].get());
+    }
+    EXPECT_EQ(parent->getChildrenCount(), now.size());
+    EXPECT_EQ(parent->getChildren(), now);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    EXPECT_TRUE(parent->getChildren().empty());
+}
+
 TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenEnabled) {
     Node* parent = Node::create();
     Node* child = Node::create();
