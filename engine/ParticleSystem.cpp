@@ -344,9 +344,14 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
             c = std::cos(a);
             s = std::sin(a);
         }
-        auto corner = [&](float x, float y) {
-            return transform.apply(p.position + Vec2(x * c - y * s, x * s + y * c));
+        // The corners are the centre's world point plus or minus the two half-diagonals'
+        // world directions: (±half, ±half) turned by the rotation, through the transform.
+        const Vec2 centre = transform.apply(p.position);
+        auto linear = [&transform](Vec2 v) {
+            return Vec2(transform.a * v.x + transform.c * v.y, transform.b * v.x + transform.d * v.y);
         };
+        const Vec2 across = linear(Vec2(half * c, half * s));
+        const Vec2 up = linear(Vec2(-half * s, half * c));
         const float alpha = clamp01(p.color.a) * nodeOpacity;
         const float k = premultiply ? alpha : 1.0f;
         // Rounded to the nearest byte, halves up (the value is never negative).
@@ -354,10 +359,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
                             byte(alpha));
         Quad q;
-        q.tl = {corner(-half, half), color, uv0_};
-        q.bl = {corner(-half, -half), color, Vec2(uv0_.x, uv1_.y)};
-        q.tr = {corner(half, half), color, Vec2(uv1_.x, uv0_.y)};
-        q.br = {corner(half, -half), color, uv1_};
+        q.tl = {centre - across + up, color, uv0_};
+        q.bl = {centre - across - up, color, Vec2(uv0_.x, uv1_.y)};
+        q.tr = {centre + across + up, color, Vec2(uv1_.x, uv0_.y)};
+        q.br = {centre + across - up, color, uv1_};
         quads_.push_back(q);
     }
     renderer.addQuads(texture_.get(), blend, quads_.data(), quads_.size(), globalZ);

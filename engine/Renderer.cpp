@@ -444,15 +444,14 @@ void Renderer::flushBatch(Runner& runner) {
 }
 
 void Renderer::addToBatch(const Command& c, Runner& runner) {
-    Box box{};
-    for (std::size_t i = 0; i < c.vertexCount; ++i) {
-        const Vec2 p = vertices_[c.vertexStart + i].position;
-        const Box point{p.x, p.y, p.x, p.y};
-        if (i == 0) {
-            box = point;
-        } else {
-            box.add(point);
-        }
+    const Vertex* src = vertices_.data() + c.vertexStart;
+    Box box{src[0].position.x, src[0].position.y, src[0].position.x, src[0].position.y};
+    for (std::size_t i = 1; i < c.vertexCount; ++i) {
+        const Vec2 p = src[i].position;
+        box.x0 = std::min(box.x0, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x);
+        box.y1 = std::max(box.y1, p.y);
     }
     // Colours are premultiplied, so adding a colour is normal blending of that colour with
     // alpha 0: the destination is kept whole and the colour added, as One/One draws it. On
