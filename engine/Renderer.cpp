@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
@@ -108,6 +109,19 @@ struct Box {
     }
 };
 
+// The bounds of `count` vertices (at least one).
+Box boxOf(const Vertex* v, std::size_t count) {
+    Box box{v[0].position.x, v[0].position.y, v[0].position.x, v[0].position.y};
+    for (std::size_t i = 1; i < count; ++i) {
+        const Vec2 p = v[i].position;
+        box.x0 = std::min(box.x0, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x);
+        box.y1 = std::max(box.y1, p.y);
+    }
+    return box;
+}
+
 // Batches gathered at once; more flush the oldest ones first.
 constexpr std::size_t kMaxOpenBatches = 32;
 // A batch with more commands than this is not searched command by command: whatever its
@@ -129,8 +143,23 @@ struct Renderer::Runner {
         BlendFunc blend;
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
+        // Each command's vertices in `vertices`; their boxes and the batch's bounds are worked
+        // out only when a later command asks whether it may be drawn before this batch.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+        std::vector<Box> boxes;  // of the first boxes.size() spans
         Box bounds{};
-        std::vector<Box> boxes;  // one per command
+
+        void boxAll() {
+            for (std::size_t i = boxes.size(); i < spans.size(); ++i) {
+                const Box box = boxOf(vertices.data() + spans[i].first, spans[i].second);
+                if (i == 0) {
+                    bounds = box;
+                } else {
+                    bounds.add(box);
+                }
+                boxes.push_back(box);
+            }
+        }
     };
     std::vector<Batch> open;  // the first openCount are in use; the rest keep their memory
     std::size_t openCount = 0;
@@ -444,15 +473,6 @@ void Renderer::flushBatch(Runner& runner) {
 }
 
 void Renderer::addToBatch(const Command& c, Runner& runner) {
-    const Vertex* src = vertices_.data() + c.vertexStart;
-    Box box{src[0].position.x, src[0].position.y, src[0].position.x, src[0].position.y};
-    for (std::size_t i = 1; i < c.vertexCount; ++i) {
-        const Vec2 p = src[i].position;
-        box.x0 = std::min(box.x0, p.x);
-        box.y0 = std::min(box.y0, p.y);
-        box.x1 = std::max(box.x1, p.x);
-        box.y1 = std::max(box.y1, p.y);
-    }
     // Colours are premultiplied, so adding a colour is normal blending of that colour with
     // alpha 0: the destination is kept whole and the colour added, as One/One draws it. On
     // the scene, where the destination's own alpha is never read, additive commands are drawn
@@ -472,8 +492,13 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     if (join < runner.openCount &&
         runner.open[join].vertices.size() + c.vertexCount > kMaxBatchVertices)
         join = runner.openCount;
+    // Joining a batch opened before others: nothing of theirs may lie under the command.
+    const Box box = join + 1 < runner.openCount
+                        ? boxOf(vertices_.data() + c.vertexStart, c.vertexCount)
+                        : Box{};
     for (std::size_t k = join + 1; k < runner.openCount; ++k) {
-        const Runner::Batch& later = runner.open[k];
+        Runner::Batch& later = runner.open[k];
+        later.boxAll();
         if (!later.bounds.overlaps(box)) continue;
         const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
                              std::any_of(later.boxes.begin(), later.boxes.end(),
@@ -492,13 +517,12 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         b.blend = blend;
         b.vertices.clear();
         b.indices.clear();
+        b.spans.clear();
         b.boxes.clear();
-        b.bounds = box;
     }
     Runner::Batch& b = runner.open[join];
-    b.bounds.add(box);
-    b.boxes.push_back(box);
     const std::size_t base = b.vertices.size();
+    b.spans.emplace_back(static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(c.vertexCount));
     b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
                       vertices_.begin() + c.vertexStart + c.vertexCount);
     if (additiveAsNormal)
