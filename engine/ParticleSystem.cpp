@@ -311,11 +311,15 @@ void ParticleSystem::update(float dt) {
             particles_.pop_back();
             continue;
         }
-        const Vec2 offset = p.position - p.start;
-        const float len = offset.length();
-        const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
-        const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
-        p.direction += (radial * p.radialAccel + tangential + desc_.gravity) * dt;
+        Vec2 accel = desc_.gravity;
+        if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+            const Vec2 offset = p.position - p.start;
+            const float len = offset.length();
+            const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
+            const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
+            accel = radial * p.radialAccel + tangential + desc_.gravity;
+        }
+        p.direction += accel * dt;
         p.position += p.direction * dt;
         p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
                           p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt);
