@@ -236,26 +236,33 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
     }
 }
 
+Renderer::Command* Renderer::newMesh(const Texture2D* texture, BlendFunc blend,
+                                     std::size_t vertexCount, std::size_t indexCount, float globalZ,
+                                     const char* what) {
+    if (vertexCount > kMaxBatchVertices) {
+        logMessage(">>> renderer: a %s of %zu vertices is over the %zu a draw call takes", what,
+                   vertexCount, kMaxBatchVertices);
+        return nullptr;
+    }
+    Command* c = newCommand(Command::Kind::Mesh, globalZ);
+    if (!c) return nullptr;
+    c->texture = mutableTexture(texture);
+    c->blend = blend;
+    c->vertexStart = vertices_.size();
+    c->vertexCount = vertexCount;
+    c->indexStart = indices_.size();
+    c->indexCount = indexCount;
+    return c;
+}
+
 void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                             std::size_t vertexCount, const std::uint16_t* indices,
                             std::size_t indexCount, float globalZ) {
     if (!vertices || !indices || vertexCount == 0 || indexCount < 3) return;
-    if (vertexCount > kMaxBatchVertices) {
-        logMessage(">>> renderer: a mesh of %zu vertices is over the %zu a draw call takes",
-                   vertexCount, kMaxBatchVertices);
-        return;
-    }
-    Command* command = newCommand(Command::Kind::Mesh, globalZ);
-    if (!command) return;
-    Command& c = *command;
-    c.texture = mutableTexture(texture);
-    c.blend = blend;
-    c.vertexStart = vertices_.size();
-    c.vertexCount = vertexCount;
-    c.indexStart = indices_.size();
-    c.indexCount = indexCount - indexCount % 3;
+    Command* c = newMesh(texture, blend, vertexCount, indexCount - indexCount % 3, globalZ, "mesh");
+    if (!c) return;
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    for (std::size_t i = 0; i < c.indexCount; ++i) {
+    for (std::size_t i = 0; i < c->indexCount; ++i) {
         // An index past the mesh would read another command's vertices: clamp it to the mesh.
         indices_.push_back(indices[i] < vertexCount ? indices[i] : 0);
     }
@@ -265,20 +272,7 @@ void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const
                                 const Vec2* texcoords, std::size_t count,
                                 const AffineTransform& transform, float globalZ) {
     if (!positions || !texcoords || count < 3) return;
-    if (count > kMaxBatchVertices) {
-        logMessage(">>> renderer: a strip of %zu vertices is over the %zu a draw call takes", count,
-                   kMaxBatchVertices);
-        return;
-    }
-    Command* command = newCommand(Command::Kind::Mesh, globalZ);
-    if (!command) return;
-    Command& c = *command;
-    c.texture = mutableTexture(texture);
-    c.blend = blend;
-    c.vertexStart = vertices_.size();
-    c.vertexCount = count;
-    c.indexStart = indices_.size();
-    c.indexCount = (count - 2) * 3;
+    if (!newMesh(texture, blend, count, (count - 2) * 3, globalZ, "strip")) return;
     for (std::size_t i = 0; i < count; ++i)
         vertices_.push_back(
             Vertex{transform.apply(positions[i]), Color4B(255, 255, 255, 255), texcoords[i]});

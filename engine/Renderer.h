@@ -191,6 +191,10 @@ class Renderer {
     std::vector<Command>& currentList();
     // A new command at the end of the open list; null (and logged) while the queue runs.
     Command* newCommand(CommandKind kind, float z);
+    // A mesh command whose vertices and indices the caller appends next (its ranges are set);
+    // null, and logged naming `what`, when it has more vertices than a draw call takes.
+    Command* newMesh(const Texture2D* texture, BlendFunc blend, std::size_t vertexCount,
+                     std::size_t indexCount, float globalZ, const char* what);
     void runPass(Pass& pass, Runner& runner);
     void runList(std::vector<Command>& list, Runner& runner);
     void flushBatch(Runner& runner);
