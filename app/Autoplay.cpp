@@ -154,8 +154,9 @@ void Autoplay::tap(bw::Node* button) {
     wait(12);  // the screen answers before the next look
 }
 
-void Autoplay::drawStroke() {
+GameElement* Autoplay::lowestElement() {
     GameManager* manager = CommonGame::gManager;
+    if (!manager) return nullptr;
     GameElement* lowest = nullptr;
     for (const auto& element : manager->getArrElements()) {
         bw::Sprite* sprite = element->getSpriteElement();
@@ -163,6 +164,11 @@ void Autoplay::drawStroke() {
         if (!lowest || sprite->getPositionY() < lowest->getSpriteElement()->getPositionY())
             lowest = element.get();
     }
+    return lowest;
+}
+
+void Autoplay::drawStroke() {
+    GameElement* lowest = lowestElement();
     if (!lowest) return wait(6);
 
     int shape = lowest->getElementShapeType();

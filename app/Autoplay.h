@@ -17,6 +17,8 @@
 #include "engine/EventListener.h"
 #include "engine/Math.h"
 
+class GameElement;
+
 namespace bw {
 class Node;
 }
@@ -41,6 +43,10 @@ class Autoplay {
     int popupsClosed() const { return popupsClosed_; }
 
     static constexpr int kTouchId = 7;
+
+    // The visible element lowest on the field, not on its way out: the one to strike next.
+    // Null when there is none (or no game).
+    static GameElement* lowestElement();
 
   private:
     struct Event {

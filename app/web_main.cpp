@@ -239,19 +239,6 @@ bw::Node* findButton(const std::string& name) {
     return nullptr;
 }
 
-GameElement* lowestElement() {
-    GameManager* manager = CommonGame::gManager;
-    if (!manager) return nullptr;
-    GameElement* lowest = nullptr;
-    for (const auto& element : manager->getArrElements()) {
-        bw::Sprite* sprite = element->getSpriteElement();
-        if (!sprite || !sprite->isVisible() || element->getIsOnRemove()) continue;
-        if (!lowest || sprite->getPositionY() < lowest->getSpriteElement()->getPositionY())
-            lowest = element.get();
-    }
-    return lowest;
-}
-
 // A drawing of the shape across `size` points around `centre`, from the first of the shape's
 // templates that the game's recognizer reads back as that shape.
 std::vector<bw::Vec2> drawShape(int shapeType, bw::Vec2 centre, float size) {
@@ -318,7 +305,7 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_button(const char* name) {
 // {"shape": n, "element": {"x", "y"}, "points": [[x, y], ...]}: the lowest element's shape drawn
 // in the middle of the field, in design points; null when nothing is there to strike.
 EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
-    GameElement* lowest = lowestElement();
+    GameElement* lowest = Autoplay::lowestElement();
     if (!lowest) return give("null");
     const int shape = lowest->getElementShapeType();
     const bw::Size screen = Common::getScreenSize();
