@@ -119,6 +119,7 @@ void ActionManager::forgetTarget(const Node* target) {
 void ActionManager::update(float dt) {
     assert(!registry_.isWalking() && "ActionManager::update is not re-entrant");
     const Registry::Walk walk(registry_);
+    ++updates_;
     // Actions added during this pass (to any target) start stepping next frame.
     const std::size_t entryCount = registry_.size();
     for (std::size_t e = 0; e < entryCount; ++e) {

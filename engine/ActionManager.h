@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/Action.h"
 #include "engine/TargetRegistry.h"
@@ -41,6 +42,9 @@ class ActionManager {
     void forgetTarget(const Node* target);
 
     void update(float dt);
+    // Passes of update() begun so far: an action added now is first stepped in pass
+    // getUpdateCount() + 1, whether or not a pass is under way.
+    std::uint64_t getUpdateCount() const { return updates_; }
 
   private:
     struct Slot {
@@ -52,6 +56,7 @@ class ActionManager {
     void kill(Slot& slot, bool callStop);
 
     Registry registry_;
+    std::uint64_t updates_ = 0;
 };
 
 }  // namespace bw

@@ -29,6 +29,7 @@
 // textures, frame animation.
 #include "engine/Animation.h"
 #include "engine/DrawNode.h"
+#include "engine/FloatingTexts.h"
 #include "engine/Label.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"

@@ -68,15 +68,14 @@ bool fieldNumber(const FntLine& line, const char* key, double* out, bool require
     // strtod also reads "nan" and "inf": no field of a font means either, and a NaN would slip
     // past every range check below. Values are kept as floats, so nothing may lie beyond a
     // float either (a base of 3e85 became infinite); no font measure comes near 1e9.
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v) ||
-        std::fabs(v) > 1e9)
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1e9)
         return false;
     *out = v;
     return true;
 }
 
 // Decodes UTF-8; a malformed byte stands for itself so Latin-1 text still shows.
-std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
+std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
     std::vector<std::uint32_t> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -327,37 +326,32 @@ void Label::setHorizontalAlignment(TextHAlignment alignment) {
     layout();
 }
 
-void Label::layout() {
-    quads_.clear();
-    quadPages_.clear();
-    runs_.clear();
-    drawnValid_ = false;
-    lineCount_ = 0;
-    if (!font_ || text_.empty()) {
-        setContentSize(Size());
-        return;
-    }
-    const std::vector<std::uint32_t> codes = decodeUtf8(text_);
+Size layoutText(const BitmapFont& font, std::string_view text, TextHAlignment alignment,
+                std::vector<Quad>& quads, std::vector<int>& pages, std::size_t* lineCount) {
+    if (lineCount) *lineCount = 0;
+    if (text.empty()) return Size();
+    const std::size_t base = quads.size();
+    const std::vector<std::uint32_t> codes = decodeUtf8(text);
     struct LineSpan {
         std::size_t firstQuad = 0, endQuad = 0;
         float width = 0;
     };
-    std::vector<LineSpan> lines(1);
-    const float lineHeight = font_->getLineHeight();
+    std::vector<LineSpan> lines(1, LineSpan{base, base, 0});
+    const float lineHeight = font.getLineHeight();
     float pen = 0;
     std::uint32_t previous = 0;
     for (std::uint32_t code : codes) {
         if (code == '\n') {
             lines.back().width = pen;
-            lines.back().endQuad = quads_.size();
-            lines.push_back(LineSpan{quads_.size(), quads_.size(), 0});
+            lines.back().endQuad = quads.size();
+            lines.push_back(LineSpan{quads.size(), quads.size(), 0});
             pen = 0;
             previous = 0;
             continue;
         }
-        const BitmapFont::Glyph* g = font_->findGlyph(code);
+        const BitmapFont::Glyph* g = font.findGlyph(code);
         if (!g) continue;  // the font has no picture for it
-        if (previous) pen += font_->getKerning(previous, code);
+        if (previous) pen += font.getKerning(previous, code);
         previous = code;
         if (g->rect.size.width > 0 && g->rect.size.height > 0) {
             // Line tops are placed once the line count is known; y is from the line top here.
@@ -368,7 +362,7 @@ void Label::layout() {
             q.bl.position = Vec2(x0, y0);
             q.tr.position = Vec2(x1, y1);
             q.br.position = Vec2(x1, y0);
-            if (Texture2D* page = font_->getPageTexture(g->page)) {
+            if (Texture2D* page = font.getPageTexture(g->page)) {
                 const float tw = static_cast<float>(page->getPixelsWide());
                 const float th = static_cast<float>(page->getPixelsHigh());
                 const float u0 = g->rect.origin.x / tw;
@@ -380,37 +374,51 @@ void Label::layout() {
                 q.tr.texCoord = Vec2(u1, v0);
                 q.br.texCoord = Vec2(u1, v1);
             }
-            quads_.push_back(q);
-            quadPages_.push_back(g->page);
+            quads.push_back(q);
+            pages.push_back(g->page);
         }
         pen += g->xAdvance;
     }
     lines.back().width = pen;
-    lines.back().endQuad = quads_.size();
+    lines.back().endQuad = quads.size();
 
     float width = 0;
     for (const auto& l : lines) width = std::max(width, l.width);
     const float height = lineHeight * static_cast<float>(lines.size());
-    lineCount_ = lines.size();
+    if (lineCount) *lineCount = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float slack = width - lines[i].width;
-        const float dx = hAlignment_ == TextHAlignment::Left     ? 0
-                         : hAlignment_ == TextHAlignment::Center ? slack * 0.5f
-                                                                 : slack;
+        const float dx = alignment == TextHAlignment::Left     ? 0
+                         : alignment == TextHAlignment::Center ? slack * 0.5f
+                                                               : slack;
         const float top = height - lineHeight * static_cast<float>(i);
         for (std::size_t k = lines[i].firstQuad; k < lines[i].endQuad; ++k) {
-            for (Vertex* v : {&quads_[k].tl, &quads_[k].bl, &quads_[k].tr, &quads_[k].br}) {
+            for (Vertex* v : {&quads[k].tl, &quads[k].bl, &quads[k].tr, &quads[k].br}) {
                 v->position.x += dx;
                 v->position.y += top;
             }
         }
     }
+    return Size(width, height);
+}
+
+void Label::layout() {
+    quads_.clear();
+    quadPages_.clear();
+    runs_.clear();
+    drawnValid_ = false;
+    lineCount_ = 0;
+    if (!font_ || text_.empty()) {
+        setContentSize(Size());
+        return;
+    }
+    const Size size = layoutText(*font_, text_, hAlignment_, quads_, quadPages_, &lineCount_);
     for (std::size_t k = 0; k < quadPages_.size(); ++k) {
         if (runs_.empty() || runs_.back().page != quadPages_[k])
             runs_.push_back({quadPages_[k], k, 0});
         ++runs_.back().count;
     }
-    setContentSize(Size(width, height));
+    setContentSize(size);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,6 +62,12 @@ class BitmapFont : public Ref {
     std::unordered_map<std::uint32_t, Glyph> glyphs_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, float> kernings_;
 };
+
+// Lays a text out in the font as a label does (see above) and appends its glyph quads (node
+// space, untinted white) and the page of each; returns the content size. The line count goes to
+// *lineCount when given.
+Size layoutText(const BitmapFont& font, std::string_view text, TextHAlignment alignment,
+                std::vector<Quad>& quads, std::vector<int>& pages, std::size_t* lineCount);
 
 class Label : public Node {
   public:

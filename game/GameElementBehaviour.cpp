@@ -14,6 +14,7 @@
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/FloatingTexts.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
@@ -57,25 +58,29 @@ int randomBetween(float from, float to) {
     return Common::getRandomNumber(static_cast<int>(from), static_cast<int>(to));
 }
 
-bw::Label* floatingLabel(bw::Node* parent, const std::string& text, const char* font,
-                         bw::Vec2 position, float scale) {
+// The parent's floating numbers: one node at the floating-label z-order, made on first use.
+bw::FloatingTexts* floatingNumbers(bw::Node* parent) {
     if (!parent) return nullptr;
-    bw::Label* label = Common::createBMFont(text.c_str(), font);
-    if (!label) return nullptr;
-    label->setPosition(position);
-    label->setScale(scale);
-    parent->addChild(label, GameElement::kFloatingLabelZOrder);
-    return label;
+    if (bw::FloatingTexts* found = bw::FloatingTexts::findChildOf(parent)) return found;
+    bw::FloatingTexts* node = bw::FloatingTexts::create();
+    parent->addChild(node, GameElement::kFloatingLabelZOrder);
+    return node;
 }
 
-// A damage number that rises 50 points, fades and goes; larger hits get larger numbers.
+// A damage number that rises 50 points in 0.5 s, fades for 0.25 s and goes; larger hits get
+// larger numbers.
 void floatDamage(bw::Node* parent, std::int32_t damage, const char* font, bw::Vec2 position) {
     if (damage > kLargestShownDamage) return;
-    bw::Label* label = floatingLabel(parent, std::to_string(damage), font, position,
-                                     GameElement::_getScaleByDamage(damage));
-    if (!label) return;
-    label->runAction(bw::Sequence::create({bw::MoveBy::create(0.5f, bw::Vec2(0, 50)),
-                                           bw::FadeOut::create(0.25f), bw::RemoveSelf::create()}));
+    bw::FloatingTexts* numbers = floatingNumbers(parent);
+    if (!numbers) return;
+    bw::FloatingTexts::Motion motion;
+    motion.rise = bw::Vec2(0, 50);
+    motion.riseSeconds = 0.5f;
+    motion.fadeDelay = 0.5f;
+    motion.fadeSeconds = 0.25f;
+    motion.lifeSeconds = 0.75f;
+    numbers->add(font, std::to_string(damage), position, GameElement::_getScaleByDamage(damage),
+                 motion);
 }
 
 // Whether segments p1-p2 and q1-q2 meet (touching counts).
@@ -292,14 +297,17 @@ float GameElement::_getScaleByDamage(std::int32_t damage) {
 }
 
 void GameElement::_showIncScore(std::int32_t points, bw::Vec2 position) {
+    bw::FloatingTexts* numbers = floatingNumbers(parentNode);
+    if (!numbers) return;
+    // It rises 100 points in 1 s while fading over 2 s, and is gone half way through the fade.
+    bw::FloatingTexts::Motion motion;
+    motion.rise = bw::Vec2(0, 100);
+    motion.riseSeconds = 1.0f;
+    motion.fadeSeconds = 2.0f;
+    motion.lifeSeconds = 1.0f;
     std::string text = "+";
     text += std::to_string(points);
-    bw::Label* label = floatingLabel(parentNode, text, kFontScore, position, 0.75f);
-    if (!label) return;
-    // It is gone after the rise, half way through its fade.
-    label->runAction(bw::Sequence::create(
-        {bw::MoveBy::create(1.0f, bw::Vec2(0, 100)), bw::RemoveSelf::create()}));
-    label->runAction(bw::FadeOut::create(2.0f));
+    numbers->add(kFontScore, text, position, 0.75f, motion);
 }
 
 void GameElement::_showLifeBar() {

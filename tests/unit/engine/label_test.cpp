@@ -1,9 +1,12 @@
-// Bitmap fonts (.fnt text) and labels.
+// Bitmap fonts (.fnt text), labels, and floating texts (which must look and move like labels).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "RenderFixture.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/FloatingTexts.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 
@@ -239,6 +242,136 @@ TEST_F(LabelTest, DrawnGlyphsFollowEveryChangeOfTextColourPlaceAndAlignment) {
         expectNear(batch.vertices[batch.vertexCount - 4].position, step.lastTopLeft);
         for (const Vertex& v : batch.vertices) EXPECT_EQ(v.color, step.color);
     }
+}
+
+// Each floating text against a label that runs the actions it stands for: the same glyphs in
+// the same places and colours, frame by frame, and gone in the same frame; whether it is shown
+// before the first frame, from an action (during the action pass) or from a scheduled callback
+// (after it).
+TEST_F(LabelTest, AFloatingTextLooksAndMovesLikeALabelRunningItsActions) {
+    writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
+    const std::string font = writeFile("fixture.fnt", kFont);
+    enum class From { BeforeTheFirstFrame, AnAction, AScheduledCallback };
+    struct Case {
+        const char* what;
+        From from;
+        FloatingTexts::Motion motion;
+        // The label's actions for that motion.
+        std::function<void(Label*)> run;
+        int lastFrame;  // the last frame it is drawn in, counted from its first move
+    };
+    const Case cases[] = {
+        {"rise, fade, go",
+         From::BeforeTheFirstFrame,
+         {Vec2(0, 50), 0.5f, 0.5f, 0.25f, 0.75f},
+         [](Label* l) {
+             l->runAction(Sequence::create({MoveBy::create(0.5f, Vec2(0, 50)),
+                                            FadeOut::create(0.25f), RemoveSelf::create()}));
+         },
+         44},
+        {"rise and go while fading",
+         From::BeforeTheFirstFrame,
+         {Vec2(0, 100), 1.0f, 0.0f, 2.0f, 1.0f},
+         [](Label* l) {
+             l->runAction(
+                 Sequence::create({MoveBy::create(1.0f, Vec2(0, 100)), RemoveSelf::create()}));
+             l->runAction(FadeOut::create(2.0f));
+         },
+         59},
+        {"shown from an action",
+         From::AnAction,
+         {Vec2(0, 50), 0.5f, 0.5f, 0.25f, 0.75f},
+         [](Label* l) {
+             l->runAction(Sequence::create({MoveBy::create(0.5f, Vec2(0, 50)),
+                                            FadeOut::create(0.25f), RemoveSelf::create()}));
+         },
+         44},
+        {"shown from a callback",
+         From::AScheduledCallback,
+         {Vec2(-30, 20), 0.3f, 0.1f, 0.4f, 0.6f},
+         [](Label* l) {
+             l->runAction(Spawn::create(
+                 {MoveBy::create(0.3f, Vec2(-30, 20)),
+                  Sequence::create({DelayTime::create(0.1f), FadeOut::create(0.4f)})}));
+             l->runAction(Sequence::create({DelayTime::create(0.6f), RemoveSelf::create()}));
+         },
+         35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = runScene();
+        Node* labels = Node::create();
+        FloatingTexts* texts = FloatingTexts::create();
+        scene->addChild(labels);
+        scene->addChild(texts);
+        auto show = [&] {
+            Label* label = Label::createWithBMFont(font, "AB");
+            label->setPosition(300, 400);
+            label->setScale(0.5f);
+            labels->addChild(label);
+            c.run(label);
+            ASSERT_TRUE(texts->add(font, "AB", Vec2(300, 400), 0.5f, c.motion));
+        };
+        switch (c.from) {
+            case From::BeforeTheFirstFrame:
+                show();
+                break;
+            case From::AnAction:
+                // The texts already move, and are moved later in the same pass.
+                scene->runAction(CallFunc::create(show));
+                ASSERT_TRUE(texts->add(font, "B", Vec2(), 1, FloatingTexts::Motion{}));
+                break;
+            case From::AScheduledCallback:
+                scene->scheduleOnce([&](float) { show(); }, 0, "show");
+                break;
+        }
+        if (c.from != From::BeforeTheFirstFrame) frames(1);  // shown, not yet moved
+        ASSERT_EQ(texts->size(), 1u);
+        for (int frame = 1; frame <= c.lastFrame + 1; ++frame) {
+            SCOPED_TRACE(frame);
+            frames(1);
+            if (frame > c.lastFrame) {
+                EXPECT_EQ(labels->getChildrenCount(), 0u);
+                EXPECT_EQ(texts->size(), 0u);
+                EXPECT_TRUE(renderer_.batches().empty());
+                break;
+            }
+            ASSERT_EQ(renderer_.batches().size(), 1u) << "one texture: label and text together";
+            const auto& v = renderer_.batches()[0].vertices;
+            ASSERT_EQ(v.size(), 16u) << "two glyphs each";
+            for (std::size_t i = 0; i < 8; ++i) {
+                expectNear(v[8 + i].position, v[i].position, 1e-3f);
+                EXPECT_EQ(v[8 + i].texCoord, v[i].texCoord);
+                EXPECT_EQ(v[8 + i].color, v[i].color);
+            }
+            EXPECT_EQ(texts->item(0).opacity,
+                      static_cast<Label*>(labels->getChildren()[0])->getOpacity());
+        }
+        director()->reset();
+    }
+}
+
+TEST_F(LabelTest, FloatingTextsAreFoundByTheirParentAndForgottenWhenGone) {
+    Node* parent = Node::create();
+    Node* other = Node::create();
+    parent->addChild(Node::create());
+    EXPECT_EQ(FloatingTexts::findChildOf(parent), nullptr);
+    {
+        RefPtr<FloatingTexts> texts(FloatingTexts::create());
+        other->addChild(texts.get());
+        EXPECT_EQ(FloatingTexts::findChildOf(parent), nullptr);
+        EXPECT_EQ(FloatingTexts::findChildOf(other), texts.get());
+        texts->removeFromParent();
+        EXPECT_EQ(FloatingTexts::findChildOf(other), nullptr);
+        parent->addChild(texts.get());
+        EXPECT_EQ(FloatingTexts::findChildOf(parent), texts.get());
+        EXPECT_FALSE(texts->add("font_missing.fnt", "1", Vec2(), 1, {}));
+        EXPECT_EQ(texts->size(), 0u);
+    }
+    parent->removeAllChildren();
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(FloatingTexts::findChildOf(parent), nullptr);
+    EXPECT_EQ(FloatingTexts::findChildOf(nullptr), nullptr);
 }
 
 TEST_F(LabelTest, EmptyLabelIsValidAndTakesTextLater) {

@@ -14,6 +14,7 @@
 #include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
 #include "engine/FileUtils.h"
+#include "engine/FloatingTexts.h"
 #include "engine/Label.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
@@ -130,10 +131,12 @@ class ElementBehaviourTest : public bw::test::EngineTest {
         return n;
     }
 
-    std::vector<bw::Label*> labelsInScene() const {
-        std::vector<bw::Label*> found;
+    // The floating numbers on show in the scene, oldest first.
+    std::vector<bw::FloatingTexts::Item> numbersInScene() const {
+        std::vector<bw::FloatingTexts::Item> found;
         for (bw::Node* child : scene_->getChildren())
-            if (auto* label = dynamic_cast<bw::Label*>(child)) found.push_back(label);
+            if (auto* numbers = dynamic_cast<bw::FloatingTexts*>(child))
+                for (std::size_t i = 0; i < numbers->size(); ++i) found.push_back(numbers->item(i));
         return found;
     }
 
@@ -320,11 +323,11 @@ TEST_F(ElementBehaviourTest, AnOrdinaryElementDescendsInTwoStepsAndHitsThePlayer
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(e->getSpriteElementShape()->getDisplayedColor(), bw::Color3B(255, 0, 0));
     EXPECT_EQ(e->getSpriteElementShape()->getOpacity(), 0);
-    const auto labels = labelsInScene();
+    const auto labels = numbersInScene();
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->getString(), "80");
-    EXPECT_EQ(labels[0]->getBMFontFilePath(), "font_default.fnt");
-    EXPECT_FLOAT_EQ(labels[0]->getScale(), 0.8f);
+    EXPECT_EQ(labels[0].text, "80");
+    EXPECT_EQ(labels[0].fontFile, "font_default.fnt");
+    EXPECT_FLOAT_EQ(labels[0].scale, 0.8f);
 
     // Too late for hits, and the life may go below zero.
     e->attackElement(5, false, true);
@@ -544,12 +547,11 @@ TEST_F(ElementBehaviourTest, AHitTakesAtMostTheLifeLeftAndAtZeroTheDeathPaysHalf
     EXPECT_EQ(e->getMovingStatus(), 1);
     EXPECT_FALSE(e->getLblElementLife()->isVisible());
     EXPECT_FALSE(e->getElementLifePointProgress()->isVisible());
-    auto labels = labelsInScene();
+    auto labels = numbersInScene();
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->getString(), "25");
-    EXPECT_FLOAT_EQ(labels[0]->getScale(), 0.55f);
-    bw::test::expectNear(labels[0]->getPosition(),
-                         Vec2(300, 800 + box->getContentSize().height * 0.5f));
+    EXPECT_EQ(labels[0].text, "25");
+    EXPECT_FLOAT_EQ(labels[0].scale, 0.55f);
+    bw::test::expectNear(labels[0].position, Vec2(300, 800 + box->getContentSize().height * 0.5f));
 
     ASSERT_EQ(calls_.particles.size(), 1u);
     const Calls::Particles& vapour = calls_.particles[0];
@@ -577,9 +579,8 @@ TEST_F(ElementBehaviourTest, AHitTakesAtMostTheLifeLeftAndAtZeroTheDeathPaysHalf
     bw::test::expectNear(box->getPosition(), Vec2(300, destinationY));
     EXPECT_EQ(calls_.sounds, (std::vector<std::string>{"element_fall.mp3"}));
     bool plusFive = false;
-    for (bw::Label* label : labelsInScene())
-        plusFive = plusFive ||
-                   (label->getString() == "+5" && label->getBMFontFilePath() == "font_white.fnt");
+    for (const auto& label : numbersInScene())
+        plusFive = plusFive || (label.text == "+5" && label.fontFile == "font_white.fnt");
     EXPECT_TRUE(plusFive);
     ASSERT_EQ(calls_.smokes.size(), 1u);
     EXPECT_EQ(calls_.smokes[0]->getLocalZOrder(), 1);
@@ -621,10 +622,10 @@ TEST_F(ElementBehaviourTest, AHitThatLeavesLifeTintsAndChangesTheShapeHalfASecon
     EXPECT_EQ(e->getLblElementLife()->getString(), "185");
     EXPECT_FLOAT_EQ(e->getElementLifePointProgress()->getPercentage(), 92.5f);
     EXPECT_TRUE(e->getLblElementLife()->isVisible());
-    auto labels = labelsInScene();
+    auto labels = numbersInScene();
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->getBMFontFilePath(), "font_yellow.fnt");
-    EXPECT_FLOAT_EQ(labels[0]->getScale(), 0.5f);
+    EXPECT_EQ(labels[0].fontFile, "font_yellow.fnt");
+    EXPECT_FLOAT_EQ(labels[0].scale, 0.5f);
 
     frames(15);
     EXPECT_EQ(e->getSpriteElement()->getColor(), bw::Color3B(255, 0, 0));
@@ -635,19 +636,19 @@ TEST_F(ElementBehaviourTest, AHitThatLeavesLifeTintsAndChangesTheShapeHalfASecon
     EXPECT_LE(e->getElementShapeType(), 9);
     EXPECT_TRUE(shows(e->getSpriteElementShape(), e->_getShapeName()));
     frames(45);
-    EXPECT_TRUE(labelsInScene().empty()) << "the number rises, fades and goes in 0.75 s";
+    EXPECT_TRUE(numbersInScene().empty()) << "the number rises, fades and goes in 0.75 s";
 
     // A poison tick keeps the shape; an instant-death sized hit shows no number.
     e->setElementShapeType(0);
     e->attackElement(3, false, false);
     e->attackElement(29999, false, false);
-    EXPECT_EQ(labelsInScene().size(), 2u);
+    EXPECT_EQ(numbersInScene().size(), 2u);
     auto tough = make();
     tough->setElementLife(100000);
     tough->setElementLifeMax(100000);
     tough->attackElement(30000, false, true);
     EXPECT_EQ(tough->getElementLife(), 70000);
-    EXPECT_EQ(labelsInScene().size(), 2u);
+    EXPECT_EQ(numbersInScene().size(), 2u);
     frames(40);
     EXPECT_EQ(e->getElementShapeType(), 0);
 }
@@ -671,28 +672,36 @@ TEST_F(ElementBehaviourTest, FloatingNumbersRiseFadeAndGo) {
     const float above = 600 + e->getSpriteElement()->getContentSize().height * 0.5f;
     e->_showDamage(15, false);
     e->_showIncScore(7, Vec2(200, 200));
-    auto labels = labelsInScene();
-    ASSERT_EQ(labels.size(), 2u);
-    bw::RefPtr<bw::Label> damage = labels[0], score = labels[1];
-    EXPECT_EQ(damage->getLocalZOrder(), 9);
-    EXPECT_EQ(score->getLocalZOrder(), 9);
-    EXPECT_EQ(score->getString(), "+7");
-    EXPECT_EQ(score->getBMFontFilePath(), "font_white.fnt");
-    EXPECT_FLOAT_EQ(score->getScale(), 0.75f);
-    bw::test::expectNear(damage->getPosition(), Vec2(300, above));
+    auto shown = numbersInScene();
+    ASSERT_EQ(shown.size(), 2u);
+    for (bw::Node* child : scene_->getChildren())
+        if (dynamic_cast<bw::FloatingTexts*>(child)) EXPECT_EQ(child->getLocalZOrder(), 9);
+    EXPECT_EQ(shown[0].text, "15");
+    EXPECT_EQ(shown[1].text, "+7");
+    EXPECT_EQ(shown[1].fontFile, "font_white.fnt");
+    EXPECT_FLOAT_EQ(shown[1].scale, 0.75f);
+    bw::test::expectNear(shown[0].position, Vec2(300, above));
 
-    frames(30);
-    bw::test::expectNear(damage->getPosition(), Vec2(300, above + 50), 0.01f);
-    bw::test::expectNear(score->getPosition(), Vec2(200, 250), 0.01f);
-    EXPECT_NEAR(score->getOpacity(), 255 * 0.75, 2);
-    frames(14);
-    EXPECT_EQ(damage->getParent(), scene_);
+    frames(29);
+    EXPECT_EQ(numbersInScene()[0].opacity, 255) << "the fade starts once the rise is over";
     frames(1);
-    EXPECT_EQ(damage->getParent(), nullptr) << "gone 0.75 s after it was shown";
-    frames(14);
-    EXPECT_EQ(score->getParent(), scene_);
+    shown = numbersInScene();
+    ASSERT_EQ(shown.size(), 2u);
+    bw::test::expectNear(shown[0].position, Vec2(300, above + 50), 0.01f);
+    bw::test::expectNear(shown[1].position, Vec2(200, 250), 0.01f);
+    EXPECT_NEAR(shown[1].opacity, 255 * 0.75, 2);
+    frames(8);
+    EXPECT_NEAR(numbersInScene()[0].opacity, 255 * (1 - 8 / 15.0), 2) << "8 of the 15 fade frames";
+    frames(6);
+    EXPECT_EQ(numbersInScene().size(), 2u);
     frames(1);
-    EXPECT_EQ(score->getParent(), nullptr) << "gone after its 1 s rise";
+    shown = numbersInScene();
+    ASSERT_EQ(shown.size(), 1u) << "the damage number is gone 0.75 s after it was shown";
+    EXPECT_EQ(shown[0].text, "+7");
+    frames(14);
+    EXPECT_EQ(numbersInScene().size(), 1u);
+    frames(1);
+    EXPECT_TRUE(numbersInScene().empty()) << "the score is gone after its 1 s rise";
 }
 
 // The death near the bottom: the ghost and its timing floor of g = 0.75, and the smoke's

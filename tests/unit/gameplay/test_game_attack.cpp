@@ -5,6 +5,7 @@
 // laser 0.25, explosion 0.5 in a 200-point square, fork lightning 0.4 to five within 400).
 #include <gtest/gtest.h>
 
+#include "engine/FloatingTexts.h"
 #include "fx/FXLightning.h"
 #include "tests/integration/HeadlessGame.h"
 
@@ -33,8 +34,11 @@ class AttackTest : public headless::GameTest {
     std::pair<std::string, bool> lastNumber() const {
         std::pair<std::string, bool> found;
         for (bw::Node* child : layer->getChildren())
-            if (auto* label = dynamic_cast<bw::Label*>(child))
-                found = {label->getString(), label->getBMFontFilePath() == "font_yellow.fnt"};
+            if (auto* numbers = dynamic_cast<bw::FloatingTexts*>(child);
+                numbers && numbers->size()) {
+                const bw::FloatingTexts::Item last = numbers->item(numbers->size() - 1);
+                found = {last.text, last.fontFile == "font_yellow.fnt"};
+            }
         return found;
     }
 
