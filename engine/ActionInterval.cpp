@@ -207,6 +207,24 @@ DelayTime* DelayTime::clone() const {
     return create(duration_);
 }
 
+DelayedCall* DelayedCall::create(float duration, std::function<void()> function) {
+    return autoreleased(new DelayedCall(duration, std::move(function)));
+}
+DelayedCall* DelayedCall::clone() const {
+    return create(duration_, function_);
+}
+
+void DelayedCall::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    called_ = false;
+}
+
+void DelayedCall::update(float t) {
+    if (t < 1.0f || called_) return;
+    called_ = true;
+    if (function_) function_();
+}
+
 // --- Sequence ------------------------------------------------------------------------------
 
 namespace {

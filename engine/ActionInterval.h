@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/Action.h"
@@ -163,6 +165,22 @@ class DelayTime : public ActionInterval {
 
   private:
     explicit DelayTime(float duration) : ActionInterval(duration) {}
+};
+
+// A wait and then a call: the same as a sequence of a delay and a CallFunc, in one action (the
+// call is made in the step that completes the wait). For the many short waits of a busy field.
+class DelayedCall : public ActionInterval {
+  public:
+    static DelayedCall* create(float duration, std::function<void()> function);
+    DelayedCall* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    DelayedCall(float duration, std::function<void()> function)
+        : ActionInterval(duration), function_(std::move(function)) {}
+    std::function<void()> function_;
+    bool called_ = false;
 };
 
 // Runs its steps one after another. Time a step overshoots by carries into the next, so the

@@ -273,9 +273,7 @@ void GameElement::attackElement(std::int32_t damage, bool yellow, bool changeSha
     if (elementLife <= 0) {
         _onRemoveElement();
     } else if (changeShape) {
-        spriteElement->runAction(
-            bw::Sequence::create({bw::DelayTime::create(tintDuration),
-                                  bw::CallFunc::create([this] { _changeShape(); })}));
+        spriteElement->runAction(bw::DelayedCall::create(tintDuration, [this] { _changeShape(); }));
     }
 }
 
@@ -316,8 +314,8 @@ void GameElement::_showLifeBar() {
         if (!part) continue;
         part->setVisible(true);
         part->stopActionByTag(tagLifeBar);
-        bw::Sequence* hide =
-            bw::Sequence::create({bw::DelayTime::create(kLifeBarSeconds), bw::Hide::create()});
+        bw::DelayedCall* hide =
+            bw::DelayedCall::create(kLifeBarSeconds, [part] { part->setVisible(false); });
         hide->setTag(tagLifeBar);
         part->runAction(hide);
     }
@@ -384,8 +382,7 @@ void GameElement::targetHighLight() {
     spriteElement->addChild(highlight, 9);
     highlight->runAction(
         bw::Sequence::create({bw::FadeOut::create(1.0f), bw::RemoveSelf::create()}));
-    highlight->runAction(bw::Sequence::create(
-        {bw::DelayTime::create(0.5f), bw::CallFunc::create([this] { _changeShape(); })}));
+    highlight->runAction(bw::DelayedCall::create(0.5f, [this] { _changeShape(); }));
 }
 
 void GameElement::_changeShape() {

@@ -24,7 +24,7 @@ class ActionTest : public EngineTest {
     Scene* scene_ = nullptr;
 };
 
-TEST_F(ActionTest, SequenceCallbackFiresInTheExactFrame) {
+TEST_F(ActionTest, SequenceCallbackAndDelayedCallFireInTheExactFrame) {
     struct Case {
         const char* name;
         std::vector<float> delays;
@@ -39,10 +39,21 @@ TEST_F(ActionTest, SequenceCallbackFiresInTheExactFrame) {
         std::vector<FiniteTimeAction*> steps;
         for (float d : c.delays) steps.push_back(DelayTime::create(d));
         steps.push_back(CallFunc::create([&] { firedAt = frame(); }));
+        // A delayed call of the whole wait is the same sequence in one action.
+        float wait = 0;
+        for (float d : c.delays) wait += d;
+        std::uint64_t delayedAt = 0;
+        int delayedCalls = 0;
         const std::uint64_t start = frame();
         node->runAction(Sequence::create(steps));
+        addNode()->runAction(DelayedCall::create(wait, [&] {
+            delayedAt = frame();
+            ++delayedCalls;
+        }));
         frames(70);
         EXPECT_EQ(firedAt - start, c.frame);
+        EXPECT_EQ(delayedAt - start, c.frame);
+        EXPECT_EQ(delayedCalls, 1);
     }
 }
 
