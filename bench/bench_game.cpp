@@ -6,8 +6,10 @@
 // it. Counters: mean_ms and p99_ms of those frames, draw_calls per frame (mean and max), and
 // the elements and weapons actually on the field.
 //   bench_game --benchmark_filter=Heaviest
+//   BW_BENCH_FRAMES=100 valgrind --tool=callgrind bench_game --benchmark_filter=Heaviest
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -79,12 +81,19 @@ void runScenario(benchmark::State& state, const bwbench::Scenario& scenario) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // BW_BENCH_FRAMES=N measures exactly N frames, for instruction counts that can be compared
+    // between builds (valgrind --tool=callgrind).
+    const char* fixedFrames = std::getenv("BW_BENCH_FRAMES");
+    const long frames = fixedFrames ? std::strtol(fixedFrames, nullptr, 10) : 0;
     for (const bwbench::Scenario& s : bwbench::scenarios()) {
-        benchmark::RegisterBenchmark(s.name,
-                                     [&s](benchmark::State& state) { runScenario(state, s); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3.0);
+        auto* b = benchmark::RegisterBenchmark(
+                      s.name, [&s](benchmark::State& state) { runScenario(state, s); })
+                      ->UseManualTime()
+                      ->Unit(benchmark::kMillisecond);
+        if (frames > 0)
+            b->Iterations(frames);
+        else
+            b->MinTime(3.0);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -71,26 +71,32 @@ void GameManager::updateSwordAttack(float /*dt*/) {
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillMediumPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillSuperPenetrate);
     std::vector<GameWeapon*> finished;
-    // Each element's box and visibility are worked out once for the whole sweep, into one
-    // array the weapons walk. A hit may move, scale, hide, add or drop elements, so after one
-    // every entry is worked out again when next asked for.
-    struct Seen {
-        bw::Rect box;
-        bool visible = false;
-        std::uint32_t round = 0;
+    // Each element's box edges and visibility are worked out once for the whole sweep, into
+    // arrays the weapons walk. A hit may move, scale, hide, add or drop elements, so after one
+    // they are all worked out again before the next test.
+    struct Edges {
+        float minX, minY, maxX, maxY;
     };
-    std::vector<Seen> seen;
-    std::uint32_t round = 1;
-    auto look = [&](std::size_t e) -> const Seen& {
-        if (seen.size() < arrElements.size()) seen.resize(arrElements.size());
-        Seen& s = seen[e];
-        if (s.round != round) {
+    std::vector<Edges> edges;
+    std::vector<char> visible;
+    bool stale = true;
+    auto refresh = [&] {
+        const std::size_t n = arrElements.size();
+        edges.resize(n);
+        visible.resize(n);
+        for (std::size_t e = 0; e < n; ++e) {
             bw::Sprite* sprite = arrElements[e]->getSpriteElement();
-            s.visible = sprite->isVisible();
-            if (s.visible) s.box = sprite->getBoundingBox();
-            s.round = round;
+            visible[e] = sprite->isVisible();
+            if (!visible[e]) {
+                // Meets no box.
+                constexpr float inf = std::numeric_limits<float>::infinity();
+                edges[e] = Edges{inf, inf, -inf, -inf};
+                continue;
+            }
+            const bw::Rect box = sprite->getBoundingBox();
+            edges[e] = Edges{box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
         }
-        return s;
+        stale = false;
     };
     for (std::size_t w = 0; w < arrWeapons.size(); ++w) {
         GameWeapon* weapon = arrWeapons[w].get();
@@ -100,17 +106,26 @@ void GameManager::updateSwordAttack(float /*dt*/) {
             continue;
         }
         if (!weapon->getIsAttackAvailable()) continue;
-        bw::Rect weaponBox = sprite->getBoundingBox();
+        Edges at{};
+        auto place = [&] {
+            const bw::Rect box = sprite->getBoundingBox();
+            at = Edges{box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
+        };
+        place();
         for (std::size_t e = 0; e < arrElements.size(); ++e) {
-            const Seen& s = look(e);
-            if (!s.visible || !s.box.intersectsRect(weaponBox)) continue;
+            if (stale) refresh();
+            // Rect::intersectsRect on the edges.
+            const Edges& b = edges[e];
+            if (b.maxX < at.minX || at.maxX < b.minX || b.maxY < at.minY || at.maxY < b.minY ||
+                !visible[e])
+                continue;
             GameElement* candidate = arrElements[e].get();
             if (!candidate->isAvailableForAttack()) continue;
             // Held through the hit: the hit may take it off the field.
             bw::RefPtr<GameElement> element(candidate);
             _triggerAttack(weapon, element.get());
-            ++round;
-            weaponBox = sprite->getBoundingBox();
+            stale = true;
+            place();
             if (!penetrating || weapon->getTotalPenetrateTarget() < 1) break;
         }
     }
