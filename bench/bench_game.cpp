@@ -16,6 +16,7 @@
 #include "bench/GameBenchField.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/backends/null/NullRenderer.h"
 #include "hosts/headless/HeadlessHost.h"
 
 namespace {
@@ -30,7 +31,8 @@ class Field {
         desc.makeApplication = [] { return std::make_unique<bwbench::GameBenchApp>(); };
         std::string error;
         if (!host_.start(desc, error)) return;
-        host_.step(bwbench::kFrameSeconds);  // enters the scene
+        host_.renderer().setKeepGeometry(false);  // counts draw calls only
+        host_.step(bwbench::kFrameSeconds);       // enters the scene
         ok_ = field_.attach();
     }
 

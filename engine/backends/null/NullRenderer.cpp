@@ -34,8 +34,12 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
     r.target = target_;
     r.clipped = clipped_;
     r.clip = clip_;
-    r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
-    if (batch.indices) r.indices.assign(batch.indices, batch.indices + batch.indexCount);
+    if (keepGeometry_) {
+        r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
+        if (batch.indices) r.indices.assign(batch.indices, batch.indices + batch.indexCount);
+    } else {
+        r.vertices.clear();
+    }
     current_.batches.push_back(std::move(r));
 }
 

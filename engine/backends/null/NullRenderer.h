@@ -22,7 +22,7 @@ class NullRenderer : public Renderer {
         int target = -1;  // index into targets, or -1 for the scene
         bool clipped = false;
         Rect clip;
-        // The vertices and indices of the batch (kept for geometry checks).
+        // The vertices and indices of the batch (kept for geometry checks, unless turned off).
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
     };
@@ -38,6 +38,9 @@ class NullRenderer : public Renderer {
     // Every clip rectangle set during the last frame (turning clipping off is not listed).
     const std::vector<Rect>& scissors() const { return last_.scissors; }
     std::uint64_t framesDrawn() const { return frames_; }
+    // Off: batches are recorded without their vertices and indices (benchmarks, which only
+    // count; a GPU backend's upload of them is not what they measure). On by default.
+    void setKeepGeometry(bool keep) { keepGeometry_ = keep; }
 
   protected:
     void onBeginFrame(Size viewSize) override;
@@ -60,6 +63,7 @@ class NullRenderer : public Renderer {
     bool clipped_ = false;
     Rect clip_;
     std::uint64_t frames_ = 0;
+    bool keepGeometry_ = true;
 };
 
 }  // namespace bw

@@ -42,6 +42,18 @@ TEST_F(RenderQueueTest, FortySpritesOfOnePackAreOneDrawCallAndAlternatingPacksFo
     EXPECT_EQ(director()->getRenderStats().vertices, 160u);
     ASSERT_EQ(renderer_.batches().size(), 1u);
     EXPECT_EQ(renderer_.batches()[0].indexCount, 240u);
+    EXPECT_EQ(renderer_.batches()[0].vertices.size(), 160u);
+
+    // Counting only: the same batches and counts, without their geometry.
+    renderer_.setKeepGeometry(false);
+    frames(1);
+    EXPECT_EQ(director()->getRenderStats().drawCalls, 1u);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    EXPECT_EQ(renderer_.batches()[0].vertexCount, 160u);
+    EXPECT_EQ(renderer_.batches()[0].indexCount, 240u);
+    EXPECT_TRUE(renderer_.batches()[0].vertices.empty());
+    EXPECT_TRUE(renderer_.batches()[0].indices.empty());
+    renderer_.setKeepGeometry(true);
 
     scene->removeAllChildren();
     for (int i = 0; i < 40; ++i) {
@@ -272,7 +284,7 @@ TEST_F(RenderQueueTest, AdditiveQuadsOnTheSceneJoinNormalOnesWithAlphaZero) {
         renderer_.beginFrame();
         if (inTarget) renderer_.beginRenderTarget(target.get(), nullptr);
         renderer_.addQuad(t, BlendFunc::kPremultiplied, quadAt(0, 200), 0);
-        renderer_.addQuad(t, additive, quadAt(5, 200), 0);  // over the first
+        renderer_.addQuad(t, additive, quadAt(5, 200), 0);                   // over the first
         renderer_.addQuad(t, BlendFunc::kPremultiplied, quadAt(8, 200), 0);  // over both
         if (inTarget) renderer_.endRenderTarget();
         renderer_.endFrame();
