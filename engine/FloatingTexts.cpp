@@ -141,15 +141,11 @@ void FloatingTexts::advance(float dt, std::uint64_t pass) {
 
 void FloatingTexts::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
     if (entries_.empty()) return;
-    drawn_.clear();
+    // One command per run of glyphs on the same page: all of them, as a rule.
     const Texture2D* texture = nullptr;
-    std::size_t runStart = 0;
-    auto flush = [&] {
-        if (drawn_.size() > runStart && texture)
-            renderer.addQuads(texture, BlendFunc::kPremultiplied, drawn_.data() + runStart,
-                              drawn_.size() - runStart, globalZ);
-        runStart = drawn_.size();
-    };
+    Vertex* out = nullptr;
+    std::size_t written = 0;
+    std::size_t left = glyphs_.size();  // room the open command may need
     for (const Entry& e : entries_) {
         if (e.glyphCount == 0) continue;
         const std::uint8_t opacity =
@@ -164,18 +160,25 @@ void FloatingTexts::draw(Renderer& renderer, const AffineTransform& transform, f
                                     e.position.y - e.anchor.y * e.scale};
         const AffineTransform world = transform * local;
         const BitmapFont& font = *fonts_[e.font].font;
-        for (std::uint32_t k = e.firstGlyph; k < e.firstGlyph + e.glyphCount; ++k) {
+        for (std::uint32_t k = e.firstGlyph; k < e.firstGlyph + e.glyphCount; ++k, --left) {
             const Texture2D* page = font.getPageTexture(pages_[k]);
-            if (page != texture) {
-                flush();
+            if (!out || page != texture) {
+                if (out) renderer.endQuads(written);
                 texture = page;
+                written = 0;
+                out = renderer.beginQuads(texture, BlendFunc::kPremultiplied, left, globalZ);
+                if (!out) return;
             }
-            Quad q = transformQuad(glyphs_[k], world);
-            q.tl.color = q.bl.color = q.tr.color = q.br.color = color;
-            drawn_.push_back(q);
+            const Quad q = transformQuad(glyphs_[k], world);
+            out[0] = {q.tl.position, color, q.tl.texCoord};
+            out[1] = {q.bl.position, color, q.bl.texCoord};
+            out[2] = {q.tr.position, color, q.tr.texCoord};
+            out[3] = {q.br.position, color, q.br.texCoord};
+            out += 4;
+            ++written;
         }
     }
-    flush();
+    if (out) renderer.endQuads(written);
 }
 
 }  // namespace bw

@@ -86,7 +86,6 @@ class FloatingTexts : public Node {
     // and their pages, in entry order.
     std::vector<Quad> glyphs_;
     std::vector<int> pages_;
-    std::vector<Quad> drawn_;  // this frame's, in world space
 };
 
 }  // namespace bw

@@ -338,7 +338,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     const BlendFunc blend = getDrawBlendFunc();
     const bool premultiply = desc_.blend.src == BlendFactor::SrcAlpha;
     const float nodeOpacity = displayedOpacity_ / 255.0f;
-    quads_.clear();
+    Vertex* out = renderer.beginQuads(texture_.get(), blend, particles_.size(), globalZ);
+    if (!out) return;
+    std::size_t written = 0;
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
         const float half = p.size * 0.5f;
@@ -352,7 +354,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         // world directions: (±half, ±half) turned by the rotation, through the transform.
         const Vec2 centre = transform.apply(p.position);
         auto linear = [&transform](Vec2 v) {
-            return Vec2(transform.a * v.x + transform.c * v.y, transform.b * v.x + transform.d * v.y);
+            return Vec2(transform.a * v.x + transform.c * v.y,
+                        transform.b * v.x + transform.d * v.y);
         };
         const Vec2 across = linear(Vec2(half * c, half * s));
         const Vec2 up = linear(Vec2(-half * s, half * c));
@@ -362,14 +365,15 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         auto byte = [](float v) { return static_cast<std::uint8_t>(clamp01(v) * 255 + 0.5f); };
         const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
                             byte(alpha));
-        Quad q;
-        q.tl = {centre - across + up, color, uv0_};
-        q.bl = {centre - across - up, color, Vec2(uv0_.x, uv1_.y)};
-        q.tr = {centre + across + up, color, Vec2(uv1_.x, uv0_.y)};
-        q.br = {centre + across - up, color, uv1_};
-        quads_.push_back(q);
+        // Quad corner order: top-left, bottom-left, top-right, bottom-right.
+        out[0] = {centre - across + up, color, uv0_};
+        out[1] = {centre - across - up, color, Vec2(uv0_.x, uv1_.y)};
+        out[2] = {centre + across + up, color, Vec2(uv1_.x, uv0_.y)};
+        out[3] = {centre + across - up, color, uv1_};
+        out += 4;
+        ++written;
     }
-    renderer.addQuads(texture_.get(), blend, quads_.data(), quads_.size(), globalZ);
+    renderer.endQuads(written);
 }
 
 }  // namespace bw

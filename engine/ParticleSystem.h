@@ -118,7 +118,6 @@ class ParticleSystem : public Node {
     float elapsed_ = 0;
     bool active_ = true;
     bool autoRemove_ = false;
-    std::vector<Quad> quads_;
 };
 
 }  // namespace bw

@@ -193,6 +193,7 @@ std::vector<Renderer::Command>& Renderer::currentList() {
 }
 
 Renderer::Command* Renderer::newCommand(CommandKind kind, float z) {
+    assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
     if (running_) {
         // A custom callback draws with drawTriangleStrip; queueing from it would change the
         // lists being walked.
@@ -234,6 +235,38 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
         out[2] = q.tr;
         out[3] = q.br;
     }
+}
+
+Vertex* Renderer::beginQuads(const Texture2D* texture, BlendFunc blend, std::size_t maxCount,
+                             float globalZ) {
+    assert(!openQuads_ && "beginQuads without endQuads");
+    if (maxCount == 0) return nullptr;
+    Command* c = newCommand(Command::Kind::Mesh, globalZ);
+    if (!c) return nullptr;
+    c->texture = mutableTexture(texture);
+    c->blend = blend;
+    c->vertexStart = vertices_.size();
+    vertices_.resize(c->vertexStart + maxCount * 4);
+    openQuads_ = c;
+    return vertices_.data() + c->vertexStart;
+}
+
+void Renderer::endQuads(std::size_t count) {
+    Command* c = openQuads_;
+    if (!c) return;
+    openQuads_ = nullptr;
+    const std::size_t room = (vertices_.size() - c->vertexStart) / 4;
+    if (count > room) count = room;
+    vertices_.resize(c->vertexStart + count * 4);
+    if (count == 0) {
+        // Still the last command of the open list: nothing was queued after it.
+        currentList().pop_back();
+        return;
+    }
+    // A quad's indices are implied (see kQuadIndices); they are written when it is batched.
+    c->vertexCount = count * 4;
+    c->indexCount = count * 6;
+    c->quadCount = count;
 }
 
 Renderer::Command* Renderer::newMesh(const Texture2D* texture, BlendFunc blend,
@@ -279,8 +312,8 @@ void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const
     // Triangle i is vertices i, i + 1, i + 2, as a strip draws them.
     for (std::size_t i = 0; i + 2 < count; ++i) {
         const auto v = static_cast<std::uint16_t>(i);
-        indices_.insert(indices_.end(), {v, static_cast<std::uint16_t>(v + 1),
-                                         static_cast<std::uint16_t>(v + 2)});
+        indices_.insert(indices_.end(),
+                        {v, static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2)});
     }
 }
 
@@ -516,7 +549,8 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     }
     Runner::Batch& b = runner.open[join];
     const std::size_t base = b.vertices.size();
-    b.spans.emplace_back(static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(c.vertexCount));
+    b.spans.emplace_back(static_cast<std::uint32_t>(base),
+                         static_cast<std::uint32_t>(c.vertexCount));
     b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
                       vertices_.begin() + c.vertexStart + c.vertexCount);
     if (additiveAsNormal)

@@ -134,6 +134,13 @@ class Renderer {
     void addQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad, float globalZ) {
         addQuads(texture, blend, &quad, 1, globalZ);
     }
+    // Quads written in place, for nodes that make many a frame: beginQuads opens a command of
+    // the texture and blend and returns room for up to `maxCount` quads, four vertices each in
+    // Quad corner order (null when nothing may be queued); endQuads closes it with the number
+    // written (0 queues nothing). Nothing else may be submitted in between.
+    Vertex* beginQuads(const Texture2D* texture, BlendFunc blend, std::size_t maxCount,
+                       float globalZ);
+    void endQuads(std::size_t count);
     // Indices refer to `vertices`; three per triangle.
     void addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                       std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
@@ -208,6 +215,7 @@ class Renderer {
 
     std::vector<Vertex> vertices_;
     std::vector<std::uint16_t> indices_;
+    Command* openQuads_ = nullptr;  // between beginQuads and endQuads
     // passes_[0] is the scene; the others are render targets in the order they were begun.
     std::vector<Pass> passes_;
     // Where submissions go: the innermost open pass and, inside it, the open clip lists.

@@ -262,6 +262,35 @@ TEST_F(RenderQueueTest, AQueuedStripIsTrianglesThatBatchWithQuadsOfItsTexture) {
     EXPECT_EQ(b.vertices[8].color, Color4B(255, 255, 255, 255));
 }
 
+// Quads written in place: as many as were written, batched like any others; none written,
+// nothing queued.
+TEST_F(RenderQueueTest, QuadsWrittenInPlaceQueueOnlyWhatWasWritten) {
+    Texture2D* t = texture();
+    RefPtr<Texture2D> hold(t);
+    renderer_.beginFrame();
+    Vertex* empty = renderer_.beginQuads(t, BlendFunc::kPremultiplied, 8, 0);
+    ASSERT_NE(empty, nullptr);
+    renderer_.endQuads(0);
+    Vertex* out = renderer_.beginQuads(t, BlendFunc::kPremultiplied, 8, 0);
+    ASSERT_NE(out, nullptr);
+    for (int q = 0; q < 3; ++q)
+        for (int k = 0; k < 4; ++k)
+            out[q * 4 + k] = {Vec2(10.0f * q, static_cast<float>(k)), Color4B(1, 2, 3, 4), Vec2()};
+    renderer_.endQuads(3);
+    renderer_.addQuad(t, BlendFunc::kPremultiplied, Quad{}, 0);
+    EXPECT_EQ(renderer_.beginQuads(t, BlendFunc::kPremultiplied, 0, 0), nullptr);
+    renderer_.endFrame();
+    EXPECT_EQ(renderer_.getStats().commands, 2u) << "the empty one queued nothing";
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& b = renderer_.batches()[0];
+    ASSERT_EQ(b.vertexCount, 16u);
+    EXPECT_EQ(b.indexCount, 24u);
+    expectNear(b.vertices[9].position, Vec2(20, 1));
+    EXPECT_EQ(b.vertices[9].color, Color4B(1, 2, 3, 4));
+    const std::vector<std::uint16_t> lastQuad{12, 13, 14, 15, 14, 13};
+    EXPECT_EQ(std::vector<std::uint16_t>(b.indices.end() - 6, b.indices.end()), lastQuad);
+}
+
 // Additive drawing of premultiplied colours, One/One, adds the colour and keeps the
 // destination; normal blending, One/(1 - source alpha), does the same for a colour of alpha 0.
 // On the scene additive quads therefore join the normal batch of their texture with alpha 0;
