@@ -221,13 +221,12 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
     Command& c = *command;
     c.texture = mutableTexture(texture);
     c.blend = blend;
-    c.vertexStart = vertices_.size();
+    c.vertexStart = usedVertices_;
     c.vertexCount = count * 4;
     // A quad's indices are implied (see kQuadIndices); they are written when it is batched.
     c.indexCount = count * 6;
     c.quadCount = count;
-    vertices_.resize(c.vertexStart + count * 4);
-    Vertex* out = vertices_.data() + c.vertexStart;
+    Vertex* out = appendVertices(count * 4);
     for (std::size_t i = 0; i < count; ++i, out += 4) {
         const Quad& q = quads[i];
         out[0] = q.tl;
@@ -235,6 +234,14 @@ void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* q
         out[2] = q.tr;
         out[3] = q.br;
     }
+}
+
+Vertex* Renderer::appendVertices(std::size_t count) {
+    const std::size_t at = usedVertices_;
+    // Grown, never shrunk: from the first busy frame on, nothing is allocated or cleared here.
+    if (vertices_.size() < at + count) vertices_.resize(std::max(at + count, vertices_.size() * 2));
+    usedVertices_ = at + count;
+    return vertices_.data() + at;
 }
 
 Vertex* Renderer::beginQuads(const Texture2D* texture, BlendFunc blend, std::size_t maxCount,
@@ -245,19 +252,18 @@ Vertex* Renderer::beginQuads(const Texture2D* texture, BlendFunc blend, std::siz
     if (!c) return nullptr;
     c->texture = mutableTexture(texture);
     c->blend = blend;
-    c->vertexStart = vertices_.size();
-    vertices_.resize(c->vertexStart + maxCount * 4);
+    c->vertexStart = usedVertices_;
     openQuads_ = c;
-    return vertices_.data() + c->vertexStart;
+    return appendVertices(maxCount * 4);
 }
 
 void Renderer::endQuads(std::size_t count) {
     Command* c = openQuads_;
     if (!c) return;
     openQuads_ = nullptr;
-    const std::size_t room = (vertices_.size() - c->vertexStart) / 4;
+    const std::size_t room = (usedVertices_ - c->vertexStart) / 4;
     if (count > room) count = room;
-    vertices_.resize(c->vertexStart + count * 4);
+    usedVertices_ = c->vertexStart + count * 4;
     if (count == 0) {
         // Still the last command of the open list: nothing was queued after it.
         currentList().pop_back();
@@ -281,7 +287,7 @@ Renderer::Command* Renderer::newMesh(const Texture2D* texture, BlendFunc blend,
     if (!c) return nullptr;
     c->texture = mutableTexture(texture);
     c->blend = blend;
-    c->vertexStart = vertices_.size();
+    c->vertexStart = usedVertices_;
     c->vertexCount = vertexCount;
     c->indexStart = indices_.size();
     c->indexCount = indexCount;
@@ -294,7 +300,7 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
     if (!vertices || !indices || vertexCount == 0 || indexCount < 3) return;
     Command* c = newMesh(texture, blend, vertexCount, indexCount - indexCount % 3, globalZ, "mesh");
     if (!c) return;
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    std::copy(vertices, vertices + vertexCount, appendVertices(vertexCount));
     for (std::size_t i = 0; i < c->indexCount; ++i) {
         // An index past the mesh would read another command's vertices: clamp it to the mesh.
         indices_.push_back(indices[i] < vertexCount ? indices[i] : 0);
@@ -306,9 +312,9 @@ void Renderer::addTriangleStrip(const Texture2D* texture, BlendFunc blend, const
                                 const AffineTransform& transform, float globalZ) {
     if (!positions || !texcoords || count < 3) return;
     if (!newMesh(texture, blend, count, (count - 2) * 3, globalZ, "strip")) return;
+    Vertex* out = appendVertices(count);
     for (std::size_t i = 0; i < count; ++i)
-        vertices_.push_back(
-            Vertex{transform.apply(positions[i]), Color4B(255, 255, 255, 255), texcoords[i]});
+        out[i] = Vertex{transform.apply(positions[i]), Color4B(255, 255, 255, 255), texcoords[i]};
     // Triangle i is vertices i, i + 1, i + 2, as a strip draws them.
     for (std::size_t i = 0; i + 2 < count; ++i) {
         const auto v = static_cast<std::uint16_t>(i);
@@ -407,7 +413,7 @@ void Renderer::endFrame() {
     passes_[0].list.clear();
     passes_[0].open.assign(1, &passes_[0].list);
     passStack_.assign(1, 0);
-    vertices_.clear();
+    usedVertices_ = 0;  // the arena keeps its memory (and contents) for the next frame
     indices_.clear();
     running_ = false;
     stats_ = counting_;

@@ -213,7 +213,10 @@ class Renderer {
     void flushLong(Runner& runner);
     void addToBatch(const Command& command, Runner& runner);
 
+    // This frame's vertices are the first usedVertices_ of the arena.
+    Vertex* appendVertices(std::size_t count);
     std::vector<Vertex> vertices_;
+    std::size_t usedVertices_ = 0;
     std::vector<std::uint16_t> indices_;
     Command* openQuads_ = nullptr;  // between beginQuads and endQuads
     // passes_[0] is the scene; the others are render targets in the order they were begun.
