@@ -53,6 +53,19 @@ constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 // 16-bit indices address this many vertices in one batch.
 constexpr std::size_t kMaxBatchVertices = 65535;
 
+// The indices of every quad a batch can hold, quad q's vertices starting at 4q: a batch copies
+// the slice of its quads instead of writing them one by one.
+const std::vector<std::uint16_t>& quadIndexTable() {
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> t;
+        t.reserve(kMaxBatchVertices / 4 * 6);
+        for (std::size_t q = 0; q < kMaxBatchVertices / 4; ++q)
+            for (std::uint16_t k : kQuadIndices) t.push_back(static_cast<std::uint16_t>(q * 4 + k));
+        return t;
+    }();
+    return table;
+}
+
 Texture2D* mutableTexture(const Texture2D* texture) {
     // Retaining is bookkeeping, not a change to the texture.
     return const_cast<Texture2D*>(texture);
@@ -559,12 +572,19 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
                          static_cast<std::uint32_t>(c.vertexCount));
     b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
                       vertices_.begin() + c.vertexStart + c.vertexCount);
-    if (additiveAsNormal)
-        for (std::size_t i = base; i < b.vertices.size(); ++i) b.vertices[i].color.a = 0;
+    if (additiveAsNormal) {
+        // (A byte store may alias anything: with the end held, the loop stays a plain one.)
+        Vertex* v = b.vertices.data() + base;
+        Vertex* const end = b.vertices.data() + b.vertices.size();
+        for (; v != end; ++v) v->color.a = 0;
+    }
     const std::size_t at = b.indices.size();
     b.indices.resize(at + c.indexCount);
     std::uint16_t* out = b.indices.data() + at;
-    if (c.quadCount > 0) {
+    if (c.quadCount > 0 && base % 4 == 0) {
+        const std::uint16_t* from = quadIndexTable().data() + base / 4 * 6;
+        std::copy(from, from + c.indexCount, out);
+    } else if (c.quadCount > 0) {
         for (std::size_t q = 0; q < c.quadCount; ++q) {
             const auto first = static_cast<std::uint16_t>(base + q * 4);
             for (std::uint16_t k : kQuadIndices) *out++ = static_cast<std::uint16_t>(first + k);

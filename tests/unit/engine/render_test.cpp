@@ -249,13 +249,16 @@ TEST_F(RenderQueueTest, AQueuedStripIsTrianglesThatBatchWithQuadsOfItsTexture) {
                                AffineTransform::translation(100, 50), 0);
     renderer_.addTriangleStrip(t, BlendFunc::kPremultiplied, positions, texcoords, 2,
                                AffineTransform::identity(), 0);  // no triangle: nothing
+    renderer_.addQuad(t, BlendFunc::kPremultiplied, Quad{}, 0);
     renderer_.endFrame();
-    ASSERT_EQ(renderer_.batches().size(), 1u) << "the sprite and the strip in one draw call";
+    ASSERT_EQ(renderer_.batches().size(), 1u) << "the sprite, the strip, the quad: one draw call";
     const auto& b = renderer_.batches()[0];
     EXPECT_EQ(b.primitive, Primitive::Triangles);
-    ASSERT_EQ(b.vertexCount, 4u + 5u);
-    const std::vector<std::uint16_t> indices{0, 1, 2, 3, 2, 1, 4, 5, 6, 5, 6, 7, 6, 7, 8};
-    EXPECT_EQ(b.indices, indices) << "a quad's two triangles, then the strip's three in order";
+    ASSERT_EQ(b.vertexCount, 4u + 5u + 4u);
+    const std::vector<std::uint16_t> indices{0, 1, 2, 3, 2, 1,  4,  5,  6,  5,  6,
+                                             7, 6, 7, 8, 9, 10, 11, 12, 11, 10};
+    EXPECT_EQ(b.indices, indices)
+        << "a quad's two triangles, the strip's three in order, a quad after the strip's five";
     expectNear(b.vertices[4].position, Vec2(100, 50));
     expectNear(b.vertices[8].position, Vec2(120, 50));
     EXPECT_EQ(b.vertices[8].texCoord, Vec2(0, 1));
