@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -154,13 +156,24 @@ struct Renderer::Runner {
     struct Batch {
         const Texture2D* texture = nullptr;
         BlendFunc blend;
+        // The batch's vertices and indices are the first vertexCount and indexCount of these,
+        // which keep their memory from batch to batch and are never cleared.
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
+        std::size_t vertexCount = 0, indexCount = 0;
         // Each command's vertices in `vertices`; their boxes and the batch's bounds are worked
         // out only when a later command asks whether it may be drawn before this batch.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
         std::vector<Box> boxes;  // of the first boxes.size() spans
         Box bounds{};
+
+        template <class T>
+        static T* grow(std::vector<T>& arena, std::size_t& used, std::size_t count) {
+            const std::size_t at = used;
+            if (arena.size() < at + count) arena.resize(std::max(at + count, arena.size() * 2));
+            used = at + count;
+            return arena.data() + at;
+        }
 
         void boxAll() {
             for (std::size_t i = boxes.size(); i < spans.size(); ++i) {
@@ -536,7 +549,7 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         }
     }
     if (join < runner.openCount &&
-        runner.open[join].vertices.size() + c.vertexCount > kMaxBatchVertices)
+        runner.open[join].vertexCount + c.vertexCount > kMaxBatchVertices)
         join = runner.openCount;
     // Joining a batch opened before others: nothing of theirs may lie under the command.
     const Box box = join + 1 < runner.openCount
@@ -561,26 +574,24 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         Runner::Batch& b = runner.open[join];
         b.texture = c.texture.get();
         b.blend = blend;
-        b.vertices.clear();
-        b.indices.clear();
+        b.vertexCount = 0;
+        b.indexCount = 0;
         b.spans.clear();
         b.boxes.clear();
     }
     Runner::Batch& b = runner.open[join];
-    const std::size_t base = b.vertices.size();
+    const std::size_t base = b.vertexCount;
     b.spans.emplace_back(static_cast<std::uint32_t>(base),
                          static_cast<std::uint32_t>(c.vertexCount));
-    b.vertices.insert(b.vertices.end(), vertices_.begin() + c.vertexStart,
-                      vertices_.begin() + c.vertexStart + c.vertexCount);
+    static_assert(std::is_trivially_copyable_v<Vertex>);
+    Vertex* const copied = Runner::Batch::grow(b.vertices, b.vertexCount, c.vertexCount);
+    std::memcpy(copied, vertices_.data() + c.vertexStart, c.vertexCount * sizeof(Vertex));
     if (additiveAsNormal) {
         // (A byte store may alias anything: with the end held, the loop stays a plain one.)
-        Vertex* v = b.vertices.data() + base;
-        Vertex* const end = b.vertices.data() + b.vertices.size();
-        for (; v != end; ++v) v->color.a = 0;
+        Vertex* const end = copied + c.vertexCount;
+        for (Vertex* v = copied; v != end; ++v) v->color.a = 0;
     }
-    const std::size_t at = b.indices.size();
-    b.indices.resize(at + c.indexCount);
-    std::uint16_t* out = b.indices.data() + at;
+    std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, c.indexCount);
     if (c.quadCount > 0 && base % 4 == 0) {
         const std::uint16_t* from = quadIndexTable().data() + base / 4 * 6;
         std::copy(from, from + c.indexCount, out);
@@ -596,18 +607,18 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     }
 }
 
-void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend,
-                           const std::vector<Vertex>& vertices,
-                           const std::vector<std::uint16_t>& indices) {
-    if (vertices.empty()) return;
+void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                           std::size_t vertexCount, const std::uint16_t* indices,
+                           std::size_t indexCount) {
+    if (vertexCount == 0) return;
     DrawBatch batch;
     batch.primitive = Primitive::Triangles;
     batch.texture = texture;
     batch.blend = blend;
-    batch.vertices = vertices.data();
-    batch.vertexCount = vertices.size();
-    batch.indices = indices.data();
-    batch.indexCount = indices.size();
+    batch.vertices = vertices;
+    batch.vertexCount = vertexCount;
+    batch.indices = indices;
+    batch.indexCount = indexCount;
     ++counting_.drawCalls;
     counting_.vertices += batch.vertexCount;
     drawBatch(batch);
@@ -616,13 +627,15 @@ void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend,
 void Renderer::flushMesh(Runner& runner) {
     for (std::size_t k = 0; k < runner.openCount; ++k) {
         const Runner::Batch& b = runner.open[k];
-        drawIndexed(b.texture, b.blend, b.vertices, b.indices);
+        drawIndexed(b.texture, b.blend, b.vertices.data(), b.vertexCount, b.indices.data(),
+                    b.indexCount);
     }
     runner.openCount = 0;
 }
 
 void Renderer::flushLong(Runner& runner) {
-    drawIndexed(runner.texture, runner.blend, runner.vertices, runner.indices);
+    drawIndexed(runner.texture, runner.blend, runner.vertices.data(), runner.vertices.size(),
+                runner.indices.data(), runner.indices.size());
     runner.vertices.clear();
     runner.indices.clear();
 }

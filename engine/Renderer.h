@@ -208,8 +208,8 @@ class Renderer {
     void flushStrip(Runner& runner);
     void flushMesh(Runner& runner);
     // One indexed draw call of the vertices (none when there are none), counted.
-    void drawIndexed(const Texture2D* texture, BlendFunc blend, const std::vector<Vertex>& vertices,
-                     const std::vector<std::uint16_t>& indices);
+    void drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                     std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount);
     void flushLong(Runner& runner);
     void addToBatch(const Command& command, Runner& runner);
 
