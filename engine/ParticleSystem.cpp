@@ -21,19 +21,24 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 // More than a screen of particles is a broken file, not an effect.
 constexpr int kMaxParticlesLimit = 10000;
 
-// Uniform in [-1, 1] from the engine's generator.
-float spread() {
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    return d(randomEngine());
+// Uniform in [-1, 1) from the engine's generator: what std::uniform_real_distribution<float>
+// (-1, 1) draws from it, by the same arithmetic on one engine call, without making the
+// distribution for every number.
+float spread(std::mt19937& engine) {
+    float u = static_cast<float>(engine() - std::mt19937::min()) / 4294967296.0f;
+    if (u >= 1.0f) u = std::nextafter(1.0f, 0.0f);
+    return u * 2.0f + -1.0f;
 }
 
+// std::clamp(v, 0, 1), NaN and -0 included, in the form that compiles to two min/max
+// instructions.
 float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
+    return std::min(std::max(v, 0.0f), 1.0f);
 }
 
-Color4F varied(const Color4F& base, const Color4F& var) {
-    return Color4F(clamp01(base.r + var.r * spread()), clamp01(base.g + var.g * spread()),
-                   clamp01(base.b + var.b * spread()), clamp01(base.a + var.a * spread()));
+Color4F varied(const Color4F& base, const Color4F& var, std::mt19937& rng) {
+    return Color4F(clamp01(base.r + var.r * spread(rng)), clamp01(base.g + var.g * spread(rng)),
+                   clamp01(base.b + var.b * spread(rng)), clamp01(base.a + var.a * spread(rng)));
 }
 
 class DescReader {
@@ -255,33 +260,35 @@ void ParticleSystem::resetSystem() {
 }
 
 void ParticleSystem::emit() {
+    std::mt19937& rng = randomEngine();
     Particle p;
-    const float life = std::max(0.0f, desc_.life + desc_.lifeVar * spread());
+    const float life = std::max(0.0f, desc_.life + desc_.lifeVar * spread(rng));
     p.timeToLive = life;
-    p.position = desc_.sourcePosition + Vec2(desc_.posVar.x * spread(), desc_.posVar.y * spread());
+    p.position =
+        desc_.sourcePosition + Vec2(desc_.posVar.x * spread(rng), desc_.posVar.y * spread(rng));
     p.start = Vec2();
-    const Color4F start = varied(desc_.startColor, desc_.startColorVar);
-    const Color4F end = varied(desc_.endColor, desc_.endColorVar);
+    const Color4F start = varied(desc_.startColor, desc_.startColorVar, rng);
+    const Color4F end = varied(desc_.endColor, desc_.endColorVar, rng);
     p.color = start;
     const float inv = life > 0 ? 1.0f / life : 0.0f;
     p.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv,
                            (end.b - start.b) * inv, (end.a - start.a) * inv);
-    const float startSize = std::max(0.0f, desc_.startSize + desc_.startSizeVar * spread());
+    const float startSize = std::max(0.0f, desc_.startSize + desc_.startSizeVar * spread(rng));
     // −1 for the end size means "stay at the start size".
     const float endSize = desc_.endSize == -1
                               ? startSize
-                              : std::max(0.0f, desc_.endSize + desc_.endSizeVar * spread());
+                              : std::max(0.0f, desc_.endSize + desc_.endSizeVar * spread(rng));
     p.size = startSize;
     p.deltaSize = (endSize - startSize) * inv;
-    const float startSpin = desc_.startSpin + desc_.startSpinVar * spread();
-    const float endSpin = desc_.endSpin + desc_.endSpinVar * spread();
+    const float startSpin = desc_.startSpin + desc_.startSpinVar * spread(rng);
+    const float endSpin = desc_.endSpin + desc_.endSpinVar * spread(rng);
     p.rotation = startSpin;
     p.deltaRotation = (endSpin - startSpin) * inv;
-    const float angle = (desc_.angle + desc_.angleVar * spread()) * kDegrees;
-    const float speed = desc_.speed + desc_.speedVar * spread();
+    const float angle = (desc_.angle + desc_.angleVar * spread(rng)) * kDegrees;
+    const float speed = desc_.speed + desc_.speedVar * spread(rng);
     p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
-    p.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread();
-    p.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread();
+    p.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread(rng);
+    p.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread(rng);
     particles_.push_back(p);
 }
 
