@@ -129,8 +129,9 @@ void ActionManager::update(float dt) {
         const std::size_t slotCount = entry->items.size();
         for (std::size_t i = 0; i < slotCount; ++i) {
             if (!entry->target || registry_.isPaused(entry->target)) break;
-            // Copy the pointer: the step may add slots and move the vector.
-            RefPtr<Action> action = entry->items[i].action;
+            // Copy the pointer: the step may add slots and move the vector. The action lives
+            // through its step: during a walk a removal only marks its slot dead.
+            Action* action = entry->items[i].action.get();
             if (entry->items[i].dead) continue;
             action->step(dt);
             if (entry->items[i].dead) continue;

@@ -460,8 +460,10 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
     const std::size_t from = order_.size();
     for (std::size_t i = 0; i < list.size(); ++i)
         order_.push_back(SortKey{list[i].z, static_cast<std::uint32_t>(i)});
-    std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(from), order_.end(),
-                     [](const SortKey& a, const SortKey& b) { return a.z < b.z; });
+    const auto byZ = [](const SortKey& a, const SortKey& b) { return a.z < b.z; };
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(from);
+    // Usually everything is at z 0, in submission order already.
+    if (!std::is_sorted(first, order_.end(), byZ)) std::stable_sort(first, order_.end(), byZ);
     for (std::size_t k = from; k < from + list.size(); ++k) {
         Command& c = list[order_[k].index];
         switch (c.kind) {
