@@ -123,6 +123,16 @@ void ActionManager::update(float dt) {
     // Actions added during this pass (to any target) start stepping next frame.
     const std::size_t entryCount = registry_.size();
     for (std::size_t e = 0; e < entryCount; ++e) {
+        // Entries, their slot lists and their actions lie all over the heap: ask ahead for
+        // what the next steps read (an entry three ahead, the slots of the one two ahead, the
+        // next one's target and actions), each asked for one step after what it is found through.
+        if (e + 3 < entryCount) __builtin_prefetch(&registry_.at(e + 3));
+        if (e + 2 < entryCount) __builtin_prefetch(registry_.at(e + 2).items.data());
+        if (e + 1 < entryCount) {
+            const Registry::Entry& next = registry_.at(e + 1);
+            __builtin_prefetch(next.target);
+            for (const Slot& slot : next.items) __builtin_prefetch(slot.action.get());
+        }
         Registry::Entry* entry = &registry_.at(e);
         if (!entry->target || registry_.isPaused(entry->target)) continue;
         RefPtr<Node> hold(entry->target);
