@@ -450,12 +450,28 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     compactChildren();
     const AffineTransform world = parentTransform * getNodeToParentTransform();
-    // Drawing does not change the graph, so the children are walked in place.
+    // Drawing does not change the graph, so the children are walked in place. Children lie
+    // all over the heap: each one is asked for two visits before it is reached.
+    const std::size_t count = children_.size();
+    auto ahead = [this, count](std::size_t k) {
+        if (k + 2 >= count) return;
+        // A visit reads the first three cache lines of a node: its type, its geometry and
+        // flags, its children.
+        const char* next = reinterpret_cast<const char*>(children_[k + 2]);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        __builtin_prefetch(next + 128);
+    };
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+    for (; i < count && children_[i]->localZOrder_ < 0; ++i) {
+        ahead(i);
         children_[i]->visit(renderer, world);
+    }
     draw(renderer, world, globalZOrder_);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
+    for (; i < count; ++i) {
+        ahead(i);
+        children_[i]->visit(renderer, world);
+    }
 }
 
 void Node::draw(Renderer&, const AffineTransform&, float) {}
