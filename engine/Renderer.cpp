@@ -156,13 +156,19 @@ struct Renderer::Runner {
     struct Batch {
         const Texture2D* texture = nullptr;
         BlendFunc blend;
-        // The batch's vertices and indices are the first vertexCount and indexCount of these,
-        // which keep their memory from batch to batch and are never cleared.
+        // The batch's indices are the first indexCount of `indices`, and its vertexCount
+        // vertices are its commands' spans of the frame's vertex arena, one after the other.
+        // Spans that follow each other in the arena are drawn from it as they lie; others are
+        // gathered into `vertices` when the batch is drawn. Both keep their memory from batch
+        // to batch and are never cleared.
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
         std::size_t vertexCount = 0, indexCount = 0;
-        // Each command's vertices in `vertices`; their boxes and the batch's bounds are worked
-        // out only when a later command asks whether it may be drawn before this batch.
+        std::size_t arenaEnd = 0;  // where the last span ends in the arena
+        bool inOnePiece = true;    // every span starts where the one before ends
+        // Each command's span (start and count) in the arena; their boxes and the batch's
+        // bounds are worked out only when a later command asks whether it may be drawn before
+        // this batch.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
         std::vector<Box> boxes;  // of the first boxes.size() spans
         Box bounds{};
@@ -175,9 +181,9 @@ struct Renderer::Runner {
             return arena.data() + at;
         }
 
-        void boxAll() {
+        void boxAll(const Vertex* arena) {
             for (std::size_t i = boxes.size(); i < spans.size(); ++i) {
-                const Box box = boxOf(vertices.data() + spans[i].first, spans[i].second);
+                const Box box = boxOf(arena + spans[i].first, spans[i].second);
                 if (i == 0) {
                     bounds = box;
                 } else {
@@ -559,7 +565,7 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
                         : Box{};
     for (std::size_t k = join + 1; k < runner.openCount; ++k) {
         Runner::Batch& later = runner.open[k];
-        later.boxAll();
+        later.boxAll(vertices_.data());
         if (!later.bounds.overlaps(box)) continue;
         const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
                              std::any_of(later.boxes.begin(), later.boxes.end(),
@@ -578,20 +584,24 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         b.blend = blend;
         b.vertexCount = 0;
         b.indexCount = 0;
+        b.arenaEnd = c.vertexStart;
+        b.inOnePiece = true;
         b.spans.clear();
         b.boxes.clear();
     }
     Runner::Batch& b = runner.open[join];
     const std::size_t base = b.vertexCount;
-    b.spans.emplace_back(static_cast<std::uint32_t>(base),
+    b.spans.emplace_back(static_cast<std::uint32_t>(c.vertexStart),
                          static_cast<std::uint32_t>(c.vertexCount));
-    static_assert(std::is_trivially_copyable_v<Vertex>);
-    Vertex* const copied = Runner::Batch::grow(b.vertices, b.vertexCount, c.vertexCount);
-    std::memcpy(copied, vertices_.data() + c.vertexStart, c.vertexCount * sizeof(Vertex));
+    b.inOnePiece = b.inOnePiece && c.vertexStart == b.arenaEnd;
+    b.arenaEnd = c.vertexStart + c.vertexCount;
+    b.vertexCount += c.vertexCount;
     if (additiveAsNormal) {
-        // (A byte store may alias anything: with the end held, the loop stays a plain one.)
-        Vertex* const end = copied + c.vertexCount;
-        for (Vertex* v = copied; v != end; ++v) v->color.a = 0;
+        // The command's vertices are drawn once, so they change in place. (A byte store may
+        // alias anything: with the end held, the loop stays a plain one.)
+        Vertex* v = vertices_.data() + c.vertexStart;
+        Vertex* const end = v + c.vertexCount;
+        for (; v != end; ++v) v->color.a = 0;
     }
     std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, c.indexCount);
     if (c.quadCount > 0 && base % 4 == 0) {
@@ -627,10 +637,19 @@ void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vert
 }
 
 void Renderer::flushMesh(Runner& runner) {
+    static_assert(std::is_trivially_copyable_v<Vertex>);
     for (std::size_t k = 0; k < runner.openCount; ++k) {
-        const Runner::Batch& b = runner.open[k];
-        drawIndexed(b.texture, b.blend, b.vertices.data(), b.vertexCount, b.indices.data(),
-                    b.indexCount);
+        Runner::Batch& b = runner.open[k];
+        if (b.spans.empty()) continue;
+        const Vertex* vertices = vertices_.data() + b.spans.front().first;
+        if (!b.inOnePiece) {
+            std::size_t gathered = 0;
+            for (const auto& [start, count] : b.spans)
+                std::memcpy(Runner::Batch::grow(b.vertices, gathered, count),
+                            vertices_.data() + start, count * sizeof(Vertex));
+            vertices = b.vertices.data();
+        }
+        drawIndexed(b.texture, b.blend, vertices, b.vertexCount, b.indices.data(), b.indexCount);
     }
     runner.openCount = 0;
 }
