@@ -9,6 +9,7 @@
 // reached again.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -66,35 +67,89 @@ const CriticalSkill kCriticals[] = {
 
 // --- the sweep ---
 
+namespace {
+
+// The boxes of a sweep, one column per edge, for a fast scan: whether a box is near a weapon is
+// a coin toss, so boxes are tested four at a time, without a branch each.
+class BoxColumns {
+  public:
+    void resize(std::size_t n) {
+        count_ = n;
+        // Padded to whole groups of four with boxes that meet nothing.
+        const std::size_t padded = (n + 3) / 4 * 4;
+        for (auto* column : {&minX_, &minY_, &maxX_, &maxY_}) column->resize(padded);
+        for (std::size_t e = n; e < padded; ++e) setNowhere(e);
+    }
+    void set(std::size_t e, float minX, float minY, float maxX, float maxY) {
+        minX_[e] = minX;
+        minY_[e] = minY;
+        maxX_[e] = maxX;
+        maxY_[e] = maxY;
+    }
+    void setNowhere(std::size_t e) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        set(e, inf, inf, -inf, -inf);
+    }
+    // The first box from `from` on that meets `r` by Rect::intersectsRect (touching counts, a
+    // NaN edge never keeps boxes apart), or the box count.
+    std::size_t firstMeeting(std::size_t from, const bw::Rect& r) const {
+        const float rMinX = r.getMinX(), rMinY = r.getMinY(), rMaxX = r.getMaxX(),
+                    rMaxY = r.getMaxY();
+        auto apart = [&](std::size_t e) {
+            return (maxX_[e] < rMinX) | (rMaxX < minX_[e]) | (maxY_[e] < rMinY) |
+                   (rMaxY < minY_[e]);
+        };
+        std::size_t e = from;
+        for (; e % 4 != 0 && e < count_; ++e)
+            if (!apart(e)) return e;
+        using Lanes = float __attribute__((vector_size(16)));
+        const Lanes loX = {rMinX, rMinX, rMinX, rMinX}, hiX = {rMaxX, rMaxX, rMaxX, rMaxX};
+        const Lanes loY = {rMinY, rMinY, rMinY, rMinY}, hiY = {rMaxY, rMaxY, rMaxY, rMaxY};
+        for (; e < count_; e += 4) {
+            Lanes minX, minY, maxX, maxY;
+            std::memcpy(&minX, minX_.data() + e, sizeof minX);
+            std::memcpy(&minY, minY_.data() + e, sizeof minY);
+            std::memcpy(&maxX, maxX_.data() + e, sizeof maxX);
+            std::memcpy(&maxY, maxY_.data() + e, sizeof maxY);
+            const auto lanesApart = (maxX < loX) | (hiX < minX) | (maxY < loY) | (hiY < minY);
+            if (lanesApart[0] & lanesApart[1] & lanesApart[2] & lanesApart[3]) continue;
+            for (std::size_t k = e; k < e + 4 && k < count_; ++k)
+                if (!apart(k)) return k;
+        }
+        return count_;
+    }
+
+  private:
+    std::size_t count_ = 0;
+    std::vector<float> minX_, minY_, maxX_, maxY_;
+};
+
+}  // namespace
+
 void GameManager::updateSwordAttack(float /*dt*/) {
     const bool penetrating = curWeapon->hasSpecialSkill(GameWeapon::kSkillPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillMediumPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillSuperPenetrate);
     std::vector<GameWeapon*> finished;
-    // Each element's box edges and visibility are worked out once for the whole sweep, into
-    // arrays the weapons walk. A hit may move, scale, hide, add or drop elements, so after one
+    // Each element's box and visibility are worked out once for the whole sweep, into arrays
+    // the weapons scan. A hit may move, scale, hide, add or drop elements, so after one
     // they are all worked out again before the next test.
-    struct Edges {
-        float minX, minY, maxX, maxY;
-    };
-    std::vector<Edges> edges;
+    BoxColumns boxes;
     std::vector<char> visible;
     bool stale = true;
     auto refresh = [&] {
         const std::size_t n = arrElements.size();
-        edges.resize(n);
+        boxes.resize(n);
         visible.resize(n);
         for (std::size_t e = 0; e < n; ++e) {
             bw::Sprite* sprite = arrElements[e]->getSpriteElement();
             visible[e] = sprite->isVisible();
             if (!visible[e]) {
-                // Meets no box.
-                constexpr float inf = std::numeric_limits<float>::infinity();
-                edges[e] = Edges{inf, inf, -inf, -inf};
+                boxes.setNowhere(e);
                 continue;
             }
             const bw::Rect box = sprite->getBoundingBox();
-            edges[e] = Edges{box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
+            boxes.set(e, box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY());
         }
         stale = false;
     };
@@ -106,26 +161,19 @@ void GameManager::updateSwordAttack(float /*dt*/) {
             continue;
         }
         if (!weapon->getIsAttackAvailable()) continue;
-        Edges at{};
-        auto place = [&] {
-            const bw::Rect box = sprite->getBoundingBox();
-            at = Edges{box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
-        };
-        place();
+        bw::Rect at = sprite->getBoundingBox();
         for (std::size_t e = 0; e < arrElements.size(); ++e) {
             if (stale) refresh();
-            // Rect::intersectsRect on the edges.
-            const Edges& b = edges[e];
-            if (b.maxX < at.minX || at.maxX < b.minX || b.maxY < at.minY || at.maxY < b.minY ||
-                !visible[e])
-                continue;
+            e = boxes.firstMeeting(e, at);
+            if (e >= arrElements.size()) break;
+            if (!visible[e]) continue;
             GameElement* candidate = arrElements[e].get();
             if (!candidate->isAvailableForAttack()) continue;
             // Held through the hit: the hit may take it off the field.
             bw::RefPtr<GameElement> element(candidate);
             _triggerAttack(weapon, element.get());
             stale = true;
-            place();
+            at = sprite->getBoundingBox();
             if (!penetrating || weapon->getTotalPenetrateTarget() < 1) break;
         }
     }

@@ -223,6 +223,27 @@ TEST_F(AttackTest, OnlyAPenetratingWeaponStrikesEveryElementItOverlaps) {
     }
 }
 
+// A crowded field: a piercing weapon strikes every element whose box meets its own, wherever
+// it stands in the list, and no other.
+TEST_F(AttackTest, APiercingWeaponStrikesExactlyTheBoxesItMeetsInACrowd) {
+    configure({S::kSkillSuperPenetrate}, 20);
+    std::vector<GameElement*> field;
+    for (int i = 0; i < 23; ++i) {
+        // Far from the weapon, but for a few scattered through the list.
+        const bool near = i == 1 || i == 6 || i == 7 || i == 11 || i == 16;
+        field.push_back(tough(near ? Vec2(300.0f + 4 * i, 500) : Vec2(40.0f + 30 * i, 950)));
+    }
+    GameWeapon* weapon = placeWeapon(field[6]);
+    const bw::Rect reach = weapon->getSpriteWeapon()->getBoundingBox();
+    std::vector<bool> meets;
+    for (GameElement* e : field)
+        meets.push_back(e->getSpriteElement()->getBoundingBox().intersectsRect(reach));
+    ASSERT_EQ(std::count(meets.begin(), meets.end(), true), 5);
+    manager->updateSwordAttack(0.016f);
+    for (std::size_t i = 0; i < field.size(); ++i)
+        EXPECT_EQ(lost(field[i]), meets[i] ? 20 : 0) << "element " << i;
+}
+
 TEST_F(AttackTest, TheLaserPiercesTheColumnFromTheHitUpward) {
     configure({S::kSkillLaserBeam}, 20);
     GameElement* struck = tough(Vec2(300, 300));
