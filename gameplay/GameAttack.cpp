@@ -96,8 +96,8 @@ class BoxColumns {
         const float rMinX = r.getMinX(), rMinY = r.getMinY(), rMaxX = r.getMaxX(),
                     rMaxY = r.getMaxY();
         auto apart = [&](std::size_t e) {
-            return (maxX_[e] < rMinX) | (rMaxX < minX_[e]) | (maxY_[e] < rMinY) |
-                   (rMaxY < minY_[e]);
+            return static_cast<int>(maxX_[e] < rMinX) | static_cast<int>(rMaxX < minX_[e]) |
+                   static_cast<int>(maxY_[e] < rMinY) | static_cast<int>(rMaxY < minY_[e]);
         };
         std::size_t e = from;
         for (; e % 4 != 0 && e < count_; ++e)
