@@ -244,8 +244,15 @@ float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& steps)
     : ActionInterval(totalDuration(steps)) {
-    for (auto* s : steps)
-        if (s) steps_.emplace_back(s);
+    for (auto* s : steps) {
+        if (!s) continue;
+        if (count_ < kInlineSteps) {
+            inline_[count_] = RefPtr<FiniteTimeAction>(s);
+        } else {
+            more_.emplace_back(s);
+        }
+        ++count_;
+    }
 }
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> steps) {
@@ -257,7 +264,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& steps) {
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& s : steps_) copies.push_back(s->clone());
+    for (std::size_t i = 0; i < count_; ++i) copies.push_back(stepAt(i)->clone());
     return create(copies);
 }
 
@@ -269,7 +276,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (current_ < steps_.size() && currentStarted_) steps_[current_]->stop();
+    if (current_ < count_ && currentStarted_) stepAt(current_)->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
@@ -277,8 +284,8 @@ void Sequence::stop() {
 void Sequence::advance(double dt) {
     fed_ += dt;
     double remaining = dt;
-    while (current_ < steps_.size()) {
-        FiniteTimeAction* s = steps_[current_].get();
+    while (current_ < count_) {
+        FiniteTimeAction* s = stepAt(current_);
         if (!currentStarted_) {
             s->startWithTarget(target_);
             currentStarted_ = true;
@@ -304,8 +311,8 @@ void Sequence::update(float t) {
     const double wanted = static_cast<double>(t) * duration_;
     if (wanted > fed_) advance(wanted - fed_);
     if (t < 1.0f) return;
-    while (target_ && current_ < steps_.size()) {
-        FiniteTimeAction* s = steps_[current_].get();
+    while (target_ && current_ < count_) {
+        FiniteTimeAction* s = stepAt(current_);
         if (!currentStarted_) s->startWithTarget(target_);
         s->update(1.0f);
         if (!target_) return;
@@ -316,7 +323,7 @@ void Sequence::update(float t) {
 }
 
 bool Sequence::isDone() const {
-    return current_ >= steps_.size();
+    return current_ >= count_;
 }
 
 // --- Spawn ---------------------------------------------------------------------------------

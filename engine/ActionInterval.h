@@ -200,8 +200,16 @@ class Sequence : public ActionInterval {
   private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& steps);
     void advance(double dt);
+    FiniteTimeAction* stepAt(std::size_t i) const {
+        return i < kInlineSteps ? inline_[i].get() : more_[i - kInlineSteps].get();
+    }
 
-    std::vector<RefPtr<FiniteTimeAction>> steps_;
+    // Most sequences are two or three steps: those live in the sequence itself, one memory
+    // fetch fewer for every frame they run.
+    static constexpr std::size_t kInlineSteps = 3;
+    RefPtr<FiniteTimeAction> inline_[kInlineSteps];
+    std::vector<RefPtr<FiniteTimeAction>> more_;
+    std::size_t count_ = 0;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
     double fed_ = 0;

@@ -321,7 +321,8 @@ void ParticleSystem::update(float dt) {
         Vec2 accel = desc_.gravity;
         if (p.radialAccel != 0 || p.tangentialAccel != 0) {
             const Vec2 offset = p.position - p.start;
-            const float len = offset.length();
+            // (Not hypot: a particle's path needs no care for overflow, and this is per frame.)
+            const float len = std::sqrt(offset.x * offset.x + offset.y * offset.y);
             const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
             const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
             accel = radial * p.radialAccel + tangential + desc_.gravity;

@@ -674,8 +674,11 @@ TEST_F(ElementBehaviourTest, FloatingNumbersRiseFadeAndGo) {
     e->_showIncScore(7, Vec2(200, 200));
     auto shown = numbersInScene();
     ASSERT_EQ(shown.size(), 2u);
-    for (bw::Node* child : scene_->getChildren())
-        if (dynamic_cast<bw::FloatingTexts*>(child)) EXPECT_EQ(child->getLocalZOrder(), 9);
+    for (bw::Node* child : scene_->getChildren()) {
+        if (dynamic_cast<bw::FloatingTexts*>(child)) {
+            EXPECT_EQ(child->getLocalZOrder(), 9);
+        }
+    }
     EXPECT_EQ(shown[0].text, "15");
     EXPECT_EQ(shown[1].text, "+7");
     EXPECT_EQ(shown[1].fontFile, "font_white.fnt");
