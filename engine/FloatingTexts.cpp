@@ -100,12 +100,6 @@ FloatingTexts::Item FloatingTexts::item(std::size_t index) const {
     return Item{e.text, fonts_[e.font].file, e.position, e.scale, e.opacity};
 }
 
-void FloatingTexts::clear() {
-    entries_.clear();
-    glyphs_.clear();
-    pages_.clear();
-}
-
 void FloatingTexts::advance(float dt, std::uint64_t pass) {
     bool anyGone = false;
     for (Entry& e : entries_) {

@@ -52,7 +52,6 @@ class FloatingTexts : public Node {
              const Motion& motion);
     std::size_t size() const { return entries_.size(); }
     Item item(std::size_t index) const;
-    void clear();
 
     void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
 
