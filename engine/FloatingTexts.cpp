@@ -1,6 +1,7 @@
 #include "engine/FloatingTexts.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
@@ -96,23 +97,32 @@ bool FloatingTexts::add(const std::string& fntFile, std::string_view text, Vec2 
 }
 
 FloatingTexts::Item FloatingTexts::item(std::size_t index) const {
-    const Entry& e = entries_.at(index);
-    return Item{e.text, fonts_[e.font].file, e.position, e.scale, e.opacity};
+    for (const Entry& e : entries_) {
+        if (e.gone) continue;
+        if (index-- == 0) return Item{e.text, fonts_[e.font].file, e.position, e.scale, e.opacity};
+    }
+    assert(false && "FloatingTexts::item past the end");
+    return Item{};
 }
 
 void FloatingTexts::advance(float dt, std::uint64_t pass) {
-    bool anyGone = false;
     for (Entry& e : entries_) {
-        if (e.firstPass > pass) continue;
+        if (e.gone || e.firstPass > pass) continue;
         e.age += dt;
         const Motion& m = e.motion;
         e.position = e.start + m.rise * progress(e.age, m.riseSeconds);
         const double faded = e.age - m.fadeDelay;
         if (m.fadeSeconds > 0 && faded >= 0)
             e.opacity = fadedFromFull(progress(faded, m.fadeSeconds));
-        if (e.age + detail::kActionTimeEpsilon >= m.lifeSeconds) e.gone = anyGone = true;
+        if (e.age + detail::kActionTimeEpsilon >= m.lifeSeconds) {
+            e.gone = true;
+            ++gone_;
+        }
     }
-    if (!anyGone) return;
+    if (gone_ * 2 > entries_.size()) compact();
+}
+
+void FloatingTexts::compact() {
     // Keep the rest in order, their glyphs packed behind them.
     std::size_t kept = 0;
     std::uint32_t glyph = 0;
@@ -131,17 +141,18 @@ void FloatingTexts::advance(float dt, std::uint64_t pass) {
     entries_.resize(kept);
     glyphs_.resize(glyph);
     pages_.resize(glyph);
+    gone_ = 0;
 }
 
 void FloatingTexts::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
-    if (entries_.empty()) return;
+    if (size() == 0) return;
     // One command per run of glyphs on the same page: all of them, as a rule.
     const Texture2D* texture = nullptr;
     Vertex* out = nullptr;
     std::size_t written = 0;
     std::size_t left = glyphs_.size();  // room the open command may need
     for (const Entry& e : entries_) {
-        if (e.glyphCount == 0) continue;
+        if (e.gone || e.glyphCount == 0) continue;
         const std::uint8_t opacity =
             static_cast<std::uint8_t>(e.opacity * getDisplayedOpacity() / 255);
         const Color4B color = premultipliedColor(getDisplayedColor(), opacity);

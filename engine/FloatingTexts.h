@@ -50,7 +50,8 @@ class FloatingTexts : public Node {
     // at the scale. False, and nothing shown, when the font cannot be loaded.
     bool add(const std::string& fntFile, std::string_view text, Vec2 position, float scale,
              const Motion& motion);
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return entries_.size() - gone_; }
+    // The index-th text on show, oldest first (index < size()).
     Item item(std::size_t index) const;
 
     void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
@@ -59,6 +60,7 @@ class FloatingTexts : public Node {
     class Driver;
     FloatingTexts();
     void advance(float dt, std::uint64_t pass);
+    void compact();
 
     struct Font {
         std::string file;
@@ -80,7 +82,10 @@ class FloatingTexts : public Node {
 
     RefPtr<Action> driver_;
     std::vector<Font> fonts_;
+    // In the order they were added. Texts that are gone stay, marked, until they are many: the
+    // oldest go first, and moving all the rest down every frame would cost more than skipping.
     std::vector<Entry> entries_;
+    std::size_t gone_ = 0;
     // Every entry's glyphs in node space (untinted, relative to the text's lower-left corner)
     // and their pages, in entry order.
     std::vector<Quad> glyphs_;

@@ -266,7 +266,6 @@ void ParticleSystem::emit() {
     p.timeToLive = life;
     p.position =
         desc_.sourcePosition + Vec2(desc_.posVar.x * spread(rng), desc_.posVar.y * spread(rng));
-    p.start = Vec2();
     const Color4F start = varied(desc_.startColor, desc_.startColorVar, rng);
     const Color4F end = varied(desc_.endColor, desc_.endColorVar, rng);
     p.color = start;
@@ -320,7 +319,8 @@ void ParticleSystem::update(float dt) {
         }
         Vec2 accel = desc_.gravity;
         if (p.radialAccel != 0 || p.tangentialAccel != 0) {
-            const Vec2 offset = p.position - p.start;
+            // Particles live in the emitter's space: the radial direction is from its origin.
+            const Vec2 offset = p.position;
             // (Not hypot: a particle's path needs no care for overflow, and this is per frame.)
             const float len = std::sqrt(offset.x * offset.x + offset.y * offset.y);
             const Vec2 radial = len > 1e-6f ? offset / len : Vec2();

@@ -100,7 +100,7 @@ class ParticleSystem : public Node {
     void emit();
 
     struct Particle {
-        Vec2 position, start, direction;
+        Vec2 position, direction;
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;
