@@ -605,15 +605,14 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     }
     std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, c.indexCount);
     if (c.quadCount > 0 && base % 4 == 0) {
+        // The table's slice for these quads, as it stands.
         const std::uint16_t* from = quadIndexTable().data() + base / 4 * 6;
         std::copy(from, from + c.indexCount, out);
-    } else if (c.quadCount > 0) {
-        for (std::size_t q = 0; q < c.quadCount; ++q) {
-            const auto first = static_cast<std::uint16_t>(base + q * 4);
-            for (std::uint16_t k : kQuadIndices) *out++ = static_cast<std::uint16_t>(first + k);
-        }
     } else {
-        const std::uint16_t* in = indices_.data() + c.indexStart;
+        // Indices from the command's first vertex (the table's first quads for quads after a
+        // strip), moved to where the command starts in the batch.
+        const std::uint16_t* in =
+            c.quadCount > 0 ? quadIndexTable().data() : indices_.data() + c.indexStart;
         for (std::size_t i = 0; i < c.indexCount; ++i)
             out[i] = static_cast<std::uint16_t>(base + in[i]);
     }

@@ -24,6 +24,7 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
     if (!spare_.empty()) {
         r = std::move(spare_.back());
         spare_.pop_back();
+        r.vertices.clear();
         r.indices.clear();
     }
     r.primitive = batch.primitive;
@@ -37,8 +38,6 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
     if (keepGeometry_) {
         r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
         if (batch.indices) r.indices.assign(batch.indices, batch.indices + batch.indexCount);
-    } else {
-        r.vertices.clear();
     }
     current_.batches.push_back(std::move(r));
 }
