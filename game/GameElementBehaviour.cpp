@@ -73,14 +73,12 @@ void floatDamage(bw::Node* parent, std::int32_t damage, const char* font, bw::Ve
     if (damage > kLargestShownDamage) return;
     bw::FloatingTexts* numbers = floatingNumbers(parent);
     if (!numbers) return;
-    bw::FloatingTexts::Motion motion;
-    motion.rise = bw::Vec2(0, 50);
-    motion.riseSeconds = 0.5f;
-    motion.fadeDelay = 0.5f;
-    motion.fadeSeconds = 0.25f;
-    motion.lifeSeconds = 0.75f;
     numbers->add(font, std::to_string(damage), position, GameElement::_getScaleByDamage(damage),
-                 motion);
+                 {.rise = bw::Vec2(0, 50),
+                  .riseSeconds = 0.5f,
+                  .fadeDelay = 0.5f,
+                  .fadeSeconds = 0.25f,
+                  .lifeSeconds = 0.75f});
 }
 
 // Whether segments p1-p2 and q1-q2 meet (touching counts).
@@ -297,15 +295,12 @@ float GameElement::_getScaleByDamage(std::int32_t damage) {
 void GameElement::_showIncScore(std::int32_t points, bw::Vec2 position) {
     bw::FloatingTexts* numbers = floatingNumbers(parentNode);
     if (!numbers) return;
-    // It rises 100 points in 1 s while fading over 2 s, and is gone half way through the fade.
-    bw::FloatingTexts::Motion motion;
-    motion.rise = bw::Vec2(0, 100);
-    motion.riseSeconds = 1.0f;
-    motion.fadeSeconds = 2.0f;
-    motion.lifeSeconds = 1.0f;
     std::string text = "+";
     text += std::to_string(points);
-    numbers->add(kFontScore, text, position, 0.75f, motion);
+    // It rises 100 points in 1 s while fading over 2 s, and is gone half way through the fade.
+    numbers->add(
+        kFontScore, text, position, 0.75f,
+        {.rise = bw::Vec2(0, 100), .riseSeconds = 1.0f, .fadeSeconds = 2.0f, .lifeSeconds = 1.0f});
 }
 
 void GameElement::_showLifeBar() {
