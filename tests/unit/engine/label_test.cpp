@@ -260,14 +260,15 @@ TEST_F(LabelTest, AFloatingTextLooksAndMovesLikeALabelRunningItsActions) {
         std::function<void(Label*)> run;
         int lastFrame;  // the last frame it is drawn in, counted from its first move
     };
+    const auto riseFadeGo = [](Label* l) {
+        l->runAction(Sequence::create(
+            {MoveBy::create(0.5f, Vec2(0, 50)), FadeOut::create(0.25f), RemoveSelf::create()}));
+    };
     const Case cases[] = {
         {"rise, fade, go",
          From::BeforeTheFirstFrame,
          {Vec2(0, 50), 0.5f, 0.5f, 0.25f, 0.75f},
-         [](Label* l) {
-             l->runAction(Sequence::create({MoveBy::create(0.5f, Vec2(0, 50)),
-                                            FadeOut::create(0.25f), RemoveSelf::create()}));
-         },
+         riseFadeGo,
          44},
         {"rise and go while fading",
          From::BeforeTheFirstFrame,
@@ -281,10 +282,7 @@ TEST_F(LabelTest, AFloatingTextLooksAndMovesLikeALabelRunningItsActions) {
         {"shown from an action",
          From::AnAction,
          {Vec2(0, 50), 0.5f, 0.5f, 0.25f, 0.75f},
-         [](Label* l) {
-             l->runAction(Sequence::create({MoveBy::create(0.5f, Vec2(0, 50)),
-                                            FadeOut::create(0.25f), RemoveSelf::create()}));
-         },
+         riseFadeGo,
          44},
         {"shown from a callback",
          From::AScheduledCallback,
