@@ -13,6 +13,8 @@
 namespace bw {
 namespace {
 std::uint64_t gNextArrival = 1;
+// How many visits are on the stack: removal inside one defers the release.
+int gVisiting = 0;
 
 Scheduler& scheduler() {
     return Director::getInstance()->getScheduler();
@@ -255,7 +257,13 @@ void Node::removeChild(Node* child, bool cleanupToo) {
     children_[i] = nullptr;
     ++holes_;
     child->parent_ = nullptr;
-    child->release();
+    // Inside a visit the removed node may be the one drawing (or an ancestor of it): it lives
+    // on until the frame's pool drains.
+    if (gVisiting > 0) {
+        child->autorelease();
+    } else {
+        child->release();
+    }
 }
 
 void Node::removeChildByTag(int tag, bool cleanupToo) {
@@ -450,28 +458,35 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     compactChildren();
     const AffineTransform world = parentTransform * getNodeToParentTransform();
-    // Drawing does not change the graph, so the children are walked in place. Children lie
-    // all over the heap: each one is asked for two visits before it is reached.
-    const std::size_t count = children_.size();
-    auto ahead = [this, count](std::size_t k) {
-        if (k + 2 >= count) return;
+    // The children are walked in place. A draw may still remove nodes (itself, a sibling):
+    // removal then leaves a hole, skipped here, and the release waits for the frame's end
+    // (see removeChild), so the list is read afresh on every step. Children lie all over the
+    // heap: each one is asked for two visits before it is reached.
+    ++gVisiting;
+    auto ahead = [this](std::size_t k) {
+        if (k + 2 >= children_.size()) return;
         // A visit reads the first three cache lines of a node: its type, its geometry and
         // flags, its children.
         const char* next = reinterpret_cast<const char*>(children_[k + 2]);
+        if (!next) return;
         __builtin_prefetch(next);
         __builtin_prefetch(next + 64);
         __builtin_prefetch(next + 128);
     };
     std::size_t i = 0;
-    for (; i < count && children_[i]->localZOrder_ < 0; ++i) {
+    for (; i < children_.size(); ++i) {
+        Node* child = children_[i];
+        if (!child) continue;
+        if (child->localZOrder_ >= 0) break;
         ahead(i);
-        children_[i]->visit(renderer, world);
+        child->visit(renderer, world);
     }
     draw(renderer, world, globalZOrder_);
-    for (; i < count; ++i) {
+    for (; i < children_.size(); ++i) {
         ahead(i);
-        children_[i]->visit(renderer, world);
+        if (Node* child = children_[i]) child->visit(renderer, world);
     }
+    --gVisiting;
 }
 
 void Node::draw(Renderer&, const AffineTransform&, float) {}

@@ -283,7 +283,7 @@ class TaggedNode : public Node {
         recorder_->origins.push_back(t.apply(Vec2(0, 0)));
     }
 
-  private:
+  protected:
     RecordingRenderer* recorder_ = nullptr;
 };
 
@@ -306,6 +306,50 @@ TEST_F(NodeTest, VisitDrawsBackToFrontAndSkipsHiddenBranches) {
     frames(1);
     EXPECT_EQ(renderer.drawn, (std::vector<int>{3, 1, 2, 6}));
     expectNear(renderer.origins.back(), Vec2(105, 7));
+}
+
+// A node whose draw removes itself and siblings before and after it, as a custom draw (or
+// anything it calls) may: the rest of the list is still drawn, and nothing removed is
+// destroyed while its draw is running.
+class SelfRemovingNode : public TaggedNode {
+  public:
+    static SelfRemovingNode* create(int tag, RecordingRenderer* r) {
+        auto* n = new SelfRemovingNode();
+        n->setTag(tag);
+        n->recorder_ = r;
+        n->autorelease();
+        return n;
+    }
+    std::vector<Node*> alsoRemove;
+    void draw(Renderer& renderer, const AffineTransform& t, float z) override {
+        for (Node* n : alsoRemove) n->removeFromParentAndCleanup(true);
+        removeFromParentAndCleanup(true);
+        // Still alive: the tag and the recorder are read after the removal.
+        TaggedNode::draw(renderer, t, z);
+    }
+};
+
+TEST_F(NodeTest, RemovalDuringDrawSkipsTheGoneAndDrawsTheRest) {
+    RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    Scene* scene = runScene();
+    Node* root = Node::create();
+    scene->addChild(root);
+    TaggedNode* earlier = TaggedNode::create(1, &renderer);
+    SelfRemovingNode* drawing = SelfRemovingNode::create(2, &renderer);
+    TaggedNode* later = TaggedNode::create(3, &renderer);
+    TaggedNode* last = TaggedNode::create(4, &renderer);
+    for (Node* n : {static_cast<Node*>(earlier), static_cast<Node*>(drawing),
+                    static_cast<Node*>(later), static_cast<Node*>(last)})
+        root->addChild(n);
+    drawing->alsoRemove = {earlier, later};
+    AutoreleasePool::current().drain();  // the parent holds the only reference
+    frames(1);
+    EXPECT_EQ(renderer.drawn, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(root->getChildrenCount(), 1u);
+    renderer.drawn.clear();
+    frames(1);
+    EXPECT_EQ(renderer.drawn, (std::vector<int>{4}));
 }
 
 }  // namespace
