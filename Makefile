@@ -10,6 +10,8 @@
 #   make bench-web  the heaviest scene's frame time in the browser (headless Chromium), the
 #                figure beside bench_game's Heaviest (BENCH_WEB_ARGS: --frames N --runs K)
 #   make format  clang-format every C++ file in place
+#   make golden-bless  rewrite the golden pictures of the screens that changed (tests/golden/),
+#                with a difference picture of each in build/release/golden/diff/
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -71,6 +73,15 @@ build-asan:
 
 test-release: build
 	ctest --preset release -j $(JOBS)
+
+# The golden pictures of every screen, taken as they now look: only the pictures that changed
+# are rewritten; look at each difference picture it names before committing them.
+.PHONY: golden-bless
+golden-bless: build
+	@rm -rf build/release/golden/diff
+	BW_GOLDEN_BLESS=1 ctest --preset release -R '^Screens/Golden\.' -j $(JOBS) --output-on-failure
+	@set -- build/release/golden/diff/*.png; if [ -e "$$1" ]; then printf 'difference picture: %s\n' "$$@"; \
+	  else echo "golden-bless: no picture changed"; fi
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
