@@ -18,6 +18,9 @@ namespace DollarRecognizer {
 namespace {
 constexpr double kPi = 3.14;
 constexpr const char* kReverseSuffix = "_reverse";
+// Below this ratio of its narrow side to its wide side a stroke counts as one-dimensional. Every
+// two-dimensional stroke people drew in our logs is at 0.15 or more.
+constexpr double kOneDimensionalRatio = 0.14;
 
 bool allFinite(const Path2D& points) {
     return std::all_of(points.begin(), points.end(),
@@ -263,6 +266,18 @@ Path2D GeometricRecognizer::rotateBy(Path2D points, double rotation) {
 
 Path2D GeometricRecognizer::scaleToSquare(Path2D points) {
     const Rectangle box = boundingBox(points);
+    // A stroke far thinner one way than the other (a line, level, upright or sloped) is scaled
+    // by one factor, so its wobble stays a wobble: stretched on its own, a few units of it would
+    // fill the square and the line would read as a zig-zag, or not at all when it has no height.
+    // A single place has no size either way and is left to the stretch, which undoes it.
+    const double wide = std::max(box.width, box.height);
+    if (std::min(box.width, box.height) < kOneDimensionalRatio * wide) {
+        for (Point2D& p : points) {
+            p.x = p.x * (normalizedSquareSize / wide);
+            p.y = p.y * (normalizedSquareSize / wide);
+        }
+        return points;
+    }
     for (Point2D& p : points) {
         p.x = p.x * (normalizedSquareSize / box.width);
         p.y = (normalizedSquareSize / box.height) * p.y;

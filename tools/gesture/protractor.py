@@ -18,6 +18,9 @@ import numpy as np
 
 RESAMPLE_COUNT = 192
 SQUARE = 250.0
+# A stroke whose narrow side is less than this share of its wide side is scaled by one factor
+# for both axes, so a line stays a line instead of its wobble filling the square.
+ONE_D_RATIO = 0.14
 
 
 def resample(points, n=RESAMPLE_COUNT):
@@ -53,7 +56,10 @@ def vector(points):
     w = p[:, 0].max() - p[:, 0].min()
     h = p[:, 1].max() - p[:, 1].min()
     with np.errstate(divide="ignore", invalid="ignore"):
-        p = p * np.array([SQUARE / w, SQUARE / h])
+        if min(w, h) < ONE_D_RATIO * max(w, h):
+            p = p * (SQUARE / max(w, h))
+        else:
+            p = p * np.array([SQUARE / w, SQUARE / h])
         p = p - p.mean(axis=0)
         v = p.reshape(-1)
         return v / np.sqrt((v * v).sum())

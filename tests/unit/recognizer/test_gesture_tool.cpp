@@ -39,11 +39,12 @@ const char* kCheck =
     R"({"id": "a", "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
 const char* kCaret =
     R"({"id": {"n": 7}, "points": [[241,621],[330,500],[414,373],[500,500],[588,625]]})";
-const char* kLevel = R"({"points": [[0,5],[10,5],[20,5],[30,5],[40,5]]})";
+// A stroke that never leaves one place: nothing to match.
+const char* kOnePlace = R"({"points": [[5,5],[5,5],[5,5],[5,5],[5,5]]})";
 
 TEST(GestureTool, RecognizeAnswersEveryGoodLineAndReportsBadOnes) {
     const std::string input = std::string(kCheck) + "\n" + "{not json\n" + "\n" + kCaret + "\n" +
-                              R"({"points": [[1,2],[3]]})" + "\n" + kLevel + "\n" + R"({"id": 3})" +
+                              R"({"points": [[1,2],[3]]})" + "\n" + kOnePlace + "\n" + R"({"id": 3})" +
                               "\n";
     const ToolRun r = run({"recognize", "-"}, input);
     EXPECT_EQ(r.status, 1);

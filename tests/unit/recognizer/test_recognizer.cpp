@@ -97,18 +97,40 @@ TEST(Resample, SpacesPointsEvenlyAlongThePath) {
 
 TEST(Normalize, StretchesWidthAndHeightIndependentlyThenCentres) {
     GeometricRecognizer r;
-    const Path2D flat = polyline({{100, 500}, {700, 510}, {1300, 502}});
-    const Rectangle box = r.boundingBox(r.scaleToSquare(flat));
+    // A stroke a fifth as tall as it is wide is two-dimensional: each side goes to 250.
+    const Path2D wide = polyline({{100, 500}, {700, 700}, {1100, 500}});
+    const Rectangle box = r.boundingBox(r.scaleToSquare(wide));
     EXPECT_NEAR(box.width, 250.0, 1e-9);
     EXPECT_NEAR(box.height, 250.0, 1e-9);
 
-    const Path2D normalized = r.normalizePath(flat);
+    const Path2D normalized = r.normalizePath(wide);
     const Point2D c = r.centroid(normalized);
     EXPECT_NEAR(c.x, 0.0, 1e-9);
     EXPECT_NEAR(c.y, 0.0, 1e-9);
     EXPECT_EQ(normalized.size(), 192u);
 }
 
+TEST(Normalize, ThinStrokesKeepTheirProportions) {
+    GeometricRecognizer r;
+    struct Case {
+        const char* what;
+        Path2D stroke;
+        double width, height;  // after scaling
+    };
+    const Case cases[] = {
+        // A tenth as tall as wide: one factor for both sides.
+        {"flat wobble", polyline({{100, 500}, {700, 560}, {1100, 500}}), 250.0, 15.0},
+        {"no height", straight({10, 300}, {510, 300}, 20), 250.0, 0.0},
+        {"no width", straight({40, 10}, {40, 410}, 20), 0.0, 250.0},
+        // Just above the line between the two: each side on its own again.
+        {"a sixth as tall", polyline({{0, 0}, {300, 100}, {600, 0}}), 250.0, 250.0},
+    };
+    for (const Case& c : cases) {
+        const Rectangle box = r.boundingBox(r.scaleToSquare(c.stroke));
+        EXPECT_NEAR(box.width, c.width, 1e-9) << c.what;
+        EXPECT_NEAR(box.height, c.height, 1e-9) << c.what;
+    }
+}
 TEST(Normalize, LeavesTheCallersPathAlone) {
     GeometricRecognizer r;
     const Path2D original = polyline({{0, 0}, {40, 90}, {80, 0}});
@@ -210,24 +232,41 @@ TEST(Recognize, NoActiveTemplatesIsUnknownWithZero) {
     EXPECT_EQ(out.text(), "No templates loaded so no symbols to match.\n");
 }
 
-TEST(Recognize, UndefinedDistancesNeverWin) {
+TEST(Recognize, OneDimensionalStrokesAreLinesAndOnlyASinglePlaceIsUnknown) {
     GeometricRecognizer r;
     r.loadTemplates();
     r.activateTemplatesAll();
-    // Level, vertical and single-place strokes stretch to infinities: every distance is NaN.
-    const Path2D degenerate[] = {straight({10, 300}, {500, 300}, 20),
-                                 straight({40, 10}, {40, 600}, 20), Path2D(8, Point2D(5, 5))};
+    struct Case {
+        const char* what;
+        Path2D stroke;
+        bool level;  // the golden-section search turns a stroke by no more than 15 degrees
+    };
+    const Case lines[] = {
+        {"flat", straight({10, 300}, {500, 300}, 20), true},
+        {"flat, right to left", straight({500, 300}, {10, 300}, 20), true},
+        {"vertical", straight({40, 10}, {40, 600}, 20), false},
+        {"diagonal", straight({100, 100}, {400, 400}, 20), false},
+        {"slightly sloped", straight({100, 300}, {500, 330}, 25), true},
+        {"one point high", polyline({{100, 300}, {250, 301}, {400, 300}, {550, 301}}), true},
+        {"two points, flat", polyline({{0, 0}, {300, 0}}, 2), true},
+    };
     for (const char* method : {"protractor", "golden"}) {
-        for (const Path2D& s : degenerate) {
+        for (const Case& c : lines) {
+            if (!c.level && std::strcmp(method, "protractor") != 0) continue;
             CaptureOutput out;
-            const RecognitionResult res = r.recognize(s, method);
-            EXPECT_EQ(res.name, "Unknown") << method;
-            EXPECT_EQ(res.score, 1.0);
-            EXPECT_EQ(out.text(), "Couldn't find a good match.\n");
+            const RecognitionResult res = r.recognize(c.stroke, method);
+            EXPECT_EQ(shapeTypeOfName(res.name), 4) << c.what << " " << method << ": " << res.name;
+            EXPECT_TRUE(std::isfinite(res.score)) << c.what;
+            EXPECT_EQ(out.text(), "") << c.what;
         }
+        // A stroke that never leaves one place has no size to scale: every distance is NaN.
+        CaptureOutput out;
+        const RecognitionResult res = r.recognize(Path2D(8, Point2D(5, 5)), method);
+        EXPECT_EQ(res.name, "Unknown") << method;
+        EXPECT_EQ(res.score, 1.0);
+        EXPECT_EQ(out.text(), "Couldn't find a good match.\n");
     }
 }
-
 TEST(Recognize, TiesKeepTheEarlierTemplate) {
     const Path2D shape = polyline({{0, 0}, {50, 100}, {100, 0}});
     const Path2D stroke = polyline({{0, 0}, {45, 90}, {100, 10}});

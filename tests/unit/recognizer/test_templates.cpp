@@ -244,11 +244,10 @@ TEST(FrontEnd, FlipsSceneYIntoScreenYAndLogs) {
     CommonLibTouchRecognizer::setLogSink(nullptr);
 }
 
-TEST(FrontEnd, LevelStrokeIsUnknown) {
-    CaptureOutput quiet;
+TEST(FrontEnd, LevelStrokeIsALine) {
     std::vector<ScenePoint> level;
     for (int i = 0; i < 30; ++i) level.push_back({100.0f + 10 * i, 600.0f});
-    EXPECT_EQ(CommonLibTouchRecognizer::uniStrokeRecognizer(level).name, "Unknown");
+    EXPECT_EQ(shapeTypeOfName(CommonLibTouchRecognizer::uniStrokeRecognizer(level).name), 4);
 }
 
 // People's strokes, when the checkout sits beside the shared gesture logs: a guard against a
