@@ -18,6 +18,10 @@
 // (four points of the 768 x 1024 design), a wrong image, or an opacity a tenth off fails. On a
 // failure the actual picture and the difference picture are written to build/release/golden/
 // (actual/ and diff/) and the message names them.
+//
+// The desktop window (window_matches.sh, under Xvfb) and the browser build
+// (tests/browser/golden.test.mjs, in Chromium) are each compared once with the menu's picture,
+// so a host that draws differently shows too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
