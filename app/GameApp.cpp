@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
+#include "game/GamePersonalDrawings.h"
 #include "screens/SceneHandler.h"
 
 void GameApp::initContextAttributes() {
@@ -19,6 +20,8 @@ bool GameApp::applicationDidFinishLaunching() {
     installAppLinks();
     bw::Director::getInstance()->setAnimationInterval(1.0 / 60);
     Common::initGame();
+    // The player's own drawings join the recognizer before the first stroke.
+    GamePersonalDrawings::install();
     if (seed_) {
         bw::seedRandom(*seed_);
         srand48(static_cast<long>(*seed_));

@@ -149,3 +149,34 @@ std::string CommonStorage::getSaveOthersData() const {
 void CommonStorage::setSaveOthersData(const std::string& text) {
     writeString(kKeyOthersData, text);
 }
+
+// --- learning the shapes ---
+
+bool CommonStorage::getFirstStrokeDone() const {
+    return store().getBool(kKeyFirstStrokeDone, false);
+}
+void CommonStorage::setFirstStrokeDone(bool done) {
+    writeBool(kKeyFirstStrokeDone, done);
+}
+
+int CommonStorage::getPracticeDrawn(const std::string& shapeName) const {
+    return store().getInt(kKeyPracticeDrawnPrefix + shapeName, 0);
+}
+int CommonStorage::getPracticeRight(const std::string& shapeName) const {
+    return store().getInt(kKeyPracticeRightPrefix + shapeName, 0);
+}
+void CommonStorage::setPracticeTally(const std::string& shapeName, int right, int drawn) {
+    WriteTogether together;
+    const std::string rightKey = kKeyPracticeRightPrefix + shapeName;
+    const std::string drawnKey = kKeyPracticeDrawnPrefix + shapeName;
+    writeInt(rightKey.c_str(), right);
+    writeInt(drawnKey.c_str(), drawn);
+}
+
+std::string CommonStorage::getPersonalDrawings(const std::string& shapeName) const {
+    return store().getString(kKeyPersonalDrawingsPrefix + shapeName, "");
+}
+void CommonStorage::setPersonalDrawings(const std::string& shapeName, const std::string& text) {
+    const std::string key = kKeyPersonalDrawingsPrefix + shapeName;
+    writeString(key.c_str(), text);
+}

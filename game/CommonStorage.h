@@ -46,6 +46,20 @@ class CommonStorage {
     std::string getSaveOthersData() const;
     void setSaveOthersData(const std::string& text);
 
+    // Whether any stroke was ever finished in a game (the first game's guidance shows until then).
+    bool getFirstStrokeDone() const;
+    void setFirstStrokeDone(bool done);
+
+    // Practice, per shape name ("c" ... "star"): strokes drawn for it and how many were read right.
+    int getPracticeDrawn(const std::string& shapeName) const;
+    int getPracticeRight(const std::string& shapeName) const;
+    // Both counts in one write.
+    void setPracticeTally(const std::string& shapeName, int right, int drawn);
+
+    // The player's own drawings of a shape, in their stored text (GamePersonalDrawings reads it).
+    std::string getPersonalDrawings(const std::string& shapeName) const;
+    void setPersonalDrawings(const std::string& shapeName, const std::string& text);
+
     // Key names, as they stand in the store.
     static constexpr const char* kKeySound = "config_sound";
     static constexpr const char* kKeyMusic = "config_music";
@@ -60,6 +74,10 @@ class CommonStorage {
     static constexpr const char* kKeySaveStatus = "game_sword_save_status";
     static constexpr const char* kKeyElementData = "game_sword_element_data";
     static constexpr const char* kKeyOthersData = "game_sword_others_data";
+    static constexpr const char* kKeyFirstStrokeDone = "game_sword_first_stroke_done";
+    static constexpr const char* kKeyPracticeDrawnPrefix = "practice_drawn_";
+    static constexpr const char* kKeyPracticeRightPrefix = "practice_right_";
+    static constexpr const char* kKeyPersonalDrawingsPrefix = "personal_drawings_";
 
     // Within one, the setters' writes reach the store's file together, in one write, when the
     // outermost one ends (the saved game's three texts, so a crash never keeps half of a save).

@@ -2,9 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/PersonalDrawings.h"
 
 namespace DollarRecognizer {
 
@@ -12,6 +14,8 @@ namespace {
 struct FrontEnd {
     CommonLibTouchRecognizer::SceneToScreen toScreen = CommonLibTouchRecognizer::flipY(1024.0f);
     CommonLibTouchRecognizer::LogSink log;
+    std::vector<PersonalDrawing> personal;
+    std::unique_ptr<GeometricRecognizer> recognizer;  // built on first use, again on a change
 };
 
 FrontEnd& frontEnd() {
@@ -19,15 +23,20 @@ FrontEnd& frontEnd() {
     return state;
 }
 
-// Built once: loading normalises all 82 templates, which strokes need not pay for each time.
+// Built once, and again only when the personal drawings change: loading normalises every
+// template, which strokes need not pay for each time.
 GeometricRecognizer& sharedRecognizer() {
-    static GeometricRecognizer recognizer = [] {
-        GeometricRecognizer r;
-        r.loadTemplates();
-        r.activateTemplatesAll();
-        return r;
-    }();
-    return recognizer;
+    FrontEnd& state = frontEnd();
+    if (!state.recognizer) {
+        state.recognizer = std::make_unique<GeometricRecognizer>();
+        if (state.personal.empty()) {
+            state.recognizer->loadTemplates();
+            state.recognizer->activateTemplatesAll();
+        } else {
+            loadTemplatesWithPersonalDrawings(*state.recognizer, state.personal);
+        }
+    }
+    return *state.recognizer;
 }
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -63,6 +72,16 @@ RecognitionResult CommonLibTouchRecognizer::uniStrokeRecognizer(std::vector<Scen
 
 void CommonLibTouchRecognizer::setSceneToScreen(SceneToScreen toScreen) {
     frontEnd().toScreen = std::move(toScreen);
+}
+
+void CommonLibTouchRecognizer::setPersonalDrawings(std::vector<PersonalDrawing> drawings) {
+    FrontEnd& state = frontEnd();
+    state.personal = std::move(drawings);
+    state.recognizer.reset();
+}
+
+const std::vector<PersonalDrawing>& CommonLibTouchRecognizer::getPersonalDrawings() {
+    return frontEnd().personal;
 }
 
 void CommonLibTouchRecognizer::setLogSink(LogSink sink) {

@@ -1,6 +1,7 @@
 // The one door between play and the recognizer: a finished stroke of scene points (y up) in,
-// the nearest built-in template's name and Protractor score out. The 82 normalised templates are
-// built on the first call and kept; every stroke is compared with the same set.
+// the nearest template's name and Protractor score out. The normalised templates (the built-in
+// ones, then the player's own drawings) are built on the first call and kept until the personal
+// drawings change; every stroke is compared with the same set.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "recognizer/GeometricRecognizerTypes.h"
+#include "recognizer/PersonalDrawings.h"
 
 namespace DollarRecognizer {
 
@@ -30,6 +32,11 @@ class CommonLibTouchRecognizer {
     // The same with the conversion installed by setSceneToScreen (a y flip against 1024 until a
     // Director installs its own).
     static RecognitionResult uniStrokeRecognizer(std::vector<ScenePoint> points);
+
+    // The player's own drawings, compared after the built-in templates (which win ties). An
+    // empty list leaves the built-in set alone; unusable drawings are skipped.
+    static void setPersonalDrawings(std::vector<PersonalDrawing> drawings);
+    static const std::vector<PersonalDrawing>& getPersonalDrawings();
 
     static void setSceneToScreen(SceneToScreen toScreen);
     static void setLogSink(LogSink sink);

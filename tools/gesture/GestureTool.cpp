@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/PersonalDrawings.h"
 #include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
 #include "recognizer/ShapeTypes.h"
@@ -39,7 +41,13 @@ constexpr const char* kUsage =
     "  eval [--method NAME] [--by-subject] FILE       accuracy over lines that carry \"shape\";\n"
     "                                                 --by-subject adds one line per person (the\n"
     "                                                 \"id\" up to its first '/', '\\' or ':')\n"
-    "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n";
+    "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n"
+    "  personal [--method NAME] FILE                  a player who keeps their first stroke of\n"
+    "                                                 each shape as their own drawing, scored on\n"
+    "                                                 their other strokes: per writer before/after\n"
+    "  eval and bench take --extra DRAWINGS: further drawings beside the built-in ones, one\n"
+    "  {\"name\": SHAPE, \"points\": [[x, y], ...]} a line (kept as the game keeps a player's\n"
+    "  own drawing, both directions)\n";
 
 // Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
 // these a line is refused before it is parsed, so a hostile file costs neither the stack (the
@@ -53,6 +61,7 @@ struct Options {
     bool multistroke = false;
     bool bySubject = false;
     std::string file = "-";
+    std::string extra;  // a file of personal drawings, for eval and bench
 };
 
 struct Stroke {
@@ -60,6 +69,7 @@ struct Stroke {
     json id;  // null when the line had none
     Path2D points;
     int expectedShape = 0;  // 0 when the line carries no "shape"
+    bool hasSite = false;   // the letters' lines name their site; their ids are SITE/WRITER/...
 };
 
 // Sends the recognizer's diagnostic lines to another stream for as long as it lives.
@@ -93,6 +103,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, bool t
             o.multistroke = true;
         } else if (a == "--by-subject") {
             o.bySubject = true;
+        } else if (a == "--extra") {
+            if (i + 1 >= args.size()) {
+                err << "brightwick-gesture: --extra needs a file of drawings\n";
+                return std::nullopt;
+            }
+            o.extra = args[++i];
         } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
             o.file = a;
             haveFile = true;
@@ -164,6 +180,7 @@ std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) 
                    std::to_string(DollarRecognizer::kShapeTypeCount) + ")";
         stroke.expectedShape = static_cast<int>(s->get<std::int64_t>());
     }
+    stroke.hasSite = j.contains("site");
     return std::nullopt;
 }
 
@@ -253,11 +270,65 @@ std::istream* openInput(const std::string& file, std::istream& in, std::ifstream
     return &storage;
 }
 
-std::unique_ptr<GeometricRecognizer> makeRecognizer() {
+// The personal drawings every recognizer of this run carries (--extra); none by default.
+std::vector<DollarRecognizer::PersonalDrawing>& extraDrawings() {
+    static std::vector<DollarRecognizer::PersonalDrawing> drawings;
+    return drawings;
+}
+
+std::unique_ptr<GeometricRecognizer> makeRecognizer(
+    const std::vector<DollarRecognizer::PersonalDrawing>& personal) {
     auto r = std::make_unique<GeometricRecognizer>();
-    r->loadTemplates();
-    r->activateTemplatesAll();
+    if (personal.empty()) {
+        r->loadTemplates();
+        r->activateTemplatesAll();
+    } else {
+        DollarRecognizer::loadTemplatesWithPersonalDrawings(*r, personal);
+    }
     return r;
+}
+
+std::unique_ptr<GeometricRecognizer> makeRecognizer() {
+    return makeRecognizer(extraDrawings());
+}
+
+// Reads --extra's drawings: one {"name": shape name, "points": [...]} a line, each made
+// keepable as the game makes a kept stroke. A line that is not a usable drawing is an error.
+bool loadExtraDrawings(const std::string& file, std::ostream& err) {
+    std::ifstream storage;
+    std::istream* input = openInput(file, std::cin, storage, err);
+    if (!input) return false;
+    bool ok = true;
+    std::string text;
+    bool tooLong = false;
+    std::size_t lineNumber = 0;
+    while (readLine(*input, text, tooLong)) {
+        ++lineNumber;
+        if (!tooLong && text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Stroke stroke;
+        const std::optional<std::string> problem =
+            tooLong ? std::optional<std::string>("too long") : parseStroke(text, stroke);
+        std::string why = problem.value_or("");
+        DollarRecognizer::PersonalDrawing d;
+        if (why.empty()) {
+            const json j = json::parse(text, nullptr, false);
+            const auto name = j.find("name");
+            if (name == j.end() || !name->is_string()) {
+                why = "missing \"name\"";
+            } else {
+                d.name = name->get<std::string>();
+                d.points = DollarRecognizer::keepableDrawing(stroke.points);
+                why = DollarRecognizer::personalDrawingProblem(d);
+            }
+        }
+        if (!why.empty()) {
+            err << "brightwick-gesture: " << file << " line " << lineNumber << ": " << why << "\n";
+            ok = false;
+            continue;
+        }
+        extraDrawings().push_back(std::move(d));
+    }
+    return ok;
 }
 
 // Recognises one stroke with a kept recognizer, or with a new one when `kept` is null.
@@ -489,6 +560,128 @@ int commandBench(const Options& o, std::istream& in, std::ostream& out, std::ost
     return anyBad || !same ? 1 : 0;
 }
 
+// The writer of a stroke: SITE/WRITER for the letters' lines (they carry "site"), else the
+// person as subjectOf reads it.
+std::string writerOf(const Stroke& s) {
+    if (!s.hasSite || !s.id.is_string()) return subjectOf(s.id);
+    const std::string& text = s.id.get_ref<const std::string&>();
+    const std::size_t first = text.find('/');
+    if (first == std::string::npos) return text;
+    return text.substr(0, text.find('/', first + 1));
+}
+
+// `personal`: each writer keeps the first stroke of every shape they drew as their own drawing,
+// the way a player keeps one in practice; their other strokes are scored without and with
+// their drawings. The mean weighs each writer once.
+int commandPersonal(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::ifstream file;
+    std::istream* input = openInput(o.file, in, file, err);
+    if (!input) return 2;
+    bool anyBad = false;
+    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    DiagnosticsTo redirect(err);
+    std::map<std::string, std::vector<const Stroke*>> byWriter;
+    for (const Stroke& s : strokes)
+        if (s.expectedShape != 0) byWriter[writerOf(s)].push_back(&s);
+    auto builtIn = makeRecognizer({});
+    using Clock = std::chrono::steady_clock;
+
+    struct Row {
+        std::string writer;
+        std::size_t kept = 0, scored = 0, before = 0, after = 0;
+    };
+    std::vector<Row> rows;
+    double builtInSeconds = 0.0, personalSeconds = 0.0;
+    std::size_t timed = 0;
+    for (const auto& [writer, own] : byWriter) {
+        Row row{writer};
+        std::vector<DollarRecognizer::PersonalDrawing> drawings;
+        std::vector<const Stroke*> scored;
+        std::vector<bool> shapeKept(DollarRecognizer::kShapeTypeCount + 1, false);
+        for (const Stroke* s : own) {
+            if (shapeKept[s->expectedShape]) {
+                scored.push_back(s);
+                continue;
+            }
+            DollarRecognizer::PersonalDrawing d{
+                DollarRecognizer::shapeNameOfType(s->expectedShape),
+                DollarRecognizer::keepableDrawing(s->points)};
+            // A stroke the game would not keep is not kept here either; the next one may be.
+            if (!DollarRecognizer::personalDrawingProblem(d).empty()) {
+                scored.push_back(s);
+                continue;
+            }
+            shapeKept[s->expectedShape] = true;
+            drawings.push_back(std::move(d));
+        }
+        if (scored.empty()) continue;
+        row.kept = drawings.size();
+        row.scored = scored.size();
+        auto personal = makeRecognizer(drawings);
+        const auto t0 = Clock::now();
+        for (const Stroke* s : scored)
+            row.before += DollarRecognizer::shapeTypeOfName(
+                              builtIn->recognize(s->points, o.method).name) == s->expectedShape;
+        const auto t1 = Clock::now();
+        for (const Stroke* s : scored)
+            row.after += DollarRecognizer::shapeTypeOfName(
+                             personal->recognize(s->points, o.method).name) == s->expectedShape;
+        const auto t2 = Clock::now();
+        builtInSeconds += std::chrono::duration<double>(t1 - t0).count();
+        personalSeconds += std::chrono::duration<double>(t2 - t1).count();
+        timed += scored.size();
+        rows.push_back(row);
+    }
+    if (rows.empty()) {
+        err << "brightwick-gesture: no writer has a stroke to score beside the ones kept\n";
+        return anyBad ? 1 : 2;
+    }
+
+    const auto rate = [](std::size_t hit, std::size_t total) { return 1.0 * hit / total; };
+    double meanBefore = 0.0, meanAfter = 0.0;
+    const Row* worstBefore = nullptr;
+    const Row* worstAfter = nullptr;
+    std::size_t scoredAll = 0, beforeAll = 0, afterAll = 0;
+    out << "writer kept scored before after\n";
+    for (const Row& r : rows) {
+        out << "  " << r.writer << " " << r.kept << " " << r.scored << " "
+            << percent(r.before, r.scored) << " " << percent(r.after, r.scored) << "\n";
+        meanBefore += rate(r.before, r.scored);
+        meanAfter += rate(r.after, r.scored);
+        if (!worstBefore || rate(r.before, r.scored) < rate(worstBefore->before, worstBefore->scored))
+            worstBefore = &r;
+        if (!worstAfter || rate(r.after, r.scored) < rate(worstAfter->after, worstAfter->scored))
+            worstAfter = &r;
+        scoredAll += r.scored;
+        beforeAll += r.before;
+        afterAll += r.after;
+    }
+    meanBefore /= static_cast<double>(rows.size());
+    meanAfter /= static_cast<double>(rows.size());
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "writers %zu: mean %.2f%% before, %.2f%% after; worst %s %.2f%% before, "
+                  "worst %s %.2f%% after; all strokes %.2f%% before, %.2f%% after; "
+                  "%.2f us/stroke built-in, %.2f us/stroke with the writer's drawings\n",
+                  rows.size(), 100.0 * meanBefore, 100.0 * meanAfter, worstBefore->writer.c_str(),
+                  100.0 * rate(worstBefore->before, worstBefore->scored),
+                  worstAfter->writer.c_str(), 100.0 * rate(worstAfter->after, worstAfter->scored),
+                  100.0 * rate(beforeAll, scoredAll), 100.0 * rate(afterAll, scoredAll),
+                  builtInSeconds * 1e6 / static_cast<double>(timed),
+                  personalSeconds * 1e6 / static_cast<double>(timed));
+    out << line;
+    json summary = {{"writers", rows.size()},
+                    {"scored", scoredAll},
+                    {"mean_before", meanBefore},
+                    {"mean_after", meanAfter},
+                    {"worst_before", rate(worstBefore->before, worstBefore->scored)},
+                    {"worst_after", rate(worstAfter->after, worstAfter->scored)},
+                    {"accuracy_before", rate(beforeAll, scoredAll)},
+                    {"accuracy_after", rate(afterAll, scoredAll)}};
+    out << summary.dump() << "\n";
+    return anyBad ? 1 : 0;
+}
+
 }  // namespace
 
 int runGestureTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -498,18 +691,28 @@ int runGestureTool(const std::vector<std::string>& args, std::istream& in, std::
         return args.empty() ? 2 : 0;
     }
     const std::string& command = args[0];
-    const bool takesFile = command == "recognize" || command == "eval" || command == "bench";
+    const bool takesFile = command == "recognize" || command == "eval" || command == "bench" ||
+                           command == "personal";
     if (!takesFile && command != "templates") {
         err << "brightwick-gesture: unknown command '" << command << "'\n" << kUsage;
         return 2;
     }
     std::optional<Options> o = parseOptions(args, takesFile, err);
     if (!o) return 2;
-    if ((command == "eval" || command == "bench") && o->file == "-" &&
+    if ((command == "eval" || command == "bench" || command == "personal") && o->file == "-" &&
         std::find(args.begin(), args.end(), "-") == args.end()) {
         err << "brightwick-gesture: " << command << " needs a FILE\n" << kUsage;
         return 2;
     }
+    extraDrawings().clear();
+    if (!o->extra.empty()) {
+        if (command != "eval" && command != "bench") {
+            err << "brightwick-gesture: --extra is for eval and bench\n";
+            return 2;
+        }
+        if (!loadExtraDrawings(o->extra, err)) return 2;
+    }
+    if (command == "personal") return commandPersonal(*o, in, out, err);
     if (command == "recognize") return commandRecognize(*o, in, out, err);
     if (command == "templates") return commandTemplates(*o, out, err);
     if (command == "eval") return commandEval(*o, in, out, err);

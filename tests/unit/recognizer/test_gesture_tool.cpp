@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 
+#include "recognizer/ShapeTypes.h"
 #include "tools/gesture/GestureTool.h"
 
 namespace {
@@ -248,6 +250,75 @@ TEST(GestureTool, BenchReportsAgreement) {
     const json summary = json::parse(last);
     EXPECT_EQ(summary["strokes"], 2);
     EXPECT_EQ(summary["same_answers"], true);
+}
+
+// An odd zigzag, two hand-drawn copies of it, and the shape the built-in drawings do not read
+// it as: a writer who keeps the first copy as that shape is read right on the second.
+struct Zigzag {
+    std::string first, second;
+    int wanted = 0;
+};
+
+Zigzag zigzag(const std::string& idPrefix, const std::string& extraFields) {
+    const auto line = [&](const std::string& id, int dx, int shape) {
+        return "{\"id\": \"" + id + "\"" + extraFields + ", \"shape\": " + std::to_string(shape) +
+               ", \"points\": [[" + std::to_string(100 + dx) + ",400],[140,350],[180,300],[160,360]," +
+               "[140,420],[200,365],[260,310],[230,380],[200,450],[265,390],[330," +
+               std::to_string(330 + dx) + "]]}";
+    };
+    const json answer = lines(run({"recognize", "-"}, line("probe", 0, 1)).out).at(0);
+    Zigzag z;
+    z.wanted = answer["shape"].get<int>() % 20 + 1;
+    z.first = line(idPrefix + "1", 0, z.wanted);
+    z.second = line(idPrefix + "2", 6, z.wanted);
+    return z;
+}
+
+TEST(GestureTool, PersonalScoresEachWriterOnTheStrokesTheyDidNotKeep) {
+    const Zigzag a = zigzag("aaa/writer1/", ", \"site\": \"aaa\"");
+    const std::string input = a.first + "\n" + a.second + "\n" + kCheck + "\n";
+    const ToolRun r = run({"personal", "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The letters' writers are SITE/WRITER; the check's id "a" is a writer of one stroke, all
+    // of it kept, so nobody scores it.
+    EXPECT_NE(r.out.find("  aaa/writer1 1 1 0.00% 100.00%"), std::string::npos) << r.out;
+    const json summary = json::parse(r.out.substr(r.out.rfind('{')));
+    EXPECT_EQ(summary["writers"], 1);
+    EXPECT_EQ(summary["mean_before"], 0.0);
+    EXPECT_EQ(summary["mean_after"], 1.0);
+    EXPECT_EQ(summary["worst_after"], 1.0);
+}
+
+TEST(GestureTool, ExtraDrawingsJoinEvalAndBench) {
+    const Zigzag z = zigzag("s01/", "");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bw-extra-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string extra = (dir / "mine.jsonl").string();
+    {
+        json first = json::parse(z.first);
+        std::ofstream(extra) << json{{"name", DollarRecognizer::shapeNameOfType(z.wanted)},
+                                     {"points", first["points"]}}
+                                    .dump()
+                             << "\n";
+    }
+    const auto accuracy = [](const ToolRun& r) {
+        const std::string text = r.out.substr(0, r.out.size() - 1);
+        return json::parse(text.substr(text.rfind('\n') + 1))["accuracy"].get<double>();
+    };
+    EXPECT_EQ(accuracy(run({"eval", "-"}, z.second + "\n")), 0.0);
+    EXPECT_EQ(accuracy(run({"eval", "--extra", extra, "-"}, z.second + "\n")), 1.0);
+    const ToolRun bench = run({"bench", "--extra", extra, "-"}, z.second + "\n" + kCheck + "\n");
+    EXPECT_EQ(bench.status, 0) << bench.err;
+    EXPECT_NE(bench.out.find("\"same_answers\": true"), std::string::npos);
+
+    // A drawing that could not be kept is named by its line, and nothing runs.
+    std::ofstream(extra) << R"({"name": "m1", "points": [[1,2],[3,4],[5,6],[7,8],[9,9]]})" << "\n";
+    const ToolRun bad = run({"eval", "--extra", extra, "-"}, z.second + "\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("line 1: \"m1\" is not a shape"), std::string::npos) << bad.err;
+    EXPECT_EQ(run({"recognize", "--extra", extra, "-"}, kCheck).status, 2);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
