@@ -9,6 +9,8 @@
 #   make bench   run the benchmark suites, then make bench-web
 #   make bench-web  the heaviest scene's frame time in the browser (headless Chromium), the
 #                figure beside bench_game's Heaviest (BENCH_WEB_ARGS: --frames N --runs K)
+#   make bench-peers  the bunnymark drawn by ours beside Pixi.js (browser) and SFML (native),
+#                alternating, and the table with ratios (BENCH_PEERS_ARGS: --counts, --runs, --only)
 #   make format  clang-format every C++ file in place
 #   make golden-bless  rewrite the golden pictures of the screens that changed (tests/golden/),
 #                with a difference picture of each in build/release/golden/diff/
@@ -21,7 +23,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PORT ?= 8080
 
 .PHONY: play deps build build-asan test test-release test-asan test-web web web-build browser-deps \
-        bench bench-web format clean content
+        bench bench-web bench-peers format clean content
 
 # $(call install-missing,WHO,PACKAGES): apt-get install whichever PACKAGES are missing.
 define install-missing
@@ -157,6 +159,18 @@ bench: build
 BENCH_WEB_ARGS ?=
 bench-web: web-build browser-deps
 	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
+
+# The bunnymark beside its peers (bench/peers/peers.mjs): Pixi.js from the npm registry as
+# bench/peers' lock file pins it, Debian's libsfml-dev for the SFML program; neither is needed by
+# anything else. Both native programs run under the same Xvfb, both pages in the same Chromium.
+BENCH_PEERS_ARGS ?=
+bench-peers: web-build browser-deps
+	$(call install-missing,make bench-peers,libsfml-dev xvfb xauth)
+	@[ -f bench/peers/node_modules/pixi.js/package.json ] || \
+	  (cd bench/peers && npm ci --no-audit --no-fund --loglevel=error)
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target bench_bunnymark bench_sfml_bunnymark
+	xvfb-run -a -s "-screen 0 1280x1100x24" node bench/peers/peers.mjs $(BENCH_PEERS_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,6 @@
 // brightwick in the browser: the game on the web host. The page's query may ask for
 // ?seed=N (the game's random numbers from N), ?autoplay[=accuracy] (the built-in player
-// plays, as with the desktop's --autoplay) and ?bench[=N] (below).
+// plays, as with the desktop's --autoplay), ?bench[=N] and ?bunnymark=N[&frames=F] (below).
 //
 // ?bench[=N] runs the heaviest playing scene of the frame-time benchmarks instead of the menus
 // (bench/GameBenchField.h, the very field bench_game measures natively), with the game's store
@@ -14,6 +14,11 @@
 // ({scene, frames, warm_up, mean_ms, p99_ms, draw_calls, max_draw_calls, elements,
 // projectiles, interval_ms}, or {error}), one console line starting "bench: " says it, and the
 // page shows that line.
+//
+// ?bunnymark=N[&frames=F][&warmup=W] runs the bunnymark instead (bench/Bunnymark.h: N Sprite
+// nodes moving and bouncing), paced the same way: W frames of warm-up (60), then F measured ones
+// (300). At the end window.bwBench holds {engine, n, frames, median_ms, mean_ms, p99_ms,
+// max_ms, draw_calls}, and one console line starting "bunnymark: " says it.
 //
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons),
@@ -32,6 +37,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameApp.h"
+#include "bench/Bunnymark.h"
 #include "bench/GameBenchField.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -170,6 +176,36 @@ class WebBench {
     int frames_;
     int stepped_ = 0;          // frames since the one that entered the scene
     double measuredFrom_ = 0;  // when the last warm-up frame ended, in page milliseconds
+};
+
+constexpr int kBunnyWarmUp = 60;
+constexpr int kBunnyFrames = 300;
+
+class WebBunnymark {
+  public:
+    WebBunnymark(int count, int frames, int warmUp)
+        : count_(count), frames_(frames), warmUp_(warmUp) {}
+    int count() const { return count_; }
+
+    // False once the run is over.
+    bool afterFrame() {
+        // The first frame enters the scene.
+        if (++stepped_ <= warmUp_ + 1) return true;
+        const bw::Director* director = bw::Director::getInstance();
+        times_.add(director->getLastFrameSeconds(), director->getRenderStats().drawCalls);
+        if (static_cast<int>(times_.frames()) < frames_) return true;
+        const bwbench::BunnyTimes::Summary s = times_.summary();
+        bw_game_bench_done(bwbench::bunnyJson("ours", count_, s).c_str(),
+                           bwbench::bunnyLine("ours", count_, s).c_str());
+        return false;
+    }
+
+  private:
+    int count_;
+    int frames_;
+    int warmUp_;
+    int stepped_ = 0;
+    bwbench::BunnyTimes times_;
 };
 
 WebGame& game() {
@@ -348,11 +384,34 @@ int runBench(const std::string& arg) {
     return bwhost::runWebHost(desc);
 }
 
+// ?bunnymark=N[&frames=F]: the bunnymark in place of the game (see the top of the file).
+int runBunnymark(const std::string& countArg) {
+    const long count = std::strtol(countArg.c_str(), nullptr, 10);
+    long frames = kBunnyFrames, warmUp = kBunnyWarmUp;
+    if (const auto f = query("frames")) frames = std::strtol(f->c_str(), nullptr, 10);
+    if (const auto w = query("warmup")) warmUp = std::strtol(w->c_str(), nullptr, 10);
+    static WebBunnymark mark(static_cast<int>(std::clamp<long>(count, 1, 1'000'000)),
+                             static_cast<int>(std::clamp<long>(frames, 1, kBenchMaxFrames)),
+                             static_cast<int>(std::clamp<long>(warmUp, 0, kBenchMaxFrames)));
+    bwhost::WebHostDesc desc;
+    desc.makeApplication = [] {
+        bw::setLogSink([](std::string_view) {});
+        return std::make_unique<bwbench::BunnyApp>(mark.count());
+    };
+    desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
+    desc.afterFrame = [] { return mark.afterFrame(); };
+    desc.fixedStep = 1.0 / 60;
+    desc.memoryStore = true;
+    desc.silent = true;
+    return bwhost::runWebHost(desc);
+}
+
 }  // namespace
 
 int main() {
     bw_game_expose();
     if (const auto b = query("bench")) return runBench(*b);
+    if (const auto n = query("bunnymark")) return runBunnymark(*n);
     std::optional<std::uint32_t> seed;
     if (const auto s = query("seed"); s && !s->empty())
         seed = static_cast<std::uint32_t>(std::strtoul(s->c_str(), nullptr, 10));

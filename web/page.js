@@ -14,8 +14,8 @@
   var noticeText = document.getElementById("notice-text");
   var noticeAction = document.getElementById("notice-action");
   var started = false;
-  // ?bench measures frame times: nothing is cached for offline play meanwhile.
-  var benching = /[?&]bench(=|&|$)/.test(location.search);
+  // ?bench and ?bunnymark measure frame times: nothing is cached for offline play meanwhile.
+  var benching = /[?&](bench|bunnymark)(=|&|$)/.test(location.search);
 
   function fit() {
     var w = window.innerWidth, h = window.innerHeight;
