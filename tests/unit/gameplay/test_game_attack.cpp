@@ -206,6 +206,26 @@ TEST_F(AttackTest, BounceFliesOnToANeighbourWithLessEachTime) {
         << "the next sweep takes it away";
 }
 
+TEST_F(AttackTest, ABounceGoesOnToTheLastNeighbourInReachInListOrder) {
+    configure({S::kSkillBounce}, 20);
+    GameElement* struck = tough(Vec2(300, 500));  // weapon sprite at (300, 480)
+    GameElement* left = tough(Vec2(120, 560));     // all three within 300 of it
+    GameElement* right = tough(Vec2(480, 560));
+    GameElement* above = tough(Vec2(300, 700));
+    GameElement* beyond = tough(Vec2(700, 480));   // 400 away: out of reach, last in the list
+    placeWeapon(struck);
+    manager->updateSwordAttack(0.016f);
+    ASSERT_EQ(lost(struck), 16);
+    for (int f = 0; f < 240 && lost(above) == 0; ++f) {
+        frames(1);
+        manager->updateSwordAttack(bw::test::kFrame);
+    }
+    EXPECT_EQ(lost(above), 14) << "the last in reach, not the first";
+    EXPECT_EQ(lost(left), 0);
+    EXPECT_EQ(lost(right), 0);
+    EXPECT_EQ(lost(beyond), 0);
+}
+
 TEST_F(AttackTest, OnlyAPenetratingWeaponStrikesEveryElementItOverlaps) {
     for (bool pierce : {false, true}) {
         SCOPED_TRACE(pierce);
@@ -314,6 +334,32 @@ TEST_F(AttackTest, BossesAndVeteransSpawnAttackersWhenTheirClockRunsOut) {
     EXPECT_EQ(veteran->getAttackTime(), veteran->getAttackTimeDefault() - 5000);
     manager->_checkBossAttackReady(2.501f);
     EXPECT_EQ(manager->arrElements.size(), 8u) << "a veteran of level 10 sends two";
+}
+
+TEST_F(AttackTest, TheFirstLiveAttackerWhoseClockRunsOutSpawnsAndTheOnesAfterItWait) {
+    startManager(11, 10);
+    GameElement* leaving = tough(Vec2(100, 700));  // ready, but on its way out
+    leaving->transformToBoss();
+    leaving->setAttackTime(-1);
+    leaving->setIsOnRemove(true);
+    GameElement* waiting = tough(Vec2(300, 700));  // asked first, not ready yet
+    waiting->transformToElementVeteran();
+    GameElement* boss = tough(Vec2(500, 600));
+    boss->transformToBoss();
+    boss->setAttackTime(1);
+    GameElement* after = tough(Vec2(650, 700));  // ready too, but after the one that fires
+    after->transformToElementVeteran();
+    after->setAttackTime(1);
+    const int waitingClock = waiting->getAttackTime();
+
+    manager->_checkBossAttackReady(0.002f);
+    ASSERT_EQ(manager->arrElements.size(), 4u + 4u) << "the boss of level 10 sends four";
+    for (std::size_t i = 4; i < 8; ++i) {
+        GameElement* child = manager->arrElements[i].get();
+        EXPECT_EQ(child->getElementColorType(), boss->getElementColorType());
+    }
+    EXPECT_EQ(waiting->getAttackTime(), waitingClock - 2);
+    EXPECT_EQ(after->getAttackTime(), 1) << "not asked in this frame";
 }
 
 TEST_F(AttackTest, HiddenOrLifelessElementsAreNotStruck) {
