@@ -13,6 +13,7 @@
 #include "hosts/HostMethodTable.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "platform/CommonJavaWrapper.h"
+#include "screens/StoreNotice.h"
 
 int main(int argc, char** argv) {
     std::unique_ptr<Autoplay> bot;
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
                 bwhost::raiseHostEvent(&Java_com_tarnvale_source_CWrapper_nativeCallback, code);
             });
     };
+    desc.showNotice = [](const std::string& text) { StoreNotice::show(text); };
     desc.onHostEvent = [&](int code) {
         if (recorder) recorder->recordHostEvent(code);
     };

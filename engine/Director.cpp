@@ -91,6 +91,7 @@ void Director::stepFrame(float dt) {
     if (renderer_ && running_) {
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity());
+        if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
         renderer_->endFrame();
     }
     AutoreleasePool::current().drain();
@@ -106,9 +107,27 @@ void Director::end() {
     if (!inFrame_) purge();
 }
 
+void Director::setOverlay(Node* node) {
+    if (node == overlay_.get()) return;
+    RefPtr<Node> old = overlay_;
+    overlay_ = node;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+        // It may be its own action that took it away: it goes when the frame ends.
+        old->retain();
+        old->autorelease();
+    }
+    if (node) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+}
+
 void Director::purge() {
     endRequested_ = false;
     next_ = nullptr;
+    setOverlay(nullptr);
     if (running_) {
         running_->onExit();
         running_->cleanup();

@@ -60,6 +60,10 @@ class Director {
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
     Scene* getNextScene() const { return next_.get(); }
+    // A node drawn over whatever scene runs, across scene changes (a message to the player);
+    // retained, entered and running its actions while it is set. Null takes it away.
+    void setOverlay(Node* node);
+    Node* getOverlay() const { return overlay_.get(); }
 
     // --- frame loop ---
     // Seconds per frame the host aims for; 1/60 by default.
@@ -127,6 +131,7 @@ class Director {
     RefPtr<View> view_;
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
     Renderer* renderer_ = nullptr;
     std::vector<InputEvent> input_;
     InputObserver inputObserver_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -192,23 +193,40 @@ FileStore::~FileStore() {
 }
 
 void FileStore::lockFolder() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(desc_.folder, ec);
-    if (ec) {
-        logMessage("store: cannot create the folder %s (%s); settings will not be saved",
-                   desc_.folder.c_str(), ec.message().c_str());
-        return;
+    if (fs::exists(desc_.folder, ec) && !fs::is_directory(desc_.folder, ec)) {
+        unusable_ = "it is a file, not a folder";
+    } else if (fs::create_directories(desc_.folder, ec); ec) {
+        unusable_ = "it cannot be made (" + ec.message() + ")";
+    } else if (::access(desc_.folder.c_str(), W_OK | X_OK) != 0) {
+        unusable_ = std::string("it cannot be written (") + std::strerror(errno) + ")";
+    } else {
+        openLock(unusable_);
     }
+    if (!unusable_.empty())
+        logMessage("store: the folder %s cannot be used: %s; nothing is saved",
+                   desc_.folder.c_str(), unusable_.c_str());
+    if (lockFd_ >= 0) removeStaleTempFiles();
+}
+
+// True when the lock is ours, or when the file system has no locks (we write without one).
+// False with `reason` "" when another store holds the folder, with a reason when the lock
+// file cannot be had at all.
+bool FileStore::openLock(std::string& reason) {
     const std::string lockPath = desc_.folder + "/" + kLockFileName;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        logMessage("store: cannot open the lock file %s (%s); saving without it", lockPath.c_str(),
-                   std::strerror(errno));
-        return;
+        // Without its lock file two games could write one folder: no saving then.
+        reason = errno == EISDIR ? std::string(kLockFileName) + " in it is a folder, not a file"
+                                 : std::string("its lock file ") + kLockFileName +
+                                       " cannot be opened (" + std::strerror(errno) + ")";
+        return false;
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) {
+        const bool busy = errno == EWOULDBLOCK;
+        if (busy) {
             folderInUse_ = true;
             char text[32] = {};
             const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
@@ -223,13 +241,30 @@ void FileStore::lockFolder() {
                        std::strerror(errno));
         }
         ::close(fd);
-        return;
+        return !busy;
     }
     lockFd_ = fd;
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
     // For the message a second process gives; nothing depends on it.
     if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
-    removeStaleTempFiles();
+    return true;
+}
+
+// Whether the lock file we hold is still the folder's: someone may have removed the folder
+// (or the lock file) since, and then a second game would be let in.
+bool FileStore::stillHoldsFolder() const {
+    if (lockFd_ < 0) return true;
+    struct stat held {}, named {};
+    const std::string lockPath = desc_.folder + "/" + kLockFileName;
+    if (::fstat(lockFd_, &held) != 0 || ::stat(lockPath.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool FileStore::failed(const std::string& why, const std::string& forPlayer) {
+    // The player hears of the first failure of a run of them, not of every retry.
+    if (lastError_.empty()) notice_ = forPlayer;
+    lastError_ = why;
+    return false;
 }
 
 // With the lock held nobody else writes here, so any temporary file of ours is a write that
@@ -284,24 +319,63 @@ void FileStore::load() {
     }
 }
 
+namespace {
+std::string forPlayer(const std::string& reason) {
+    return "Your progress cannot be saved:\n" + reason +
+           ".\nThe game tries again at the next change.";
+}
+
+std::string errorText(int error) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return "the disk is full";
+    if (error == 0) return "the write was cut short";
+    return std::strerror(error);
+}
+}  // namespace
+
 bool FileStore::flush() {
     // Compared with what the file holds rather than tracked per setter, so every way of
     // changing the values (clear() included) is saved.
     if (values_ == saved_) return true;
+    if (lostFolder_)
+        return failed("the folder was removed and another program holds it now",
+                      forPlayer("the data folder was removed,\nand another game uses it now"));
     if (!writable()) {
         if (!warnedNotWritable_)
             logMessage("store: %s is %s; changes are not saved", path_.c_str(),
-                       folderInUse_ ? "in use by another process" : "open read-only");
+                       folderInUse_         ? "in use by another process"
+                       : unusable_.empty() ? "open read-only"
+                                           : "in a folder that cannot be used");
         warnedNotWritable_ = true;
         return false;
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(desc_.folder, ec);
-    if (ec) {
-        logMessage("store: cannot create the folder %s (%s); settings are not saved",
-                   desc_.folder.c_str(), ec.message().c_str());
-        return false;
+    if (relock_ || !stillHoldsFolder()) {
+        // The folder went away under us. Make it again and take its lock anew, unless another
+        // program has come in meanwhile: then it is theirs, and we stop writing.
+        if (lockFd_ >= 0) ::close(lockFd_);
+        lockFd_ = -1;
+        relock_ = true;
+        std::error_code ec;
+        std::filesystem::create_directories(desc_.folder, ec);
+        std::string reason;
+        if (ec) reason = ec.message();
+        if (reason.empty() && !openLock(reason) && folderInUse_) {
+            folderInUse_ = false;
+            lostFolder_ = true;
+            logMessage("store: the folder %s was removed and another program holds it now; "
+                       "changes are no longer saved",
+                       desc_.folder.c_str());
+            return flush();
+        }
+        if (!reason.empty()) {
+            logMessage("store: the folder %s was removed and cannot be made again (%s); "
+                       "settings are not saved",
+                       desc_.folder.c_str(), reason.c_str());
+            return failed("the folder was removed (" + reason + ")",
+                          forPlayer("the data folder was removed"));
+        }
+        relock_ = false;
+        logMessage("store: the folder %s was removed; made it again", desc_.folder.c_str());
     }
 
     // A name no other write uses, made new (never truncating or following what is there).
@@ -315,9 +389,11 @@ bool FileStore::flush() {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
+        const int error = errno;
         logMessage("store: cannot write %s (%s); settings are not saved", temp.c_str(),
-                   std::strerror(errno));
-        return false;
+                   std::strerror(error));
+        return failed(std::string("cannot make ") + temp + " (" + std::strerror(error) + ")",
+                      forPlayer(errorText(error)));
     }
     const char* step = nullptr;
     int error = 0;
@@ -341,7 +417,9 @@ bool FileStore::flush() {
         logMessage("store: saving %s failed at %s (%s); the previous file is kept", path_.c_str(),
                    step, error ? std::strerror(error) : "incomplete");
         ::unlink(temp.c_str());
-        return false;
+        return failed(std::string(step) + " failed (" +
+                          (error ? std::strerror(error) : "incomplete") + ")",
+                      forPlayer(errorText(error)));
     }
 
     // The rename is durable only once the folder's entry is on disk too.
@@ -351,6 +429,7 @@ bool FileStore::flush() {
         ::close(dir);
     }
     saved_ = values_;
+    lastError_.clear();
     return true;
 }
 

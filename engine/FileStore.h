@@ -11,7 +11,14 @@
 // the folder for as long as it lives, with its process id written in it. A second store on a
 // folder in use, in this process or another, gets no lock: it reads the file as it is, never
 // writes, never moves anything aside, and says folderInUse(). The host refuses to start on
-// such a folder; a tool that only reads asks for readOnly and takes no lock at all.
+// such a folder; a tool that only reads asks for readOnly and takes no lock at all. A folder
+// that cannot be used at all (a file, a folder that cannot be written, a folder where the lock
+// file should be) is refused the same way, with unusableReason() saying why. Should the folder
+// disappear while the store lives, the next flush makes it again and takes its lock anew; if
+// another program got there first, the store stops writing and says so.
+//
+// A failed flush is remembered (lastError()) until one succeeds, and the first failure of a
+// run of them leaves a message for the player (takeNotice()); the host shows it.
 //
 // Format (text, one value a line, every string stored with its byte length so any bytes at all
 // round-trip, newlines and NULs included):
@@ -24,6 +31,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/KeyValueStore.h"
 
@@ -60,8 +68,17 @@ class FileStore : public MemoryStore {
     // that may not write (read-only, or its folder in use) returns false for any change.
     bool flush() override;
 
-    // False for a read-only store and for one whose folder another store holds.
-    bool writable() const { return !desc_.readOnly && !folderInUse_; }
+    // False for a read-only store, for one whose folder another store holds, and for one whose
+    // folder cannot be used.
+    bool writable() const {
+        return !desc_.readOnly && !folderInUse_ && !lostFolder_ && unusable_.empty();
+    }
+    // Why the folder cannot hold a store ("it is a file, not a folder", ...); "" when it can.
+    const std::string& unusableReason() const { return unusable_; }
+    // Why the last flush failed; "" when it succeeded (or none has been tried).
+    const std::string& lastError() const { return lastError_; }
+    // A message for the player, once, and then "" until there is a new one.
+    std::string takeNotice() { return std::exchange(notice_, std::string()); }
     // Another store, in this process or another, held the folder's lock when this one opened.
     bool folderInUse() const { return folderInUse_; }
     // The process id the lock's holder wrote in the lock file; 0 when unknown.
@@ -79,6 +96,9 @@ class FileStore : public MemoryStore {
 
   private:
     void lockFolder();
+    bool openLock(std::string& reason);
+    bool stillHoldsFolder() const;
+    bool failed(const std::string& why, const std::string& forPlayer);
     void removeStaleTempFiles();
     void load();
 
@@ -90,6 +110,11 @@ class FileStore : public MemoryStore {
     bool folderInUse_ = false;
     long folderHolder_ = 0;
     bool warnedNotWritable_ = false;
+    bool relock_ = false;      // the folder was removed; its lock is to be taken again
+    bool lostFolder_ = false;  // removed while we ran, and another program holds it now
+    std::string unusable_;
+    std::string lastError_;
+    std::string notice_;
 };
 
 }  // namespace bw

@@ -349,6 +349,8 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
         if (desc.beforeFrame) desc.beforeFrame();
         renderFrame(h, fixedStep);
         ++framesDone;
+        if (std::string notice = h.store->takeNotice(); !notice.empty() && desc.showNotice)
+            desc.showNotice(notice);
         if (screenshot && framesDone >= h.options.frames) {
             status = writeScreenshot(h) ? 0 : 1;
             break;
@@ -370,7 +372,15 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     d->end();
     d->mainLoop(nowSeconds());  // lets a deferred end run
     h.app.reset();
-    h.store->flush();
+    // The last chance to keep what changed since the last save that worked.
+    if (!h.store->flush()) {
+        std::fprintf(stderr,
+                     "%s: progress could not be saved in %s (%s); the last save that worked "
+                     "is kept\n",
+                     desc.program.c_str(), h.store->path().c_str(),
+                     h.store->lastError().c_str());
+        if (status == 0) status = 1;
+    }
     bw::KeyValueStore::setInstance(nullptr);
     bw::AudioEngine::setInstance(nullptr);
     h.audio.reset();

@@ -35,10 +35,14 @@ struct DesktopHostDesc {
     std::function<void()> beforeFrame;
     // Called just before a host event (the back key) is raised, with its code.
     std::function<void(int code)> onHostEvent;
+    // Shows the store's message to the player (a save that failed, a damaged store that was
+    // recovered), after the frame it arrived in; without it the message is only logged.
+    std::function<void(const std::string& text)> showNotice;
 };
 
 // Runs until the window closes or the application ends; returns the process exit status
-// (2 for a bad command line or no display, 1 when another program uses the data folder).
+// (2 for a bad command line or no display, 1 when the data folder cannot be used or another
+// program uses it, or when the last save before closing failed).
 int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc);
 
 }  // namespace bwhost

@@ -37,6 +37,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
             o.dataDir = *v;
+            o.dataDirGiven = true;
         } else if (a == "--seed") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
@@ -119,9 +120,19 @@ std::string dataDirectory(const HostOptions& options) {
 }
 
 std::unique_ptr<bw::FileStore> openDataStore(const HostOptions& options, std::string& error) {
+    if (options.dataDirGiven && options.dataDir.empty()) {
+        error = "the data folder \"\" cannot be used: an empty name is no folder; give one "
+                "with --data-dir";
+        return nullptr;
+    }
     bw::FileStoreDesc desc;
     desc.folder = dataDirectory(options);
     auto store = std::make_unique<bw::FileStore>(desc);
+    if (!store->unusableReason().empty()) {
+        error = "the data folder " + store->folder() + " cannot be used: " +
+                store->unusableReason() + "; give another folder with --data-dir";
+        return nullptr;
+    }
     if (!store->folderInUse()) return store;
     error = "the data folder " + store->folder() + " is in use by another program";
     if (store->folderHolder() > 0)

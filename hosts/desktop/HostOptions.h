@@ -15,6 +15,7 @@ struct HostOptions {
     int width = 576;  // window size in screen points, 3:4 by default
     int height = 768;
     std::string dataDir;  // empty: $XDG_DATA_HOME/brightwick (or ~/.local/share/brightwick)
+    bool dataDirGiven = false;  // --data-dir was given, even as ""
     std::optional<std::uint32_t> seed;
     bool printFps = false;
     std::string screenshotFile;  // with `frames`: render, write the window to a PNG, exit
@@ -43,7 +44,8 @@ std::string hostUsage(const std::string& program, bool gameOptions = false);
 std::string dataDirectory(const HostOptions& options);
 
 // The store in that folder, holding the folder for as long as it lives. Nothing when another
-// process (or store) has the folder: `error` then says so and names it, and nothing in the
+// process (or store) has the folder, or when the folder cannot be used (a file, a folder that
+// cannot be written, an empty name): `error` then names it and says why, and nothing in the
 // folder is touched.
 std::unique_ptr<bw::FileStore> openDataStore(const HostOptions& options, std::string& error);
 

@@ -53,6 +53,11 @@ bool HeadlessHost::start(const HeadlessHostDesc& desc, std::string& error) {
         bw::FileStoreDesc storeDesc;
         storeDesc.folder = desc.dataDir;
         auto store = std::make_unique<bw::FileStore>(storeDesc);
+        if (!store->unusableReason().empty()) {
+            error = "the data folder " + store->folder() +
+                    " cannot be used: " + store->unusableReason() + "; give another folder";
+            return false;
+        }
         // A second game on a folder another one writes would lose one of the two games'
         // progress: refuse, before anything here reads or writes a value.
         if (store->folderInUse()) {
@@ -105,6 +110,10 @@ void HeadlessHost::enterForeground() {
     if (!state_->inBackground) return;
     state_->inBackground = false;
     state_->app->applicationWillEnterForeground();
+}
+
+bw::FileStore* HeadlessHost::fileStore() {
+    return dynamic_cast<bw::FileStore*>(state_->store.get());
 }
 
 bw::NullRenderer& HeadlessHost::renderer() {

@@ -15,6 +15,7 @@ namespace bw {
 class NullRenderer;
 class NullAudioEngine;
 class KeyValueStore;
+class FileStore;
 }  // namespace bw
 
 namespace bwhost {
@@ -22,7 +23,7 @@ namespace bwhost {
 struct HeadlessHostDesc {
     int width = 576;  // screen points, 3:4 like the desktop window
     int height = 768;
-    std::string dataDir;  // empty: a store in memory only
+    std::string dataDir;  // empty: a store in memory only (the caller refuses a given "")
     std::string contentDir;  // empty: $BRIGHTWICK_CONTENT, else the checkout's content/
     bool logHostCalls = false;  // one line per host method call
     std::function<std::unique_ptr<bw::Application>()> makeApplication;
@@ -45,6 +46,8 @@ class HeadlessHost {
     void enterForeground();
 
     bw::NullRenderer& renderer();
+    // The store of the data folder; null when the store is in memory.
+    bw::FileStore* fileStore();
     bw::Application& application();
     long frames() const { return frames_; }
 

@@ -9,6 +9,8 @@
 #             and score
 #   replay    a recorded game replays to the same level and score in the window and in the
 #             headless simulator
+#   diskfull  every write to the disk fails (a file size limit of 0): the game plays on, its
+#             old store is left whole, and it exits with status 1 saying progress was not saved
 # Every case has its own data folder under OUT_DIR, and no sound card.
 set -euo pipefail
 case_=$1 game=$2 sim=$3 checker=$4 out=$5/$1
@@ -115,6 +117,22 @@ resume)
   [ "$(json_field "$out/stdout2" level)" = "$level" ] && [ "$(json_field "$out/stdout2" score)" = "$score" ] ||
     fail "after the resume the game is at $(tail -1 "$out/stdout2")"
   "$checker" "$out/resumed.png" 144 192 100
+  ;;
+
+diskfull)
+  mkdir -p "$out/data"
+  printf 'brightwick-store 1\ni 15:game_sword_gold 1234\nend 1\n' >"$out/data/store.txt"
+  cp "$out/data/store.txt" "$out/before.txt"
+  # The limit applies to regular files only: the game's output goes through a pipe.
+  set +e
+  "${xvfb[@]}" bash -c 'trap "" XFSZ; ulimit -f 0; exec "$0" "$@"' "$game" "${small[@]}" \
+    --data-dir "$out/data" --seed 7 --autoplay --frames 600 2>&1 | cat >"$out/log"
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" = 1 ] || fail "the game exited with $status, not 1 ($(tail -3 "$out/log"))"
+  grep -q "brightwick: progress could not be saved in $out/data/store.txt" "$out/log" ||
+    fail "no word that progress was not saved: $(grep -a 'store' "$out/log" | tail -3)"
+  cmp -s "$out/data/store.txt" "$out/before.txt" || fail "the old store was not left whole"
   ;;
 
 replay)

@@ -21,6 +21,7 @@
 #include "app/GameApp.h"
 #include "app/InputRecord.h"
 #include "engine/Director.h"
+#include "engine/FileStore.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -44,6 +45,7 @@ struct SimOptions {
     std::optional<float> autoplay;
     std::string replay;
     std::string dataDir;
+    bool dataDirGiven = false;
     double backgroundEvery = 0;  // game seconds; 0: never
     double backEvery = 0;        // game seconds; 0: never
     bool checkObjects = false;
@@ -100,7 +102,8 @@ const char* kUsage =
     "share of strokes drawn as the target's shape); --replay plays a recording made with\n"
     "`brightwick --record FILE` (its seed is used unless --seed is given). --level and --weapon\n"
     "start the first game at that level with that weapon. --data-dir keeps the store in a\n"
-    "folder (default: in memory); a folder another game holds is refused.\n"
+    "folder (default: in memory); a folder another game holds, or one that cannot be used, is\n"
+    "refused (status 1). When the last save failed the status is 1 too.\n"
     "--background-every sends the game to the background and back every S game seconds (it\n"
     "saves the game in progress); --back-every presses the back key every S game seconds.\n"
     "--check-objects adds \"objects\": the engine's live objects, textures, scheduled callbacks\n"
@@ -172,6 +175,7 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             auto v = value("--data-dir");
             if (!v) return std::nullopt;
             o.dataDir = *v;
+            o.dataDirGiven = true;
         } else if (a == "--background-every" || a == "--back-every") {
             auto v = value(a.c_str());
             if (!v || !parseNumber(*v, n) || n <= 0 || n > 1e7) {
@@ -245,6 +249,13 @@ int main(int argc, char** argv) {
         width = recording.width;
         height = recording.height;
         replay = std::make_unique<InputReplay>(std::move(recording));
+    }
+    if (o.dataDirGiven && o.dataDir.empty()) {
+        std::fprintf(stderr,
+                     "brightwick-sim: the data folder \"\" cannot be used: an empty name is no "
+                     "folder; give one with --data-dir, or leave it out to keep the store in "
+                     "memory\n");
+        return 1;
     }
     if (!o.verbose) bw::setLogSink([](std::string_view) {});
 
@@ -345,5 +356,13 @@ int main(int argc, char** argv) {
         gameOvers, bot ? bot->levelUpsHandled() : 0, games, backgrounds, backPresses,
         bot ? bot->popupsClosed() : 0, extra.c_str(), mean, percentile(updateMs, 0.99),
         run ? drawCalls / run : 0.0);
+    // Every change is written through as it happens; one that could not be is tried once more.
+    if (bw::FileStore* store = host.fileStore(); store && !store->flush()) {
+        std::fprintf(stderr,
+                     "brightwick-sim: progress could not be saved in %s (%s); the last save that "
+                     "worked is kept\n",
+                     store->path().c_str(), store->lastError().c_str());
+        return 1;
+    }
     return 0;
 }

@@ -396,6 +396,116 @@ TEST(FileStore, ReportsAFolderItCannotCreate) {
     EXPECT_TRUE(log.contains("blocker/brightwick"));
 }
 
+// A save that fails is told to the player once, remembered until one works, and tried again at
+// the next flush.
+TEST(FileStore, AFailedSaveIsToldOnceAndRememberedUntilOneWorks) {
+    TempDir dir;
+    int failing = 0;  // how many writes to break from now on
+    FileStore store({.folder = dir.path(), .writeAll = [&](int fd, const std::string& bytes) {
+                         if (failing > 0) {
+                             --failing;
+                             errno = ENOSPC;
+                             return false;
+                         }
+                         return ::write(fd, bytes.data(), bytes.size()) ==
+                                static_cast<ssize_t>(bytes.size());
+                     }});
+    EXPECT_EQ(store.takeNotice(), "");
+    failing = 2;
+    store.setInt("game_sword_gold", 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_NE(store.lastError().find("No space left"), std::string::npos) << store.lastError();
+    const std::string notice = store.takeNotice();
+    EXPECT_NE(notice.find("cannot be saved"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("the disk is full"), std::string::npos) << notice;
+    EXPECT_EQ(store.takeNotice(), "") << "told once";
+
+    store.setInt("game_sword_gold", 2);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.takeNotice(), "") << "a retry that fails again is not told again";
+    EXPECT_FALSE(store.lastError().empty());
+
+    EXPECT_TRUE(store.flush()) << "the next try writes what is waiting";
+    EXPECT_EQ(store.lastError(), "");
+    EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).getInt("game_sword_gold", 0), 2);
+
+    failing = 1;
+    store.setInt("game_sword_gold", 3);
+    EXPECT_FALSE(store.flush());
+    EXPECT_NE(store.takeNotice(), "") << "a new failure after a good save is told again";
+}
+
+// Folders that cannot hold a store: nothing is made, moved or written in them, and the store
+// says why. (A folder without write permission stops everyone but root.)
+TEST(FileStore, AnUnusableFolderIsReportedAndNeverWritten) {
+    TempDir dir;
+    dir.write("file", "a file where the folder should be");
+    dir.write("lock/store.txt", "garbage");
+    std::filesystem::create_directories(dir / "lock/store.lock");
+    std::filesystem::create_directories(dir / "readonly");
+    std::filesystem::permissions(dir / "readonly", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+    struct Case {
+        std::string folder, reason;
+        bool rootIgnores = false;
+    };
+    const Case cases[] = {
+        {dir / "file", "it is a file, not a folder"},
+        {dir / "file/below", "it cannot be made"},
+        {dir / "lock", "store.lock in it is a folder, not a file"},
+        {dir / "readonly", "it cannot be written", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.rootIgnores && ::geteuid() == 0) continue;
+        ScopedLogCapture log;
+        FileStore store({.folder = c.folder});
+        EXPECT_EQ(store.unusableReason().rfind(c.reason, 0), 0u) << store.unusableReason();
+        EXPECT_FALSE(store.writable());
+        EXPECT_TRUE(log.contains(c.folder));
+        store.setBool("config_sound", false);
+        EXPECT_FALSE(store.flush());
+    }
+    EXPECT_EQ(dir.read("lock/store.txt"), "garbage") << "nothing moved aside";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "readonly"), {}), 0);
+}
+
+// The folder removed while the game runs: the next save makes it again under a fresh lock, so a
+// second game is still kept out; if a second game took the new folder first, this one stops
+// writing and says so.
+TEST(FileStore, AFolderRemovedWhileInUseIsTakenAgainOrGivenUp) {
+    TempDir dir;
+    const std::string folder = dir / "data";
+    {
+        FileStore store({.folder = folder});
+        store.setInt("game_sword_gold", 1);
+        ASSERT_TRUE(store.flush());
+        std::filesystem::remove_all(folder);
+        store.setInt("game_sword_gold", 2);
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(FileStore({.folder = folder}).folderInUse()) << "the new folder is held";
+        EXPECT_EQ(FileStore({.folder = folder, .readOnly = true}).getInt("game_sword_gold", 0),
+                  2);
+    }
+    FileStore first({.folder = folder});
+    ASSERT_TRUE(first.writable());
+    std::filesystem::remove_all(folder);
+    FileStore second({.folder = folder});
+    ASSERT_TRUE(second.writable()) << "the removed folder's lock does not hold the new one";
+    second.setInt("game_sword_gold", 20);
+    ASSERT_TRUE(second.flush());
+
+    ScopedLogCapture log;
+    first.setInt("game_sword_gold", 10);
+    EXPECT_FALSE(first.flush());
+    EXPECT_FALSE(first.writable());
+    EXPECT_NE(first.lastError().find("removed"), std::string::npos) << first.lastError();
+    EXPECT_NE(first.takeNotice().find("removed"), std::string::npos);
+    EXPECT_TRUE(log.contains("no longer saved"));
+    EXPECT_EQ(FileStore({.folder = folder, .readOnly = true}).getInt("game_sword_gold", 0), 20)
+        << "the second game's save stands";
+}
+
 // Sets an environment variable for the length of a scope.
 class ScopedEnv {
   public:

@@ -1,6 +1,8 @@
 // The desktop host's command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "hosts/desktop/HostOptions.h"
@@ -91,6 +93,36 @@ TEST(HostOptions, ADataFolderInUseIsRefusedByName) {
     const auto again = bwhost::openDataStore(o, error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->getInt("game_sword_gold", 0), 5);
+}
+
+// A folder that cannot hold the store is refused before anything is read, by name and reason,
+// as a folder in use is: --data-dir "" too, which must not fall back to the usual folder.
+TEST(HostOptions, AnUnusableDataFolderIsRefusedWithItsReason) {
+    bw::test::TempDir dir;
+    dir.write("a-file", "not a folder");
+    std::filesystem::create_directories(dir / "lock-is-a-folder/store.lock");
+    struct Case {
+        std::vector<std::string> args;
+        std::string named, reason;
+    };
+    const Case cases[] = {
+        {{"--data-dir", dir / "a-file"}, dir / "a-file", "not a folder"},
+        {{"--data-dir", dir / "a-file/below"}, dir / "a-file/below", "cannot be made"},
+        {{"--data-dir", dir / "lock-is-a-folder"}, dir / "lock-is-a-folder",
+         "store.lock in it is a folder"},
+        {{"--data-dir", ""}, "\"\"", "empty name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::string error;
+        const auto options = bwhost::parseHostOptions(c.args, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_FALSE(bwhost::openDataStore(*options, error));
+        EXPECT_NE(error.find("data folder " + c.named + " cannot be used"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "lock-is-a-folder/store.txt"));
 }
 
 }  // namespace

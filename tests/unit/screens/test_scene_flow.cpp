@@ -2,6 +2,7 @@
 // pacing and the main menu.
 #include "screens/Loading.h"
 #include "screens/MainMenu.h"
+#include "screens/StoreNotice.h"
 #include "tests/unit/screens/ScreensFixture.h"
 
 namespace screenstest {
@@ -133,6 +134,29 @@ TEST_F(Flow, TheMenuButtonsSitWhereThePlayerLooksForThem) {
     frames(1);
     EXPECT_EQ(sceneId(), 3);
     EXPECT_EQ(effectsPlayed("click.mp3"), 1);
+}
+
+// The store's message to the player stays up across a scene change, for six seconds and the
+// fade, and then goes.
+TEST_F(Flow, TheStoreNoticeOutlivesSceneChangesForItsSixSeconds) {
+    launch();
+    frames(1);
+    StoreNotice::show("Your progress cannot be saved:\nthe disk is full.");
+    frames(1);
+    bw::Node* notice = StoreNotice::current();
+    ASSERT_NE(notice, nullptr);
+    bool shown = false;
+    for (bw::Node* child : notice->getChildren())
+        if (auto* label = dynamic_cast<bw::Label*>(child))
+            shown |= label->getString() == "Your progress cannot be saved:\nthe disk is full.";
+    EXPECT_TRUE(shown);
+    seconds(3.0f);
+    EXPECT_EQ(sceneId(), 1) << "the loading screen made way for the menu";
+    EXPECT_EQ(StoreNotice::current(), notice);
+    seconds(3.4f);
+    EXPECT_NE(StoreNotice::current(), nullptr) << "fading";
+    seconds(0.2f);
+    EXPECT_EQ(StoreNotice::current(), nullptr);
 }
 
 }  // namespace
