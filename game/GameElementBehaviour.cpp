@@ -9,6 +9,7 @@
 // finishing (and from being cleaned up). Sounds, particles, the smoke puff and the manager's
 // tint and shake go through the installed Links; an empty link skips just that piece.
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/ActionEase.h"
@@ -537,7 +538,9 @@ void GameElement::_onRemoveElementArrived() {
     queueSound(kSoundFall);
     isReadyForCleanup = true;
     const auto points = static_cast<std::int32_t>(elementLifeMax * 0.5f);
-    CommonGame::lCurScore += points;
+    // Held at the int range: a score that wrapped negative would make the saved game unreadable.
+    CommonGame::lCurScore = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t{CommonGame::lCurScore} + points, std::numeric_limits<std::int32_t>::max()));
     const bw::Vec2 here = spriteElement->getPosition();
     _showIncScore(points, here);
     if (parentNode && links().playSmokePuff) {

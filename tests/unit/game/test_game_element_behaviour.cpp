@@ -529,6 +529,21 @@ TEST_F(ElementBehaviourTest, EveryMoveGoesWhereItsDrawsSay) {
 
 // --- hits ---
 
+// A score at the top of the int range stays there: one past it would wrap negative, and a saved
+// game with a negative score is refused at the next start.
+TEST_F(ElementBehaviourTest, TheScoreHoldsAtTheTopOfTheIntRange) {
+    CommonGame::lCurScore = 2147483647 - 2;
+    auto e = make();
+    e->setElementLifeMax(10);
+    e->setElementLife(10);
+    e->getSpriteElement()->setPosition(300, 800);
+    e->startMoving();
+    e->attackElement(25, false, true);
+    frames(300);  // it falls for three seconds, then pays
+    ASSERT_TRUE(e->getIsReadyForCleanup());
+    EXPECT_EQ(CommonGame::lCurScore, 2147483647);
+}
+
 TEST_F(ElementBehaviourTest, AHitTakesAtMostTheLifeLeftAndAtZeroTheDeathPaysHalfTheMaximum) {
     CommonGame::lCurScore = 7;
     auto e = make();
