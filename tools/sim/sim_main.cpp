@@ -34,8 +34,13 @@
 #include "hosts/HostMethodTable.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/CommonJavaWrapper.h"
+#include "tools/sim/FrameTimes.h"
 
 namespace {
+
+// About 116 days of game time; the figures are kept in constant memory, so this bounds only
+// how long a run may be asked to take.
+constexpr double kMaxSeconds = 1e7;
 
 struct SimOptions {
     std::uint32_t seed = 1;
@@ -104,6 +109,7 @@ const char* kUsage =
     "start the first game at that level with that weapon. --data-dir keeps the store in a\n"
     "folder (default: in memory); a folder another game holds, or one that cannot be used, is\n"
     "refused (status 1). When the last save failed the status is 1 too.\n"
+    "--seconds is at most 10000000 (about 116 days of game time; 60 by default).\n"
     "--background-every sends the game to the background and back every S game seconds (it\n"
     "saves the game in progress); --back-every presses the back key every S game seconds.\n"
     "--check-objects adds \"objects\": the engine's live objects, textures, scheduled callbacks\n"
@@ -139,8 +145,9 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             seedGiven = true;
         } else if (a == "--seconds") {
             auto v = value("--seconds");
-            if (!v || !parseNumber(*v, n) || n <= 0 || n > 1e7) {
-                if (v) error = "--seconds takes a positive number of game seconds";
+            if (!v || !parseNumber(*v, n) || n <= 0 || n > kMaxSeconds) {
+                if (v)
+                    error = "--seconds takes a positive number of game seconds, at most 10000000";
                 return std::nullopt;
             }
             o.seconds = n;
@@ -214,12 +221,6 @@ void presetChoice(const SimOptions& o) {
     }
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
 
 }  // namespace
 
@@ -286,8 +287,7 @@ int main(int argc, char** argv) {
     int backgrounds = 0, backPresses = 0, games = 0;
     bool wasStarted = false;
     std::vector<ObjectCounts> gameStarts;
-    std::vector<double> updateMs;
-    updateMs.reserve(static_cast<std::size_t>(frames));
+    FrameTimes updateMs;
     double drawCalls = 0;
     std::size_t maxElements = 0, maxProjectiles = 0;
     int gameOvers = 0, bestLevelSeen = 0;
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
             if (o.checkObjects) gameStarts.push_back(countObjects(f + 1));
         }
         wasStarted = CommonGame::isStartGame;
-        updateMs.push_back(director->getLastFrameSeconds() * 1000.0);
+        updateMs.add(director->getLastFrameSeconds() * 1000.0);
         drawCalls += static_cast<double>(director->getRenderStats().drawCalls);
         if (GameManager* m = CommonGame::gManager) {
             maxElements = std::max(maxElements, m->getArrElements().size());
@@ -333,15 +333,12 @@ int main(int argc, char** argv) {
         extra = ", \"objects\": {\"games\": [";
         for (std::size_t i = 0; i < gameStarts.size(); ++i)
             extra += (i ? ", " : "") + countsJson(gameStarts[i]);
-        extra += "], \"end\": " + countsJson(countObjects(static_cast<long>(updateMs.size()))) +
+        extra += "], \"end\": " + countsJson(countObjects(static_cast<long>(updateMs.count()))) +
                  "}, \"memory\": {\"rss_kb_start\": " + std::to_string(rssStart) +
                  ", \"rss_kb_end\": " + std::to_string(residentKb()) + "}";
     }
 
-    double mean = 0;
-    for (double ms : updateMs) mean += ms;
-    mean = updateMs.empty() ? 0 : mean / updateMs.size();
-    const long run = static_cast<long>(updateMs.size());
+    const long run = static_cast<long>(updateMs.count());
     std::printf(
         "{\"seed\": %u, \"seconds\": %.3f, \"level\": %d, \"best_level\": %d, \"max_level\": %d, "
         "\"score\": %d, \"gold\": %d, \"strokes\": %d, \"recognised\": %d, \"frames\": %ld, "
@@ -354,7 +351,7 @@ int main(int argc, char** argv) {
         static_cast<int>(CommonGame::lCurScore), CommonStorage::sharedStorage()->getGold(),
         bot ? bot->strokes() : 0, bot ? bot->recognised() : 0, run, maxElements, maxProjectiles,
         gameOvers, bot ? bot->levelUpsHandled() : 0, games, backgrounds, backPresses,
-        bot ? bot->popupsClosed() : 0, extra.c_str(), mean, percentile(updateMs, 0.99),
+        bot ? bot->popupsClosed() : 0, extra.c_str(), updateMs.mean(), updateMs.percentile(0.99),
         run ? drawCalls / run : 0.0);
     // Every change is written through as it happens; one that could not be is tried once more.
     if (bw::FileStore* store = host.fileStore(); store && !store->flush()) {
