@@ -26,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 OLD_STORE = b"brightwick-store 1\ni 15:game_sword_gold 1234\nend 1\n"
@@ -200,6 +201,11 @@ def removed(args, root, stats):
         # The first game held still while the folder goes and a second game takes the new one.
         folder = os.path.join(root, f"taken-{round_no}")
         first = start(args.sim, folder, round_no + 1, verbose=True)
+        # The first game's log is read as it comes: on a loaded machine it may take a while to run
+        # again after SIGCONT and notice that the folder is not its own any more.
+        said = []
+        reader = threading.Thread(target=lambda: said.extend(first.stderr), daemon=True)
+        reader.start()
         second = None
         try:
             expect(wait_for(lambda: lock_holder(folder) == str(first.pid)),
@@ -210,14 +216,17 @@ def removed(args, root, stats):
             expect(wait_for(lambda: lock_holder(folder) == str(second.pid)),
                    "the second game did not take the new folder")
             first.send_signal(signal.SIGCONT)
-            time.sleep(1.0)
+            wait_for(lambda: any("changes are no longer saved" in line for line in said))
             expect(first.poll() is None, "the first game stopped")
             expect(lock_holder(folder) == str(second.pid), "the first game took the lock back")
+            expect(wait_for(lambda: os.path.exists(os.path.join(folder, "store.txt"))),
+                   "the second game never saved")
         finally:
             first.send_signal(signal.SIGCONT)
             first.kill()
             first.wait()
-            err = first.stderr.read()
+            reader.join(timeout=10)
+            err = "".join(said)
             first.stderr.close()
             if second:
                 second.kill()
