@@ -40,7 +40,9 @@ constexpr const char* kUsage =
     "  templates [--multistroke]                      the built-in drawings, in load order\n"
     "  eval [--method NAME] [--by-subject] FILE       accuracy over lines that carry \"shape\";\n"
     "                                                 --by-subject adds one line per person (the\n"
-    "                                                 \"id\" up to its first '/', '\\' or ':')\n"
+    "                                                 \"id\" up to its first '/', '\\' or ':'; on\n"
+    "                                                 lines with a \"site\", SITE/WRITER) and one\n"
+    "                                                 per site\n"
     "  bench [--method NAME] FILE                     time per stroke, kept vs fresh templates\n"
     "  personal [--method NAME] FILE                  a player who keeps their first stroke of\n"
     "                                                 each shape as their own drawing, scored on\n"
@@ -67,6 +69,7 @@ struct Options {
 struct Stroke {
     std::size_t line = 0;
     json id;  // null when the line had none
+    std::string site;  // empty when the line names none
     Path2D points;
     int expectedShape = 0;  // 0 when the line carries no "shape"
     bool hasSite = false;   // the letters' lines name their site; their ids are SITE/WRITER/...
@@ -158,6 +161,8 @@ std::optional<std::string> parseStroke(const std::string& text, Stroke& stroke) 
     if (j.is_discarded()) return "not valid JSON";
     if (!j.is_object()) return "expected a JSON object";
     if (j.contains("id")) stroke.id = j["id"];
+    if (auto site = j.find("site"); site != j.end() && site->is_string())
+        stroke.site = site->get<std::string>();
     auto pts = j.find("points");
     if (pts == j.end()) return "missing \"points\"";
     if (!pts->is_array()) return "\"points\" must be an array of [x, y] pairs";
@@ -392,12 +397,18 @@ std::string shapeLabel(int type) {
 }
 
 // The person who drew a stroke: its "id" up to the first separator ("s03/fast/check07" is
-// "s03"). An id that is not a string stands for itself; a stroke without one is "(no id)".
-std::string subjectOf(const json& id) {
+// "s03"). Where the line names its site and the id begins with it, writers are counted within
+// their site: the id up to the separator after the site ("apb/WRITER/12" is "apb/WRITER"). An
+// id that is not a string stands for itself; a stroke without one is "(no id)".
+std::string subjectOf(const json& id, const std::string& site) {
     if (id.is_null()) return "(no id)";
     if (!id.is_string()) return id.dump();
     const std::string& text = id.get_ref<const std::string&>();
-    return text.substr(0, text.find_first_of("/\\:"));
+    std::size_t from = 0;
+    if (!site.empty() && text.size() > site.size() && text.compare(0, site.size(), site) == 0 &&
+        text[site.size()] == '/')
+        from = site.size() + 1;
+    return text.substr(0, text.find_first_of("/\\:", from));
 }
 
 int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -414,6 +425,7 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
     };
     std::map<int, Tally> perShape;
     std::map<std::string, std::map<int, Tally>> perSubject;         // person -> shape -> tally
+    std::map<std::string, Tally> perSite;                           // only lines with a "site"
     std::map<std::pair<int, std::string>, std::size_t> confusions;  // (expected, answer name)
     std::size_t total = 0, hit = 0;
     for (const Stroke& s : strokes) {
@@ -421,14 +433,17 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         const RecognitionResult r = recognizer->recognize(s.points, o.method);
         const int got = DollarRecognizer::shapeTypeOfName(r.name);
         Tally& t = perShape[s.expectedShape];
-        Tally& personal = perSubject[subjectOf(s.id)][s.expectedShape];
+        Tally& personal = perSubject[subjectOf(s.id, s.site)][s.expectedShape];
+        Tally* site = s.site.empty() ? nullptr : &perSite[s.site];
         ++t.total;
         ++personal.total;
         ++total;
+        if (site) ++site->total;
         if (got == s.expectedShape) {
             ++t.hit;
             ++personal.hit;
             ++hit;
+            if (site) ++site->hit;
         } else {
             ++confusions[{s.expectedShape, r.name}];
         }
@@ -475,6 +490,12 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
         char mean[32];
         std::snprintf(mean, sizeof mean, "%.2f%%", 100.0 * sumOfRates / perSubject.size());
         out << "by subject (" << perSubject.size() << ", mean " << mean << "):\n" << lines;
+        if (!perSite.empty()) {
+            out << "by site (" << perSite.size() << "):\n";
+            for (const auto& [site, t] : perSite)
+                out << "  " << site << " " << t.hit << "/" << t.total << " "
+                    << percent(t.hit, t.total) << "\n";
+        }
     }
 
     std::vector<std::pair<std::size_t, std::pair<int, std::string>>> ranked;
@@ -563,7 +584,7 @@ int commandBench(const Options& o, std::istream& in, std::ostream& out, std::ost
 // The writer of a stroke: SITE/WRITER for the letters' lines (they carry "site"), else the
 // person as subjectOf reads it.
 std::string writerOf(const Stroke& s) {
-    if (!s.hasSite || !s.id.is_string()) return subjectOf(s.id);
+    if (!s.hasSite || !s.id.is_string()) return subjectOf(s.id, {});
     const std::string& text = s.id.get_ref<const std::string&>();
     const std::size_t first = text.find('/');
     if (first == std::string::npos) return text;

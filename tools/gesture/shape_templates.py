@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Shapes the drawings of the templates that people's strokes fall between (triangles, squares,
-circle, v, checks, L, pig tail, and the c and six that take circles) and measures how well they
-hold for people not looked at.
+"""Shapes the template drawings people's strokes fall between and measures how well they hold for
+people not looked at.
 
-Each of those drawings is a small family: a few numbers (corner roundness, how far the stroke
-closes or overshoots, proportions, where a corner sits) within what the drawing must keep (its start,
-end and extent, each within a tenth of its size). A search picks the numbers that recognise best:
+The eight shapes of the gesture logs (triangles, squares, circle, v, checks, pig tail) and the c,
+six and L that take their strokes are drawn from a few numbers each (corner roundness, how far the
+stroke closes or overshoots, proportions, where a corner sits); the letters people write (m, p, f,
+s, z, the backward three, L and the lines) are drawn through a few knots each, in the order
+people write them (an m or a p from the top of its stem). Each drawing stays in its template's
+extent; the shaped ones also keep their start and end, each within a tenth of their size. A
+search picks the numbers and knots that recognise best:
 
   * people's strokes given to it (JSON Lines, as in shared/gestures/),
   * strokes made up from what varies between people, independent of any person: corners sharp or
@@ -13,19 +16,32 @@ end and extent, each within a tenth of its size). A search picks the numbers tha
     corner, drawn wider or taller, v's with unequal arms, checks with a short or long first arm and
     a straight or bowed long one, c's opened wide or narrow, sixes with a large or small loop
     (fixed seed),
-  * every built-in drawing itself, wobbled and stretched a little, which must keep being recognised
-    as its own shape (the shapes no person's strokes cover are guarded this way).
+  * every built-in drawing not redrawn as a letter, wobbled and stretched a little, which must keep
+    being recognised as its own shape (the shapes no person's strokes cover are guarded this way).
 
 Commands (run from the repository root with /usr/bin/python3; needs numpy):
-  lopo FILE   leave one person out: for each person the search sees only the others, and the
-              drawings it picks are measured on that person; prints the table per shape and the mean
-  fit FILE    the search over every person given; writes tools/gesture/fitted_shapes.json, which
-              draw_templates.py reads when it writes recognizer/SampleGestures.cpp
-  eval FILE   accuracy per person and shape of the current drawings (draw_templates.py's output)
+  lopo HUMAN [LETTERS]  leave one person out of HUMAN (the gesture logs): for each person the
+              search sees only the others (and every writer of LETTERS), and the drawings it picks
+              are measured on that person; prints the table per shape and the mean
+  folds LETTERS HUMAN   the writers of LETTERS (SITE/WRITER) dealt into five folds: for each fold
+              the search sees the other folds and HUMAN, and is measured on the fold's writers;
+              prints accuracy per shape and per site of every writer measured that way
+  fit HUMAN [LETTERS]   the search over every person and writer given; writes
+              tools/gesture/fitted_shapes.json, which draw_templates.py reads when it writes
+              recognizer/SampleGestures.cpp
+  eval HUMAN  accuracy per person and shape of the current drawings (draw_templates.py's output)
+
+Searches run side by side, BW_JOBS at a time (default: up to four); BW_SWEEPS sets how many
+rounds each makes (default 3; the shipped drawings were fitted with 8).
 """
+import os
+
+# One thread a search: the searches themselves run side by side.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+
 import json
 import math
-import os
 import random
 import sys
 
@@ -226,6 +242,8 @@ def guard_strokes(seed=11, per_drawing=6):
     rng = random.Random(seed)
     out = []
     for name, fn, count, dense in D.ORIGINAL_UNISTROKES:
+        if name in D.KNOTTED:  # redrawn in the order people write them; people guard them
+            continue
         for _ in range(per_drawing):
             sx, sy = rng.uniform(0.85, 1.15), rng.uniform(0.85, 1.15)
             pts = [(x * sx, y * sy) for x, y in D.space(dense, count)]
@@ -285,9 +303,43 @@ def drawing_points(name, numbers):
     return D.space(D.SHAPED[name][0](numbers), COUNT[name])
 
 
-def search(train, seed_params=None, sweeps=3, log=None):
-    """Coordinate search over every family's numbers, judged on `train` (people's strokes, as
-    (type, vector)) together with the made-up and guard strokes."""
+KNOT_STEPS = (-0.1, -0.04, 0.04, 0.1)
+KNOT_ROUNDING = (0.05, 0.15, 0.3, 0.5)  # 0.5: a smooth curve through the knots
+
+
+def moves(name):
+    """The single changes the search tries on a drawing's numbers, each a function from the
+    current numbers to a trial (None where the move leaves the allowed range): one number to
+    another value of its space, or for a knotted drawing one knot nudged along one axis or
+    another rounding."""
+    out = []
+    if name in D.KNOTTED:
+        for i in range(len(D.KNOTTED[name][1]["knots"])):
+            for axis in (0, 1):
+                for step in KNOT_STEPS:
+                    def nudge(p, i=i, axis=axis, step=step):
+                        v = round(p["knots"][i][axis] + step, 3)
+                        if not -0.2 <= v <= 1.2:
+                            return None
+                        knots = [list(k) for k in p["knots"]]
+                        knots[i][axis] = v
+                        return dict(p, knots=knots)
+                    out.append(nudge)
+        for r in KNOT_ROUNDING:
+            out.append(lambda p, r=r: dict(p, r=r) if p["r"] != r else None)
+        return out
+    for key, values in SPACES[name].items():
+        for v in values:
+            out.append(lambda p, key=key, v=v: dict(p, **{key: v}) if p[key] != v else None)
+    return out
+
+
+SWEEPS = int(os.environ.get("BW_SWEEPS", "3"))
+
+
+def search(train, seed_params=None, sweeps=None, log=None):
+    """Coordinate search over every family's numbers and the letters' knots, judged on `train`
+    (people's strokes, as (type, vector)) together with the made-up and guard strokes."""
     params = seed_params or default_params()
     drawings = D.drawings_with(params)
     made_up = [(t, P.vector(p)) for t, p in MADE_UP]
@@ -295,27 +347,25 @@ def search(train, seed_params=None, sweeps=3, log=None):
     scorers = [(Scorer(drawings, train), 1.0), (Scorer(drawings, made_up), MADE_UP_WEIGHT),
                (Scorer(drawings, guard), 2.0)]
     best = cost(scorers)
-    for sweep in range(sweeps):
+    for sweep in range(sweeps or SWEEPS):
         improved = False
-        for name, space in SPACES.items():
-            for key, values in space.items():
-                keep = params[name][key]
-                for v in values:
-                    if v == keep:
-                        continue
-                    trial = dict(params[name], **{key: v})
-                    pts = drawing_points(name, trial)
-                    if not keeps_its_place(name, pts):
-                        continue
-                    for sc, _ in scorers:
-                        sc.set_drawing(name, pts)
-                    c = cost(scorers)
-                    if c < best - 1e-9:
-                        best, params[name] = c, trial
-                        improved = True
-                pts = drawing_points(name, params[name])
+        for name in list(SPACES) + list(D.KNOTTED):
+            for move in moves(name):
+                trial = move(params[name])
+                if trial is None:
+                    continue
+                pts = drawing_points(name, trial)
+                if name in KEEP and not keeps_its_place(name, pts):
+                    continue
                 for sc, _ in scorers:
                     sc.set_drawing(name, pts)
+                c = cost(scorers)
+                if c < best - 1e-9:
+                    best, params[name] = c, trial
+                    improved = True
+            pts = drawing_points(name, params[name])
+            for sc, _ in scorers:
+                sc.set_drawing(name, pts)
         if log:
             log(f"  sweep {sweep + 1}: cost {best:.2f}")
         if not improved:
@@ -369,31 +419,100 @@ def print_table(title, rows):
     print(f"  lowest shape on any person: {worst:.1f}%")
 
 
+def read_letters(path):
+    """The letters file's strokes, each writer ("SITE/WRITER", the id up to its second '/') a
+    subject of its own."""
+    strokes = P.read_strokes(path)
+    for s in strokes:
+        s["subject"] = "/".join(s["id"].split("/")[:2])
+        s["site"] = s["id"].split("/")[0]
+    return strokes
+
+
+FOLDS = 5
+
+
+def writer_folds(strokes, k=FOLDS, seed=5):
+    """The writers dealt into k groups at random (fixed seed)."""
+    writers = sorted({s["subject"] for s in strokes})
+    random.Random(seed).shuffle(writers)
+    return [set(writers[i::k]) for i in range(k)]
+
+
+def shape_table(title, strokes, winners_ok):
+    """Accuracy per shape and per site of `strokes`, `winners_ok` saying which were read right."""
+    per_shape, per_site = {}, {}
+    for s, ok in zip(strokes, winners_ok):
+        for table, key in ((per_shape, SHAPE_NAME[s["shape"]]), (per_site, s.get("site", "-"))):
+            right, total = table.get(key, (0, 0))
+            table[key] = (right + ok, total + 1)
+    right = sum(winners_ok)
+    print(f"{title}: {right}/{len(strokes)} {100 * right / len(strokes):.2f}%")
+    print("  per shape: " + ", ".join(f"{k} {100 * a / b:.1f}" for k, (a, b) in sorted(per_shape.items())))
+    print("  per site:  " + ", ".join(f"{k} {100 * a / b:.1f}" for k, (a, b) in sorted(per_site.items())))
+    worst = min(per_shape.items(), key=lambda kv: kv[1][0] / kv[1][1])
+    print(f"  lowest shape: {worst[0]} {100 * worst[1][0] / worst[1][1]:.1f}%")
+
+
+def read_right(strokes, params):
+    drawings = D.drawings_with(params)
+    sc = Scorer(drawings, [(s["shape"], s["vec"]) for s in strokes])
+    return list(sc.answers() == sc.truth)
+
+
 MADE_UP = []
 GUARD = []
 
 
+def _search_one(train):
+    return search(train)
+
+
+def searches(trains, log):
+    """search() of each training set, BW_JOBS (default: up to 4 cores) at a time."""
+    jobs = int(os.environ.get("BW_JOBS", "0")) or min(4, os.cpu_count() or 1)
+    log(f"{len(trains)} searches, {jobs} at a time")
+    if jobs == 1:
+        return [search(t) for t in trains]
+    import multiprocessing
+    with multiprocessing.get_context("fork").Pool(jobs) as pool:
+        return pool.map(_search_one, trains)
+
+
 def main(argv):
-    if len(argv) != 2 or argv[0] not in ("lopo", "fit", "eval"):
+    if len(argv) not in (2, 3) or argv[0] not in ("lopo", "folds", "fit", "eval"):
         print(__doc__)
         return 2
-    command, path = argv
-    strokes = P.read_strokes(path)
+    command = argv[0]
     MADE_UP.extend(made_up_strokes())
     GUARD.extend(guard_strokes())
-    people = sorted({s["subject"] for s in strokes})
     log = lambda text: print(text, file=sys.stderr)  # noqa: E731
+    if command == "folds":
+        letters, human = read_letters(argv[1]), P.read_strokes(argv[2])
+        folds = writer_folds(letters)
+        trains = [[(s["shape"], s["vec"]) for s in human + letters if s["subject"] not in fold]
+                  for fold in folds]
+        held, right = [], []
+        for fold, params in zip(folds, searches(trains, log)):
+            scored = [s for s in letters if s["subject"] in fold]
+            held += scored
+            right += read_right(scored, params)
+        shape_table("the shipped drawings, on every writer", letters, read_right(letters, D.fitted_params()))
+        shape_table(f"each writer measured with drawings fitted without them ({FOLDS} folds)", held, right)
+        return 0
+    strokes = P.read_strokes(argv[1])
+    letters = read_letters(argv[2]) if len(argv) == 3 else []
+    also = [(s["shape"], s["vec"]) for s in letters]
+    people = sorted({s["subject"] for s in strokes})
     if command == "eval":
         print_table("current drawings, per person", per_person_table(strokes, D.fitted_params()))
         return 0
     if command == "lopo":
         before, after, wrong_before, wrong_after = {}, {}, {}, {}
-        for person in people:
+        trains = [[(s["shape"], s["vec"]) for s in strokes if s["subject"] != person] + also
+                  for person in people]
+        for person, params in zip(people, searches(trains, log)):
             held = [s for s in strokes if s["subject"] == person]
-            train = [(s["shape"], s["vec"]) for s in strokes if s["subject"] != person]
-            log(f"leaving out {person}")
-            params = search(train, log=log)
-            log("  " + json.dumps({k: params[k] for k in sorted(params)}, sort_keys=True))
             after.update(per_person_table(held, params, wrong_after))
             before.update(per_person_table(held, None, wrong_before))
         print_table("the original drawings, per person (drawn looking at all of them)", before)
@@ -401,12 +520,14 @@ def main(argv):
         print_table("each person measured with drawings shaped on the other people only", after)
         print_confusions(wrong_after)
         return 0
-    params = search([(s["shape"], s["vec"]) for s in strokes], log=log)
+    params = search([(s["shape"], s["vec"]) for s in strokes] + also, log=log)
     with open(FITTED, "w") as f:
         json.dump(params, f, indent=1, sort_keys=True)
         f.write("\n")
     print(f"wrote {os.path.relpath(FITTED)}; now run draw_templates.py")
     print_table("shaped on every person (not a measure of new people)", per_person_table(strokes, params))
+    if letters:
+        shape_table("fitted on every writer (not a measure of new writers)", letters, read_right(letters, params))
     return 0
 
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
+#include <tuple>
 
 #include "recognizer/ShapeTypes.h"
 #include "tools/gesture/GestureTool.h"
@@ -226,6 +227,23 @@ TEST(GestureTool, EvalBySubjectSplitsAtTheIdsFirstSeparator) {
     EXPECT_EQ(summary["per_subject"]["ann"]["strokes"], 2);
     EXPECT_EQ(summary["per_subject"]["ann"]["per_shape"]["check"], 1.0);
     EXPECT_EQ(summary["per_subject"]["bo"]["correct"], 2);
+
+    // Lines that name their site count writers within it, and each site gets a line.
+    std::string letters;
+    for (const auto& [id, site, shape] : std::vector<std::tuple<std::string, std::string, int>>{
+             {"apb/w1/1", "apb", 3}, {"apb/w1/2:mirrored", "apb", 18}, {"apb/w2/1", "apb", 3},
+             {"kai/w1/1", "kai", 3}, {"kai-x/w3", "kai", 3}})
+        letters += "{\"id\": \"" + id + "\", \"site\": \"" + site +
+                   "\", \"shape\": " + std::to_string(shape) + ", " + check + "}\n";
+    const ToolRun bySite = run({"eval", "--by-subject", "-"}, letters);
+    EXPECT_NE(bySite.out.find("by subject (4, "), std::string::npos) << bySite.out;
+    EXPECT_NE(bySite.out.find("  apb/w1 1/2 50.00%"), std::string::npos) << bySite.out;
+    EXPECT_NE(bySite.out.find("  apb/w2 1/1 "), std::string::npos) << bySite.out;
+    EXPECT_NE(bySite.out.find("  kai/w1 1/1 "), std::string::npos) << bySite.out;
+    EXPECT_NE(bySite.out.find("  kai-x 1/1 "), std::string::npos) << "an id outside its site";
+    EXPECT_NE(bySite.out.find("by site (2):\n  apb 2/3 66.67%\n  kai 2/2 100.00%\n"),
+              std::string::npos)
+        << bySite.out;
 
     // Without the flag the report has no per-person part.
     const ToolRun plain = run({"eval", "-"}, input);

@@ -1,5 +1,5 @@
 // People's strokes against the built-in drawings: a guard against a drawing change that costs
-// accuracy overall or for any one person. The strokes live outside the repository, in
+// accuracy overall, for any one person or for any one shape. The strokes live outside the repository, in
 // shared/gestures/ beside the checkout (or beside the folder of worktrees); without them the test
 // is skipped. How the drawings hold for people they were not shaped on is measured by
 // tools/gesture/shape_templates.py lopo, which is too slow for a unit test.
@@ -24,11 +24,11 @@ struct Tally {
     double rate() const { return total ? 100.0 * right / total : 0.0; }
 };
 
-std::ifstream openDevStrokes() {
+std::ifstream openDevStrokes(const char* file = "human-dev.jsonl") {
     const char* root = std::getenv("BW_SOURCE_DIR");
     const std::string base = root ? root : ".";
     for (const char* up : {"/../shared/gestures/", "/../../shared/gestures/"}) {
-        std::ifstream in(base + up + "human-dev.jsonl");
+        std::ifstream in(base + up + file);
         if (in) return in;
     }
     return {};
@@ -60,10 +60,43 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
     }
     ASSERT_EQ(all.total, 960);
     ASSERT_EQ(perPerson.size(), 4u);
-    // The drawings reach 954 of 960 (99.38%); a point less fails.
-    EXPECT_GE(all.rate(), 98.37) << all.right << "/" << all.total;
+    // The drawings reach 952 of 960 (99.17%), and 236 of 240 for the weakest person.
+    EXPECT_GE(all.rate(), 99.0) << all.right << "/" << all.total;
     for (const auto& [person, t] : perPerson)
-        EXPECT_GE(t.rate(), 96.0) << person << " " << t.right << "/" << t.total;
+        EXPECT_GE(t.rate(), 98.0) << person << " " << t.right << "/" << t.total;
+}
+
+// Letters and digits as people write them, mapped to our shapes. The shipped drawings were
+// fitted on these writers, so this guards the drawings, not how they hold for new writers
+// (tools/gesture/shape_templates.py folds measures that).
+TEST(People, LettersHoldOverallAndForEveryShape) {
+    std::ifstream in = openDevStrokes("letters-dev.jsonl");
+    if (!in.is_open()) GTEST_SKIP() << "shared/gestures/letters-dev.jsonl is not beside the checkout";
+    GeometricRecognizer r;
+    r.loadTemplates();
+    r.activateTemplatesAll();
+    Tally all;
+    std::map<int, Tally> perShape;
+    std::string line;
+    while (std::getline(in, line)) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object() || !j.contains("shape") || !j.contains("points")) continue;
+        Path2D points;
+        for (const auto& p : j["points"])
+            points.emplace_back(p[0].get<double>(), p[1].get<double>());
+        const int shape = j["shape"].get<int>();
+        const bool right = shapeTypeOfName(r.recognize(points, "protractor").name) == shape;
+        for (Tally* t : {&all, &perShape[shape]}) {
+            t->right += right;
+            ++t->total;
+        }
+    }
+    ASSERT_EQ(all.total, 2287);
+    ASSERT_EQ(perShape.size(), 12u);
+    // Reached: 1939 of 2287 (84.78%), the weakest shape (l) at 76.37%.
+    EXPECT_GE(all.rate(), 84.5) << all.right << "/" << all.total;
+    for (const auto& [shape, t] : perShape)
+        EXPECT_GE(t.rate(), 76.0) << shapeNameOfType(shape) << " " << t.right << "/" << t.total;
 }
 
 }  // namespace
