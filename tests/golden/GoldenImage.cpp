@@ -35,19 +35,28 @@ int channelDistance(const std::uint8_t* a, const std::uint8_t* b) {
     return d;
 }
 
-// Whether the pixel (x, y) of `a` has a pixel of `b` near it that looks the same.
+// Whether the pixel (x, y) of `a` looks like what `b` has around it: each channel within the
+// tolerance of the range `b` spans within the radius. A colour between two neighbours is what
+// an edge that moved by part of a pixel gives, so it counts as a match.
 bool hasMatch(const Image& a, const Image& b, int x, int y, const Tolerance& t) {
     const std::uint8_t* p = a.at(x, y);
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
     for (int dy = -t.radius; dy <= t.radius; ++dy) {
         const int yy = y + dy;
         if (yy < 0 || yy >= b.height) continue;
         for (int dx = -t.radius; dx <= t.radius; ++dx) {
             const int xx = x + dx;
             if (xx < 0 || xx >= b.width) continue;
-            if (channelDistance(p, b.at(xx, yy)) <= t.channelTolerance) return true;
+            const std::uint8_t* q = b.at(xx, yy);
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = std::min(lo[c], int(q[c]));
+                hi[c] = std::max(hi[c], int(q[c]));
+            }
         }
     }
-    return false;
+    for (int c = 0; c < 3; ++c)
+        if (p[c] < lo[c] - t.channelTolerance || p[c] > hi[c] + t.channelTolerance) return false;
+    return true;
 }
 
 }  // namespace

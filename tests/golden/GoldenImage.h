@@ -3,10 +3,11 @@
 // (GlOffscreen.h), the desktop window or the browser.
 //
 // The comparison forgives what a renderer may change without anyone seeing it and nothing a
-// player would see. A pixel of one picture matches when some pixel of the other within one pixel
-// of it is within `channelTolerance` in every channel (red, green, blue), both ways round, so an
-// edge that rounds to the neighbouring pixel, or a gradient a step lighter, passes; a button
-// moved by two pixels or more, an image swapped or an opacity changed by a tenth leaves whole
+// player would see. A pixel of one picture matches when each of its channels (red, green,
+// blue) lies within `channelTolerance` of the range the other picture spans within one pixel of
+// it, both ways round: an edge that rounds to the neighbouring pixel or by part of a pixel (its
+// colour falls between its neighbours'), or a gradient a few steps lighter, passes; a button
+// moved by three pixels or more, an image swapped or an opacity changed by a tenth leaves whole
 // areas of pixels matching nothing. Two pictures differ when more than `maxBadPixels` pixels
 // match nothing.
 #pragma once

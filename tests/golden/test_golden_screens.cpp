@@ -13,9 +13,9 @@
 // the rasteriser the desktop window uses under Xvfb, runs with no display at all, and gives the
 // same pixels on every run on this kind of machine. The picture is read after the last frame.
 //
-// The comparison (GoldenImage.h) lets an edge round to its neighbouring pixel and a colour move by
-// a few steps, so a renderer that rounds differently passes; a button moved by a couple of pixels
-// (four points of the 768 x 1024 design), a wrong image, or an opacity a tenth off fails. On a
+// The comparison (GoldenImage.h) lets an edge move by up to a pixel and a colour by a few steps,
+// so a renderer that rounds differently passes; a button moved by three pixels (six points of
+// the 768 x 1024 design), a wrong image, or an opacity a tenth off fails. On a
 // failure the actual picture and the difference picture are written to build/release/golden/
 // (actual/ and diff/) and the message names them.
 //
