@@ -430,8 +430,7 @@ bw::TableViewCell* PopupChooseWeapon::weaponCell(long index) {
         menu->setVisible(true);
     }
     if (index == selectedWeapon_ && marker) marker->setVisible(true);
-    if (CommonStorage::sharedStorage()->getGold() < weapon->getWeaponLockInfoPrice())
-        unlock->setEnabled(false);
+    showAffordable(unlock, weapon);
     if (weapon->getWeaponLockInfoLevel() > 0) menu->setVisible(false);
     return cell;
 }
@@ -510,13 +509,60 @@ void PopupChooseWeapon::updateScroll(float x, bw::Sprite* left, bw::Sprite* righ
     right->setVisible(!(std::fabs(x) >= limit));
 }
 
+// A weapon the gold cannot pay for shows the disabled unlock picture, but its button still
+// answers a tap: with "Not enough gold", so that the player learns why nothing can be bought.
+void PopupChooseWeapon::showAffordable(bw::MenuItemSprite* unlock, GameWeapon* weapon) {
+    if (!unlock) return;
+    const bool affordable =
+        CommonStorage::sharedStorage()->getGold() >= weapon->getWeaponLockInfoPrice();
+    unlock->setNormalImage(
+        frameSprite(affordable ? "buttons/btn_unlock.png" : "buttons/btn_unlock_disabled.png"));
+    unlock->setSelectedImage(frameSprite(affordable ? "buttons/btn_unlock_clicked.png"
+                                                    : "buttons/btn_unlock_disabled.png"));
+}
+
+bw::MenuItemSprite* PopupChooseWeapon::getUnlockButton(int index) const {
+    bw::TableViewCell* cell = weaponTable_ ? weaponTable_->cellAtIndex(index) : nullptr;
+    bw::Node* bg = cell ? cell->getChildByTag(kTagWeaponTable) : nullptr;
+    bw::Node* menu = bg ? bg->getChildByTag(kTagMenu) : nullptr;
+    if (!menu || menu->getChildren().empty()) return nullptr;
+    return dynamic_cast<bw::MenuItemSprite*>(menu->getChildren().front());
+}
+
+void PopupChooseWeapon::_refreshUnlockButtons() {
+    for (int i = 0; i < weaponCount_; ++i)
+        showAffordable(getUnlockButton(i), weapons_[i]);
+}
+
+void PopupChooseWeapon::_showNotEnoughGold() {
+    const bw::Size size = Common::getScreenSize();
+    if (bw::Node* old = getChildByName(kNotEnoughGoldName)) old->removeFromParentAndCleanup(true);
+    bw::Label* note = Common::createBMFont("Not enough gold", "font_default.fnt");
+    if (!note) return;
+    note->setName(kNotEnoughGoldName);
+    note->setScale(0.8f);
+    note->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+    addChild(note, kZOrderOnPopup + 1);
+    note->runAction(bw::Sequence::create(
+        {bw::DelayTime::create(1.0f),
+         bw::Spawn::create({bw::MoveBy::create(0.5f, bw::Vec2(0, 40)), bw::FadeOut::create(0.5f)}),
+         bw::RemoveSelf::create()}));
+}
+
 void PopupChooseWeapon::_cbUnlockWeapon(int index) {
     screens::playClick();
+    GameWeapon* weapon = weapons_[index];
+    if (CommonStorage::sharedStorage()->getGold() < weapon->getWeaponLockInfoPrice()) {
+        _showNotEnoughGold();
+        return;
+    }
     const bw::Size size = Common::getScreenSize();
     PopupConfirm* confirm =
         PopupConfirm::create(this, [this, index](bw::Ref*) { _cbUnlockWeaponYes(index); });
     if (!confirm) return;
     confirm->setSpriteText(4, bw::Vec2(size.width * 0.5f, size.height * 0.55f));
+    confirm->setDetail("Unlock this weapon\nfor " + fmt(weapon->getWeaponLockInfoPrice()) +
+                       " gold?");
     addChild(confirm, kZOrderOnPopup, kTagPopup);
 }
 
@@ -531,6 +577,7 @@ void PopupChooseWeapon::_cbUnlockWeaponYes(int index) {
     const int gold = storage->getGold();
     if (gold < weapon->getWeaponLockInfoPrice()) {
         bw::logMessage(">>> Don't have enough money");
+        _showNotEnoughGold();
         return;
     }
     CommonSound::sharedSound()->playEffect("weapon_unlock.mp3");
@@ -557,6 +604,7 @@ void PopupChooseWeapon::_cbUnlockWeaponYes(int index) {
             }
         }
     }
+    _refreshUnlockButtons();
     // Go follows the selected weapon: buying another weapon never lets a locked one start.
     if (goButton_) goButton_->setEnabled(_isUnlockWeapon(weapons_[selectedWeapon_]));
 }

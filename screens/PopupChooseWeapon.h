@@ -51,6 +51,11 @@ class PopupChooseWeapon : public PopupParent,
     void _cbGo();
     void _cbUnlockWeapon(int index);
     void _cbUnlockWeaponYes(int index);
+    // Every unlock button on screen shows whether the gold pays for its weapon.
+    void _refreshUnlockButtons();
+    // "Not enough gold" over the lists for a moment.
+    void _showNotEnoughGold();
+    static constexpr const char* kNotEnoughGoldName = "not_enough_gold";
     // Where a list starts so that the cell at `index` shows (0 for the first four cells).
     static int _getContentOffsetX(int cellWidth, int shown, int index, int lastIndex);
     float _getContentOffsetXWeapon(int index) const;
@@ -62,6 +67,8 @@ class PopupChooseWeapon : public PopupParent,
     bw::TableView* getWeaponTable() const { return weaponTable_; }
     bw::TableView* getLevelTable() const { return levelTable_; }
     bw::MenuItemSprite* getGoButton() const { return goButton_; }
+    // The unlock button of a weapon cell on screen, or null.
+    bw::MenuItemSprite* getUnlockButton(int index) const;
     int getSelectedWeaponIndex() const { return selectedWeapon_; }
     int getSelectedLevelIndex() const { return selectedLevel_; }
     void setSelectedLevelIndex(int index) { selectedLevel_ = index; }
@@ -98,6 +105,7 @@ class PopupChooseWeapon : public PopupParent,
   private:
     bw::TableViewCell* weaponCell(long index);
     bw::TableViewCell* levelCell(long index);
+    static void showAffordable(bw::MenuItemSprite* unlock, GameWeapon* weapon);
     void updateScroll(float offsetX, bw::Sprite* left, bw::Sprite* right, int count);
 
     Action go_;

@@ -120,6 +120,18 @@ void PopupConfirm::setText(const char* name, float scale, bw::Vec2 position) {
     if (titleImage_) titleImage_->setVisible(false);
 }
 
+void PopupConfirm::setDetail(const std::string& text, float scale) {
+    if (!textLabel_) return;
+    textLabel_->setHorizontalAlignment(bw::TextHAlignment::Center);
+    textLabel_->setString(text);
+    textLabel_->setScale(scale);
+    if (textImage_) {
+        textLabel_->setPosition(textImage_->getPosition());
+        textImage_->setVisible(false);
+    }
+    textLabel_->setVisible(true);
+}
+
 void PopupConfirm::answer(const Action& action) {
     CommonSound::sharedSound()->playEffect("click.mp3");
     retain();  // the action may take the scene away; this popup stays alive until it returns

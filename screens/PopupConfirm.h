@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -21,6 +22,9 @@ class PopupConfirm : public PopupParent {
 
     void setSpriteText(int number, bw::Vec2 position);
     void setText(const char* name, float scale, bw::Vec2 position);
+    // A question whose words depend on the moment (the price of a purchase): the text label
+    // shows `text` in place of the text image, at the image's place; the title image stays.
+    void setDetail(const std::string& text, float scale = 0.7f);
 
     void cbYes(bw::Ref* sender);
     void cbNo(bw::Ref* sender);

@@ -125,6 +125,69 @@ TEST_F(Choose, BuyingWithExactlyThePriceLeavesNothingAndNeverFreesAnotherWeapon)
     EXPECT_EQ(CommonStorage::sharedStorage()->getGold(), 0);
 }
 
+// Through taps only: the question names the price; what the gold cannot pay for looks
+// disabled (also once a purchase has spent the gold) and, tapped, says "Not enough gold" with
+// the click instead of asking.
+TEST_F(Choose, AnUnlockStatesItsPriceAndGoldTooShortSaysSo) {
+    CommonStorage::sharedStorage()->setGold(9000);
+    PopupChooseWeapon* choose = open();
+    ASSERT_NE(choose, nullptr);
+    // Drag the weapons two cells to the left: types 4 (3,000) and 6 (7,000) on screen.
+    const bw::Vec2 from = choose->getWeaponTable()->cellAtIndex(2)->convertToWorldSpace(bw::Vec2(150, 100));
+    touch(bw::TouchPhase::Began, 1, from);
+    for (int i = 1; i <= 8; ++i) touch(bw::TouchPhase::Moved, 1, from - bw::Vec2(50.0f * i, 0));
+    touch(bw::TouchPhase::Ended, 1, from - bw::Vec2(400, 0));
+    bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
+    bw::SpriteFrame* active = cache->getSpriteFrameByName("buttons/btn_unlock.png");
+    bw::SpriteFrame* disabled = cache->getSpriteFrameByName("buttons/btn_unlock_disabled.png");
+    const auto looks = [&](int index) {
+        auto* image = dynamic_cast<bw::Sprite*>(choose->getUnlockButton(index)->getNormalImage());
+        return image ? image->getSpriteFrame() : nullptr;
+    };
+    ASSERT_NE(choose->getUnlockButton(5), nullptr);
+    EXPECT_EQ(looks(3), active);
+    EXPECT_EQ(looks(5), active);
+
+    // The question states the price and yes buys; 6,000 left no longer pays for type 6.
+    press(choose->getUnlockButton(3));
+    auto* confirm = dynamic_cast<PopupConfirm*>(choose->getChildByTag(10));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->getTextLabel()->isVisible());
+    EXPECT_EQ(confirm->getTextLabel()->getString(), "Unlock this weapon\nfor 3,000 gold?");
+    EXPECT_FALSE(confirm->getTextImage()->isVisible());
+    EXPECT_TRUE(confirm->getTitleImage()->isVisible());
+    press(confirm->getYesButton());
+    EXPECT_TRUE(unlocked(4));
+    EXPECT_EQ(CommonStorage::sharedStorage()->getGold(), 6000);
+    EXPECT_EQ(looks(5), disabled);
+
+    // Too little gold: no question, the message and the click; the message goes by itself.
+    const int clicks = effectsPlayed("click.mp3");
+    press(choose->getUnlockButton(5));
+    EXPECT_EQ(choose->getChildByTag(10), nullptr) << "nothing to confirm";
+    bw::Node* note = choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(dynamic_cast<bw::Label*>(note)->getString(), "Not enough gold");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(effectsPlayed("click.mp3"), clicks + 1);
+    EXPECT_FALSE(unlocked(6));
+    seconds(2);
+    EXPECT_EQ(choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName), nullptr);
+
+    // The gold falls short between the question and the answer: yes says so as well.
+    CommonStorage::sharedStorage()->setGold(7000);
+    choose->_refreshUnlockButtons();
+    EXPECT_EQ(looks(5), active);
+    press(choose->getUnlockButton(5));
+    confirm = dynamic_cast<PopupConfirm*>(choose->getChildByTag(10));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->getTextLabel()->getString(), "Unlock this weapon\nfor 7,000 gold?");
+    CommonStorage::sharedStorage()->setGold(6999);
+    press(confirm->getYesButton());
+    EXPECT_FALSE(unlocked(6));
+    EXPECT_NE(choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName), nullptr);
+}
+
 TEST_F(Choose, ALevelLockedWeaponOpensOnceTheBestLevelReachesIt) {
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
