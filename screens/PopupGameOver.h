@@ -1,6 +1,6 @@
 // PopupGameOver: the end of a run. On opening it drops the saved game, records the best level,
 // banks the score into gold and sends the best level to the leaderboard; then it counts the
-// gold up on screen. Restart, home, leaderboard, rating and more games; the back key does not
+// gold up on screen, the score's part still to come shown beside it as "+N". Restart, home, leaderboard, rating and more games; the back key does not
 // close it.
 #pragma once
 
@@ -28,6 +28,8 @@ class PopupGameOver : public PopupParent {
     int getGoldStep() const { return goldStep_; }
     bw::Label* getGoldLabel() const { return lblGold_; }
     bw::Label* getScoreLabel() const { return lblScore_; }
+    // "+N" beside the gold: the part of the score not yet counted into it.
+    bw::Label* getGoldAddedLabel() const { return lblGoldAdded_; }
     bw::Menu* getMenu(int row) const { return menus_[row]; }
     bw::MenuItemSprite* getRestartButton() const { return restartButton_; }
     bw::MenuItemSprite* getHomeButton() const { return homeButton_; }
@@ -43,9 +45,11 @@ class PopupGameOver : public PopupParent {
 
   private:
     bool build(bw::Node* owner);
+    void showGoldAdded();
 
     bw::Label* lblGold_ = nullptr;
     bw::Label* lblScore_ = nullptr;
+    bw::Label* lblGoldAdded_ = nullptr;
     int targetGold_ = 0;
     int shownGold_ = 0;
     int goldStep_ = 5;

@@ -1,6 +1,7 @@
 // PopupMore and PopupPromo: see the header.
 #include "screens/PopupMore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -115,6 +116,8 @@ void PopupMore::onEnter() {
     touchListener_->onTouchBegan = [this](bw::Touch* t, bw::Event* e) {
         return onTouchBegan(t, e);
     };
+    touchListener_->onTouchEnded = [this](bw::Touch* t, bw::Event* e) { onTouchEnded(t, e); };
+    touchListener_->onTouchCancelled = [this](bw::Touch* t, bw::Event* e) { onTouchEnded(t, e); };
     touchListener_->retain();
     bw::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
         touchListener_, this);
@@ -131,7 +134,70 @@ void PopupMore::onExit() {
 
 bool PopupMore::onTouchBegan(bw::Touch* touch, bw::Event*) {
     touchBegin_ = touch->getLocation();  // scene coordinates are world coordinates here
+    if (table_) {
+        // A finger on the gallery holds it where it is, even half-way through a glide.
+        table_->setContentOffset(table_->getContentOffset());
+        pageAtBegin_ = currentPage();
+    }
+    frameAtBegin_ = bw::Director::getInstance()->getTotalFrames();
     return true;
+}
+
+namespace {
+
+// An arrow's touch area: its picture and a margin around it, in the popup's space.
+bool onArrow(const bw::Sprite* arrow, bw::Vec2 at) {
+    if (!arrow || !arrow->isVisible()) return false;
+    const bw::Rect box = arrow->getBoundingBox();
+    constexpr float kMargin = 24;
+    return bw::Rect(box.getMinX() - kMargin, box.getMinY() - kMargin,
+                    box.size.width + 2 * kMargin, box.size.height + 2 * kMargin)
+        .containsPoint(at);
+}
+
+}  // namespace
+
+void PopupMore::onTouchEnded(bw::Touch* touch, bw::Event*) {
+    if (!table_) return;
+    const bw::Vec2 end = touch->getLocation();
+    const bool tap = end.distance(touchBegin_) <= bw::TableView::kDragThreshold;
+    const bw::Vec2 from = convertToNodeSpace(touchBegin_), to = convertToNodeSpace(end);
+    if (tap && onArrow(arrowLeft_, from) && onArrow(arrowLeft_, to)) {
+        if (currentPage() > 0) screens::playClick();
+        turnToPage(currentPage() - 1);
+        return;
+    }
+    if (tap && onArrow(arrowRight_, from) && onArrow(arrowRight_, to)) {
+        if (currentPage() < pageCount_ - 1) screens::playClick();
+        turnToPage(currentPage() + 1);
+        return;
+    }
+    const double seconds =
+        static_cast<double>(bw::Director::getInstance()->getTotalFrames() - frameAtBegin_) *
+        bw::Director::getInstance()->getAnimationInterval();
+    const float dx = end.x - touchBegin_.x;
+    const int nearest = currentPage();
+    if (!tap && seconds <= kFlickSeconds && std::fabs(dx) >= kFlickPoints) {
+        // A finger moving left shows the next page; at least one page, or further when the
+        // drag itself went further.
+        turnToPage(dx < 0 ? std::max(pageAtBegin_ + 1, nearest) : std::min(pageAtBegin_ - 1, nearest));
+        return;
+    }
+    turnToPage(nearest);
+}
+
+int PopupMore::currentPage() const {
+    if (!table_) return 0;
+    const int page = static_cast<int>(std::lround(-table_->getContentOffset().x / cellWidth_));
+    return std::clamp(page, 0, pageCount_ - 1);
+}
+
+void PopupMore::turnToPage(int page) {
+    if (!table_) return;
+    page = std::clamp(page, 0, pageCount_ - 1);
+    const bw::Vec2 target(-cellWidth_ * static_cast<float>(page), 0);
+    if (table_->getContentOffset().distance(target) < 0.5f) return;
+    table_->setContentOffset(target, true);
 }
 
 long PopupMore::numberOfCellsInTableView(bw::TableView*) {

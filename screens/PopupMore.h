@@ -1,7 +1,12 @@
 // PopupMore: the more-games gallery, one promotional page per table cell, paged sideways, with
 // arrows that dim at either end; a tap on a page's picture opens that game in the store. Unlike
 // the other popups it does not pause its owner: it holds every touch itself instead.
+//
+// Paging: when a drag ends the gallery glides to the nearest page, or, after a short quick
+// flick, to the next page in the flick's direction; a tap on an arrow turns one page.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/Menu.h"
 #include "engine/TableView.h"
@@ -20,6 +25,14 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     void onEnter() override;
     void onExit() override;
     bool onTouchBegan(bw::Touch* touch, bw::Event* event) override;
+    void onTouchEnded(bw::Touch* touch, bw::Event* event) override;
+
+    // A drag shorter than this many seconds and at least kFlickPoints long turns one page.
+    static constexpr float kFlickSeconds = 0.3f;
+    static constexpr float kFlickPoints = 30.0f;
+    // The page (0-based) nearest to the current offset, and a glide to page `page` (clamped).
+    int currentPage() const;
+    void turnToPage(int page);
 
     long numberOfCellsInTableView(bw::TableView* table) override;
     bw::Size tableCellSizeForIndex(bw::TableView* table, long idx) override;
@@ -48,6 +61,9 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     std::string _getName() override { return "More"; }
 
   private:
+    // Where the gallery stood, and the frame, when the touch began: a flick turns from there.
+    int pageAtBegin_ = 0;
+    std::uint64_t frameAtBegin_ = 0;
     bw::Vec2 touchBegin_;
     int imageTag_ = 99;
     int pageCount_ = 7;

@@ -253,6 +253,12 @@ void PopupGameOver::_showScore() {
         lblGold_->setScale(0.75f);
         addChild(lblGold_, 3);
     }
+    if (score > 0 && lblGold_ &&
+        (lblGoldAdded_ = Common::createBMFont("", "font_yellow.fnt"))) {
+        lblGoldAdded_->setScale(0.6f);
+        lblGoldAdded_->setAnchorPoint(bw::Vec2(0, 0.5f));
+        addChild(lblGoldAdded_, 3);
+    }
     if (lblScore_) {
         lblScore_->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.48f));
         lblScore_->setScale(0.75f);
@@ -262,6 +268,7 @@ void PopupGameOver::_showScore() {
     const long long target = static_cast<long long>(shownGold_) + score;
     targetGold_ = target > INT32_MAX ? INT32_MAX : static_cast<int>(target);
     goldStep_ = std::max(score / 30, 5);
+    showGoldAdded();
     runAction(bw::Sequence::create({bw::DelayTime::create(0.5f), bw::CallFunc::create([this] {
                                         schedule([this](float dt) { _updateGold(dt); },
                                                  "game_over_gold");
@@ -286,6 +293,24 @@ void PopupGameOver::_updateGold(float) {
     if (shownGold_ >= targetGold_) return;
     shownGold_ = std::min(shownGold_ + goldStep_, targetGold_);
     if (lblGold_) lblGold_->setString(Common::getScoreWithFormat(shownGold_));
+    showGoldAdded();
+}
+
+// The total counts up while "+N" beside it counts down, so the figure reads as the balance the
+// run's score is being added to; once all of it is in, the "+N" fades away.
+void PopupGameOver::showGoldAdded() {
+    if (!lblGoldAdded_ || !lblGold_) return;
+    const int left = targetGold_ - shownGold_;
+    if (left <= 0) {
+        lblGoldAdded_->runAction(
+            bw::Sequence::create({bw::FadeOut::create(0.3f), bw::Hide::create()}));
+        return;
+    }
+    std::string text = "+";  // (a "+" + string here trips GCC 12's -Wrestrict)
+    text += Common::getScoreWithFormat(left);
+    lblGoldAdded_->setString(text);
+    const bw::Rect gold = lblGold_->getBoundingBox();
+    lblGoldAdded_->setPosition(bw::Vec2(gold.getMaxX() + 12, lblGold_->getPositionY()));
 }
 
 void PopupGameOver::_cbRestart(bw::Ref*) {

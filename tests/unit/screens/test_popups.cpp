@@ -256,6 +256,7 @@ TEST_F(Popups, LevelUpAllResetAndTheStoredSelection) {
 }
 
 TEST_F(Popups, GameOverBanksTheScoreAndCountsTheGoldUp) {
+    const auto plus = [](int amount) { return std::string("+").append(Common::getScoreWithFormat(amount)); };
     struct Case { int score; int step; int frames; };
     for (Case c : {Case{100, 5, 20}, Case{3000, 100, 30}, Case{0, 5, 0}}) {
         SCOPED_TRACE(c.score);
@@ -281,6 +282,14 @@ TEST_F(Popups, GameOverBanksTheScoreAndCountsTheGoldUp) {
                     << "the best level, not the score";
             }
         EXPECT_TRUE(submitted);
+        // Beside the balance, the score still to be added: "+score" at first, then less by
+        // every step, gone once all of it is in; a run of score 0 adds nothing and says nothing.
+        bw::Label* added = over->getGoldAddedLabel();
+        ASSERT_EQ(added != nullptr, c.score > 0);
+        if (added) {
+            EXPECT_EQ(added->getString(), plus(c.score));
+            EXPECT_GT(added->getBoundingBox().getMinX(), over->getGoldLabel()->getBoundingBox().getMaxX());
+        }
         // Counted up by the step each frame, the last step cut to land on the target.
         std::vector<int> steps;
         int shown = over->getShownGold();
@@ -288,6 +297,12 @@ TEST_F(Popups, GameOverBanksTheScoreAndCountsTheGoldUp) {
             frames(1);
             if (over->getShownGold() != shown) steps.push_back(over->getShownGold() - shown);
             shown = over->getShownGold();
+            if (added && shown < gold + c.score) {
+                EXPECT_EQ(added->getString(), plus(gold + c.score - shown));
+            }
+        }
+        if (added) {
+            EXPECT_FALSE(added->isVisible());
         }
         EXPECT_EQ(static_cast<int>(steps.size()), c.frames);
         for (std::size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], c.step);

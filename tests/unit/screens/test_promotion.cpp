@@ -40,6 +40,57 @@ TEST_F(Promotion, TheArrowsDimAtEitherEndOfTheGallery) {
     EXPECT_EQ(more->getLeftArrow()->getOpacity(), 50);
 }
 
+// Real drags of several lengths and speeds: wherever the finger leaves the gallery, it glides
+// to a page; a short quick flick turns one page, a slow short drag springs back.
+TEST_F(Promotion, TheGalleryLandsOnAPageAfterEveryDrag) {
+    PopupMore* more = openMore();
+    ASSERT_NE(more, nullptr);
+    bw::TableView* table = more->getTable();
+    const float page = 768;
+    const bw::Vec2 middle = table->convertToWorldSpace(bw::Vec2(table->getViewSize().width / 2, 300));
+    const auto drag = [&](float dx, int steps) {
+        touch(bw::TouchPhase::Began, 1, middle);
+        for (int i = 1; i <= steps; ++i)
+            touch(bw::TouchPhase::Moved, 1, middle + bw::Vec2(dx * i / steps, 0));
+        touch(bw::TouchPhase::Ended, 1, middle + bw::Vec2(dx, 0));
+        frames(20);  // the glide takes 0.15 s
+    };
+    struct Case { int startPage; float dx; int steps; int endPage; };
+    // 10 steps are 0.18 s with the end: a flick; 40 steps are 0.68 s: a drag.
+    for (Case c : {Case{0, -100, 10, 1}, Case{0, -100, 40, 0}, Case{0, -20, 4, 0},
+                   Case{0, -500, 40, 1}, Case{0, -1000, 40, 1}, Case{0, -1200, 40, 2},
+                   Case{0, -1200, 10, 2}, Case{3, 100, 10, 2}, Case{3, 300, 40, 3},
+                   Case{0, 200, 10, 0}, Case{6, -200, 10, 6}, Case{6, 3000, 40, 2}}) {
+        SCOPED_TRACE(testing::Message() << "from page " << c.startPage << ", " << c.dx << " in "
+                                        << c.steps << " steps");
+        table->setContentOffset(bw::Vec2(-page * c.startPage, 0));
+        drag(c.dx, c.steps);
+        EXPECT_FLOAT_EQ(table->getContentOffset().x, -page * c.endPage);
+    }
+
+    // The arrows turn a page, and say so with the click; a dimmed arrow at the end does nothing.
+    table->setContentOffset(bw::Vec2(0, 0));
+    const auto arrowCentre = [](bw::Sprite* arrow) {
+        return arrow->getParent()->convertToWorldSpace(bw::Vec2(arrow->getBoundingBox().getMidX(),
+                                                                arrow->getBoundingBox().getMidY()));
+    };
+    const int clicks = effectsPlayed("click.mp3");
+    tap(arrowCentre(more->getLeftArrow()));
+    frames(20);
+    EXPECT_FLOAT_EQ(table->getContentOffset().x, 0);
+    EXPECT_EQ(effectsPlayed("click.mp3"), clicks);
+    for (int p = 1; p <= 2; ++p) {
+        tap(arrowCentre(more->getRightArrow()));
+        frames(20);
+        EXPECT_FLOAT_EQ(table->getContentOffset().x, -page * p);
+    }
+    tap(arrowCentre(more->getLeftArrow()));
+    frames(20);
+    EXPECT_FLOAT_EQ(table->getContentOffset().x, -page);
+    EXPECT_EQ(effectsPlayed("click.mp3"), clicks + 3);
+    EXPECT_TRUE(urls().empty()) << "the arrows open nothing";
+}
+
 TEST_F(Promotion, APageOpensItsGameAndItsMarginOpensNothing) {
     PopupMore* more = openMore();
     ASSERT_NE(more, nullptr);
