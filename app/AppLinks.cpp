@@ -8,6 +8,8 @@
 #include "gameplay/GameMultiplayer.h"
 #include "gameplay/PlayingSword.h"
 #include "platform/CommonJavaWrapper.h"
+#include "platform/KeptGameService.h"
+#include "screens/PopupBoard.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupLevelUp.h"
 #include "screens/PopupPause.h"
@@ -25,6 +27,9 @@ void installAppLinks() {
             layer->getParent()->addChild(popup, PopupParent::kZOrderOnScene,
                                          PopupParent::kTagPopup);
     });
+
+    KeptGameService::setShowBoard(
+        [](KeptGameService::Board board, const std::string& id) { PopupBoard::show(board, id); });
 
     CommonJavaWrapper::Links back;
     back.getCurSceneID = [] { return SceneHandler::sharedSceneHandler()->getCurSceneID(); };

@@ -14,6 +14,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "platform/CommonJavaWrapper.h"
 #include "screens/StoreNotice.h"
+#include "platform/KeptGameService.h"
 
 int main(int argc, char** argv) {
     std::unique_ptr<Autoplay> bot;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     desc.title = "Brightwick";
     desc.gameOptions = true;
     desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
+    desc.answerHostCall = &KeptGameService::answer;
     desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
     desc.makeApplication = [&](const bwhost::HostOptions& o) -> std::unique_ptr<bw::Application> {
         std::optional<std::uint32_t> seed = o.seed;

@@ -49,6 +49,7 @@
 #include "gameplay/GameManager.h"
 #include "hosts/web/WebHost.h"
 #include "platform/CommonJavaWrapper.h"
+#include "platform/KeptGameService.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
@@ -371,6 +372,7 @@ int runBench(const std::string& arg) {
     static WebBench bench(frames);
     bwhost::WebHostDesc desc;
     desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
+    desc.answerHostCall = &KeptGameService::answer;
     desc.makeApplication = [] {
         bw::setLogSink([](std::string_view) {});  // as natively: the game logs nothing meanwhile
         return std::make_unique<bwbench::GameBenchApp>();
@@ -425,6 +427,7 @@ int main() {
 
     bwhost::WebHostDesc desc;
     desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
+    desc.answerHostCall = &KeptGameService::answer;
     desc.makeApplication = [seed] { return std::make_unique<GameApp>(seed); };
     desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
     desc.beforeFrame = [] {

@@ -102,6 +102,16 @@ void Director::stepFrame(float dt) {
     if (endRequested_) purge();
 }
 
+void Director::drawScene() {
+    if (ended_ || inFrame_ || !renderer_ || !running_) return;
+    inFrame_ = true;
+    renderer_->beginFrame(getWinSize());
+    running_->visit(*renderer_, AffineTransform::identity());
+    renderer_->endFrame();
+    AutoreleasePool::current().drain();
+    inFrame_ = false;
+}
+
 void Director::end() {
     endRequested_ = true;
     if (!inFrame_) purge();

@@ -78,6 +78,9 @@ class Director {
     void mainLoop(double nowSeconds);
     // Runs steps 1–5 with the given frame time (the headless host and the tests).
     void stepFrame(float dt);
+    // Draws the running scene again as it stands, advancing nothing and delivering no input: a
+    // window that was covered repaints with it while the game is stopped.
+    void drawScene();
     std::uint64_t getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return deltaTime_; }
 

@@ -40,18 +40,27 @@ inline constexpr HostMethodSpec kHostMethods[] = {
     {"openPendingInvitationBox", "()V"},
 };
 
-// Registers every method of the table with one handler that gets the method's name too.
+// Registers every method of the table with one handler that gets the method's name too. A host
+// that cannot do what a method asks leaves it out (`offered` answers false for its name): the
+// game then finds no method and shows the button that would call it disabled.
 using HostCallHandler =
     std::function<void(const std::string& method, const std::vector<std::string>& args)>;
-inline void registerHostMethods(const HostCallHandler& handler) {
+inline void registerHostMethods(const HostCallHandler& handler,
+                                const std::function<bool(const std::string&)>& offered = {}) {
     bw::HostMethods* methods = bw::HostMethods::getInstance();
     for (const HostMethodSpec& m : kHostMethods) {
+        if (offered && !offered(m.name)) continue;
         const std::string name = m.name;
         methods->registerStaticMethod(
             kHostClass, m.name, m.signature,
             [name, handler](const std::vector<std::string>& args) { handler(name, args); });
     }
 }
+
+// A program's own answer to a host method that no service of the host takes (the game's kept
+// leaderboard, for instance): true when it dealt with the call.
+using HostCallAnswer =
+    std::function<bool(const std::string& method, const std::vector<std::string>& args)>;
 
 }  // namespace bwhost
 

@@ -145,6 +145,14 @@ void CommonPlatform::openURL(const char* url) {
     openURLJNI(url);
 }
 
+bool CommonPlatform::canOpenURL() const {
+    const auto info =
+        bw::HostMethods::getInstance()->getStaticMethodInfo(myMainClass, "openURL", kOneString);
+    if (!info) return false;
+    info->env->deleteLocalRef(info->classId);
+    return true;
+}
+
 void CommonPlatform::vibrate() {
     const CommonStorage* storage = CommonStorage::sharedStorage();
     if (storage->getVibration() && storage->getSound()) vibrateJNI();

@@ -37,6 +37,9 @@ class CommonPlatform {
     static void setConfig(PlatformConfig config);
 
     void openURL(const char* url);
+    // Whether the host offers openURL at all (a desktop without a browser opener does not): the
+    // link buttons (rate, the promoted games) show disabled where it does not.
+    bool canOpenURL() const;
     // Only with both the vibration and the sound setting on.
     void vibrate();
     void showAdBanner();  // with the banner ad unit id

@@ -2,6 +2,7 @@
 #include "screens/MainMenu.h"
 
 #include "engine/Menu.h"
+#include "engine/Sprite.h"
 #include "fx/CommonEffect.h"
 #include "fx/CommonSound.h"
 #include "game/Common.h"
@@ -57,11 +58,10 @@ void MainMenu::addTop() {
     auto* leaderboard =
         screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
                             [this](bw::Ref* s) { _cbLeaderBoard(s); });
-    auto* rate = screens::makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
-                                     [this](bw::Ref* s) { _cbRate(s); });
+    auto* rate = screens::makeRateButton([this](bw::Ref* s) { _cbRate(s); });
     auto* more = screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
                                      [this](bw::Ref* s) { _cbMore(s); });
-    bw::Menu* menu = bw::Menu::create({music, sound, leaderboard, rate, more});
+    bw::Menu* menu = topMenu_ = bw::Menu::create({music, sound, leaderboard, rate, more});
     if (!Common::isAvailableGameCenter()) {
         menu->removeChild(leaderboard, true);
         menu->removeChild(rate, true);

@@ -38,6 +38,9 @@ class MainMenu : public bw::LayerColor {
     bw::Sprite* getSoundToggle() const { return soundToggle_; }
     bw::Sprite* getMusicToggle() const { return musicToggle_; }
     bw::MenuItemSprite* getPlayButton() const { return playButton_; }
+    // The top row's items, in order: music, sound, leaderboard, rate, more (while the game
+    // service is available).
+    bw::Menu* getTopMenu() const { return topMenu_; }
 
   protected:
     MainMenu() = default;
@@ -46,4 +49,5 @@ class MainMenu : public bw::LayerColor {
     bw::Sprite* soundToggle_ = nullptr;  // inside its menu item
     bw::Sprite* musicToggle_ = nullptr;
     bw::MenuItemSprite* playButton_ = nullptr;
+    bw::Menu* topMenu_ = nullptr;  // child
 };

@@ -220,6 +220,8 @@ bw::TableViewCell* PopupMore::tableCellAtIndex(bw::TableView* table, long idx) {
     cell = bw::TableViewCell::create();
     if (bw::Sprite* image = bw::Sprite::createWithSpriteFrameName(frame)) {
         image->setPosition(bw::Vec2(viewWidth_ / 2, viewHeight_ / 2));
+        // Where no link can be opened, "TAP TO PLAY" would do nothing: the page shows greyed.
+        if (!CommonPlatform::sharedPlatform()->canOpenURL()) image->setColor(kUnopenedPage);
         cell->addChild(image, 6, imageTag_);
     }
     return cell;
@@ -231,6 +233,7 @@ void PopupMore::tableCellTouched(bw::TableView*, bw::TableViewCell* cell) {
         const bw::Vec2 local = cell->convertToNodeSpace(touchBegin_);
         if (!image->getBoundingBox().containsPoint(local)) return;
     }
+    if (!CommonPlatform::sharedPlatform()->canOpenURL()) return;  // greyed: nothing to open
     bw::logMessage("cell touched at index: %ld", cell->getIdx());
     screens::playClick();
     _openAdsByIndex(static_cast<int>(cell->getIdx()) + 1);

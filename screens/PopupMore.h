@@ -30,6 +30,8 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     // A drag shorter than this many seconds and at least kFlickPoints long turns one page.
     static constexpr float kFlickSeconds = 0.3f;
     static constexpr float kFlickPoints = 30.0f;
+    // The tint of the pages where the host opens no links.
+    static constexpr bw::Color3B kUnopenedPage{110, 110, 110};
     // The page (0-based) nearest to the current offset, and a glide to page `page` (clamped).
     int currentPage() const;
     void turnToPage(int page);

@@ -62,8 +62,7 @@ bw::Menu* serviceMenu(bw::MenuCallback leaderboard, bw::MenuCallback rate, bw::M
     return bw::Menu::create(
         {screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
                              std::move(leaderboard)),
-         screens::makeButton("buttons/btn_rate.png", "buttons/btn_rate_clicked.png",
-                             std::move(rate)),
+         screens::makeRateButton(std::move(rate)),
          screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
                              std::move(more))});
 }

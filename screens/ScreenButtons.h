@@ -10,5 +10,9 @@ namespace screens {
 bw::MenuItemSprite* makeButton(const char* normal, const char* pressed, bw::MenuCallback callback);
 // "click.mp3", through the sound switches.
 void playClick();
+// A button whose action the host cannot perform: greyed and dimmed, and it takes no touch.
+void showDisabled(bw::MenuItem* item);
+// The rate button: disabled where the host opens no links.
+bw::MenuItemSprite* makeRateButton(bw::MenuCallback callback);
 
 }  // namespace screens

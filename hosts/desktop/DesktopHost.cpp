@@ -5,8 +5,14 @@
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -18,7 +24,10 @@
 #include "engine/Random.h"
 #include "engine/View.h"
 #include "engine/backends/sdl_mixer/SdlMixerAudio.h"
+#include "hosts/HostLinks.h"
 #include "hosts/HostMethodTable.h"
+
+extern char** environ;
 
 namespace bwhost {
 
@@ -34,7 +43,11 @@ struct Host {
     std::unique_ptr<bw::Application> app;
     HostEventCallback hostCallback = nullptr;
     std::function<void(int code)> onHostEvent;
+    HostCallAnswer answerHostCall;
+    std::string urlOpener;          // the program's path; empty: links cannot be opened
+    std::vector<pid_t> openers;     // opener processes not yet reaped
     bool mouseDown = false;
+    bool minimised = false;
     bool inBackground = false;
     bool quit = false;
     // --fps figures
@@ -85,6 +98,21 @@ void postTouch(bw::TouchPhase phase, int id, bw::Vec2 framePoint) {
     director()->postTouches(phase, {bw::TouchPoint{id, framePoint}});
 }
 
+// The picture the game stands at, drawn again (the window was uncovered while stopped).
+void repaint(Host& h) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    director()->drawScene();
+    SDL_GL_SwapWindow(h.window);
+}
+
+// A press on the window while the game stands stopped (it lost the focus, and a window
+// manager-less desktop never gives it back on a click): the player is back, so is the game,
+// before the press is delivered.
+void wakeForInput(Host& h) {
+    if (h.inBackground && !h.minimised) enterForeground(h);
+}
+
 void handleEvent(Host& h, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -95,13 +123,21 @@ void handleEvent(Host& h, const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    h.minimised = true;
+                    if (h.options.screenshotFile.empty()) enterBackground(h);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (h.options.screenshotFile.empty()) enterBackground(h);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    h.minimised = false;
                     enterForeground(h);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // A running game draws its next frame anyway.
+                    if (!director()->isAnimating() && !h.minimised) repaint(h);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     syncFrameSize(h);
@@ -112,6 +148,7 @@ void handleEvent(Host& h, const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            wakeForInput(h);
             h.mouseDown = true;
             postTouch(bw::TouchPhase::Began, 0, toFrame(h, e.button.x, e.button.y));
             break;
@@ -135,6 +172,7 @@ void handleEvent(Host& h, const SDL_Event& e) {
                                                                   : bw::TouchPhase::Moved;
             // Finger ids start above the mouse's 0.
             const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0x3fffffff);
+            if (e.type == SDL_FINGERDOWN) wakeForInput(h);
             postTouch(phase, id, bw::Vec2(e.tfinger.x * dw, e.tfinger.y * dh));
             break;
         }
@@ -142,6 +180,7 @@ void handleEvent(Host& h, const SDL_Event& e) {
         case SDL_KEYUP:
             if (e.key.repeat) break;
             if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) break;
+            if (e.type == SDL_KEYDOWN) wakeForInput(h);
             // Events are read between frames, so the game hears its host event there.
             if (h.hostCallback) {
                 if (e.type == SDL_KEYDOWN) {
@@ -182,13 +221,76 @@ bool writeScreenshot(const Host& h) {
     return true;
 }
 
-// The host application's methods: each call is one log line; openURL also prints the URL, as
-// a desktop has no store page to open.
-void logHostCall(const std::string& name, const std::vector<std::string>& args) {
+// The program that opens links: BRIGHTWICK_URL_OPENER, else the build's (xdg-open), found as
+// the shell would find it but without one; empty when there is no such program.
+std::string findUrlOpener() {
+    const char* chosen = std::getenv("BRIGHTWICK_URL_OPENER");
+    const std::string name = chosen ? chosen : BW_URL_OPENER;
+    if (name.empty()) return "";
+    const auto runnable = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos) return runnable(name) ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (runnable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The address in the desktop's browser: the opener gets it as its one argument (an argument
+// vector, never a shell line). Runs in the background; reapOpeners collects it.
+void openInBrowser(Host& h, const std::string& url) {
+    const std::string address = browserAddress(url, BW_STORE_WEB_PAGE);
+    if (address.empty() || h.urlOpener.empty()) {
+        bw::logMessage(">>> not opened (not a web address): %s", url.c_str());
+        return;
+    }
+    if (!h.options.screenshotFile.empty()) {  // a picture is being taken: no browser windows
+        std::printf("open %s (not during a screenshot)\n", address.c_str());
+        return;
+    }
+    std::vector<char*> argv = {const_cast<char*>(h.urlOpener.c_str()),
+                               const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, h.urlOpener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        bw::logMessage(">>> could not run %s for %s", h.urlOpener.c_str(), address.c_str());
+        return;
+    }
+    h.openers.push_back(pid);
+    std::printf("open %s\n", address.c_str());
+    std::fflush(stdout);
+}
+
+void reapOpeners(Host& h) {
+    for (std::size_t i = 0; i < h.openers.size();) {
+        if (waitpid(h.openers[i], nullptr, WNOHANG) != 0) {
+            h.openers[i] = h.openers.back();
+            h.openers.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+// The host application's methods: each call is one log line; openURL opens the address, and
+// the program answers the rest it keeps itself (the game's leaderboard).
+void answerHostCall(Host& h, const std::string& name, const std::vector<std::string>& args) {
     std::string line = "host: " + name;
     for (const std::string& a : args) line += " " + a;
     bw::logMessage("%s", line.c_str());
-    if (name == "openURL" && !args.empty()) std::printf("open %s\n", args[0].c_str());
+    if (name == "openURL") {
+        openInBrowser(h, args.empty() ? std::string() : args[0]);
+        return;
+    }
+    if (h.answerHostCall) h.answerHostCall(name, args);
 }
 
 // Where the content is: $BRIGHTWICK_CONTENT, else the checkout's content/ folder.
@@ -242,6 +344,8 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     h.options = *options;
     h.hostCallback = desc.hostCallback;
     h.onHostEvent = desc.onHostEvent;
+    h.answerHostCall = desc.answerHostCall;
+    h.urlOpener = findUrlOpener();
     if (h.options.seed) bw::seedRandom(*h.options.seed);
 
     const auto noDisplay = [&] {
@@ -322,7 +426,11 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     bw::KeyValueStore::setInstance(h.store.get());
     h.audio = std::make_unique<bw::SdlMixerAudio>();
     bw::AudioEngine::setInstance(h.audio.get());
-    registerHostMethods(logHostCall);
+    registerHostMethods(
+        [&h](const std::string& name, const std::vector<std::string>& args) {
+            answerHostCall(h, name, args);
+        },
+        [&h](const std::string& name) { return name != "openURL" || !h.urlOpener.empty(); });
     h.app = desc.makeApplication ? desc.makeApplication(h.options) : nullptr;
     int status = 0;
     if (!h.app || !h.app->applicationDidFinishLaunching()) {
@@ -342,6 +450,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
             if (SDL_WaitEventTimeout(&e, 100)) handleEvent(h, e);
         }
         while (SDL_PollEvent(&e)) handleEvent(h, e);
+        reapOpeners(h);
         if (h.quit) break;
         if (!d->isAnimating() && !screenshot) continue;
 

@@ -3,7 +3,11 @@
 // interval, turns the mouse (one finger) and touch-screen fingers into touches, Escape and the
 // Android back key into the back key (the game's host event when it gives its callback),
 // minimise / focus loss into the background hook and the window's close into
-// background-then-quit. The program supplies its Application and, once
+// background-then-quit. A stopped window still repaints when it is uncovered, and a click or a
+// key on it brings the game back at once. The game's openURL opens web addresses in the
+// desktop's browser through an opener program (xdg-open unless BRIGHTWICK_URL_OPENER names
+// another), run with the address as its one argument and no shell; without the program the
+// method is not offered, and the game shows its link buttons disabled. The program supplies its Application and, once
 // the context exists, its renderer.
 #pragma once
 
@@ -38,6 +42,9 @@ struct DesktopHostDesc {
     // Shows the store's message to the player (a save that failed, a damaged store that was
     // recovered), after the frame it arrived in; without it the message is only logged.
     std::function<void(const std::string& text)> showNotice;
+    // The program's own answer to the host methods after they are logged (the game keeps its
+    // leaderboard); openURL the host answers itself, by opening the address in a browser.
+    HostCallAnswer answerHostCall;
 };
 
 // Runs until the window closes or the application ends; returns the process exit status

@@ -73,11 +73,14 @@ bool HeadlessHost::start(const HeadlessHostDesc& desc, std::string& error) {
     bw::AudioEngine::setInstance(&state_->audio);
 
     const bool log = desc.logHostCalls;
-    registerHostMethods([log](const std::string& name, const std::vector<std::string>& args) {
-        if (!log) return;
-        std::string line = "host: " + name;
-        for (const std::string& a : args) line += " " + a;
-        bw::logMessage("%s", line.c_str());
+    registerHostMethods([log, answer = desc.answerHostCall](const std::string& name,
+                                                             const std::vector<std::string>& args) {
+        if (log) {
+            std::string line = "host: " + name;
+            for (const std::string& a : args) line += " " + a;
+            bw::logMessage("%s", line.c_str());
+        }
+        if (answer) answer(name, args);
     });
 
     bw::Director* director = bw::Director::getInstance();

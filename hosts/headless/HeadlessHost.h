@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 
@@ -26,6 +27,8 @@ struct HeadlessHostDesc {
     std::string dataDir;  // empty: a store in memory only (the caller refuses a given "")
     std::string contentDir;  // empty: $BRIGHTWICK_CONTENT, else the checkout's content/
     bool logHostCalls = false;  // one line per host method call
+    // The program's own answer to host methods, after the log line (the game's leaderboard).
+    std::function<bool(const std::string&, const std::vector<std::string>&)> answerHostCall;
     std::function<std::unique_ptr<bw::Application>()> makeApplication;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/View.h"
 #include "engine/backends/webaudio/WebAudio.h"
 #include "hosts/FramePacer.h"
+#include "hosts/HostLinks.h"
 #include "hosts/HostMethodTable.h"
 #include "hosts/web/WebStore.h"
 
@@ -92,6 +93,16 @@ EM_JS(void, bw_web_host_call, (const char* name, const char* joined), {
         console.log("host: " + n + (args.length ? " " + args.join(" ") : ""));
     }
 });
+// Whether the page takes a host method itself.
+EM_JS(int, bw_web_page_has, (const char* name), {
+    var host = window.brightwickHost;
+    return host && typeof host[UTF8ToString(name)] === "function" ? 1 : 0;
+});
+// A web address in a new tab, cut off from this page (no window.opener).
+EM_JS(void, bw_web_open_tab, (const char* address), {
+    var w = window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
+    if (!w) console.log("host: the browser did not open " + UTF8ToString(address));
+});
 // The canvas's top-left corner in the page's client coordinates.
 EM_JS(void, bw_web_canvas_origin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
@@ -123,6 +134,7 @@ struct Host {
     double cssWidth = 1, cssHeight = 1;
     std::function<void()> beforeFrame;
     std::function<bool()> afterFrame;
+    HostCallAnswer answerHostCall;
     double fixedStep = 0;
     std::vector<bw::TouchPoint> touches;  // the fingers of the touch event being read
     bool mouseDown = false;
@@ -245,6 +257,22 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) 
 }
 
 void forwardHostCall(const std::string& name, const std::vector<std::string>& args) {
+    Host& h = host();
+    if (!bw_web_page_has(name.c_str())) {
+        if (name == "openURL") {
+            const std::string address =
+                browserAddress(args.empty() ? std::string() : args[0], BW_STORE_WEB_PAGE);
+            bw::logMessage("host: openURL %s", args.empty() ? "" : args[0].c_str());
+            if (!address.empty()) bw_web_open_tab(address.c_str());
+            return;
+        }
+        if (h.answerHostCall && h.answerHostCall(name, args)) {
+            std::string line = "host: " + name;
+            for (const std::string& a : args) line += " " + a;
+            bw::logMessage("%s", line.c_str());
+            return;
+        }
+    }
     std::string joined;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) joined += '\x1f';
@@ -291,6 +319,7 @@ int runWebHost(const WebHostDesc& desc) {
     h.hostCallback = desc.hostCallback;
     h.beforeFrame = desc.beforeFrame;
     h.afterFrame = desc.afterFrame;
+    h.answerHostCall = desc.answerHostCall;
     h.fixedStep = desc.fixedStep;
 
     EmscriptenWebGLContextAttributes attrs;

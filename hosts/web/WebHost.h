@@ -4,7 +4,8 @@
 // multi-touch screen and the mouse as touches in design points whatever the canvas size and
 // pixel ratio, Escape and the browser's back as the back key, visibilitychange / pagehide as
 // the background hook, the store in localStorage (written only by the tab that owns it, see
-// web/page.js).
+// web/page.js). Host methods go to the page's window.brightwickHost where it has them; else the
+// program answers them, and openURL opens web addresses in a new tab.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,9 @@ struct WebHostDesc {
     // The game's host callback; with it Escape and the browser's back raise the back-key
     // event (code 0), without it they reach the Director as the back key.
     HostEventCallback hostCallback = nullptr;
+    // The program's own answer to a host method the page does not take (the game keeps its
+    // leaderboard); openURL without the page's own the host answers itself, in a new tab.
+    HostCallAnswer answerHostCall;
     // Run once per frame just before the frame (a player made of code, a replay).
     std::function<void()> beforeFrame;
     // Run once per frame just after the frame; answering false stops the frame loop for good

@@ -39,6 +39,8 @@ std::optional<Kind> kindOfKey(const std::string& key) {
         {"game_sword_save_status", Kind::Bool},
         {"game_sword_element_data", Kind::String},
         {"game_sword_others_data", Kind::String},
+        {"kept_leaderboard", Kind::String},
+        {"kept_achievements", Kind::String},
     };
     if (auto it = fixed.find(key); it != fixed.end()) return it->second;
     const std::string lockPrefix = "game_sword_lock_info_";

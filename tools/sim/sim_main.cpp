@@ -28,6 +28,7 @@
 #include "engine/TextureCache.h"
 #include "engine/backends/null/NullRenderer.h"
 #include "game/CommonGame.h"
+#include "platform/KeptGameService.h"
 #include "game/CommonStorage.h"
 #include "game/GameWeapon.h"
 #include "gameplay/GameManager.h"
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
     desc.height = height;
     desc.dataDir = o.dataDir;
     desc.logHostCalls = o.verbose;
+    desc.answerHostCall = &KeptGameService::answer;
     const std::uint32_t seed = o.seed;
     desc.makeApplication = [seed] { return std::make_unique<GameApp>(seed); };
     if (!host.start(desc, error)) {

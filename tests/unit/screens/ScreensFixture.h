@@ -35,6 +35,7 @@
 #include "hosts/HostMethodTable.h"
 #include "platform/CommonJavaWrapper.h"
 #include "platform/CommonPlatform.h"
+#include "platform/KeptGameService.h"
 #include "screens/SceneHandler.h"
 #include "tests/unit/engine/EngineFixture.h"
 
@@ -78,8 +79,10 @@ class ScreensTest : public bw::test::EngineTest {
         bw::AutoreleasePool::current().drain();
         CommonSound::_arrSoundPool.clear();
         bw::HostMethods::getInstance()->unregisterAll();
+        // Recorded, then answered as the desktop answers what the game keeps itself.
         bwhost::registerHostMethods([this](const std::string& name, const std::vector<std::string>& args) {
             hostCalls.push_back({name, args});
+            KeptGameService::answer(name, args);
         });
         bw::seedRandom(7);
         srand48(7);
