@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of every screen of the game at 576 x 768: loading, menu, weapon choice, play,
-# level-up, pause, game over, the more-games gallery and a promotion page in it.
+# level-up, pause, game over, the kept leaderboard, an unlock's price and "Not enough gold", the
+# more-games gallery and a promotion page in it.
 #   tools/screenshots.sh [OUT_DIR]         (default build/screenshots)
 # BRIGHTWICK names the game (default build/bin/brightwick); CHECKER, when set, is a program
 # `CHECKER FILE WIDTH HEIGHT MIN_COLOURS` run on every picture (tests/e2e/check_screenshot).
@@ -104,6 +105,25 @@ EOF
 { header $seed; tap "$playTap" 384 614.4; } >"$work/game-over.rec"
 # The popup opens 2.5 s after the end and counts the score into the gold for a while.
 shoot game-over $((playTap + 260)) "$work/game-over.rec" ">>> resumed level 4, score 240"
+
+# The leaderboard the game keeps, from the game-over popup's first service button: the best
+# level just reached.
+{ header $seed; tap "$playTap" 384 614.4; tap $((playTap + 240)) 249 230.4; } >"$work/leaderboard.rec"
+mkdir -p "$work/leaderboard-data"
+cp "$work/game-over-data/store.txt" "$work/leaderboard-data/store.txt"
+shoot leaderboard $((playTap + 270)) "$work/leaderboard.rec" ">>>Enter Popup Board"
+
+# Buying a weapon: the fourth weapon's unlock button asks with the price; with too little gold
+# it says so instead.
+{ header $seed; tap "$playTap" 384 614.4; tap $((playTap + 30)) 715 560; } >"$work/unlock.rec"
+shoot unlock-price $((playTap + 50)) "$work/unlock.rec" ">>>Enter Popup Confirm"
+mkdir -p "$work/not-enough-gold-data"
+cat >"$work/not-enough-gold-data/store.txt" <<EOF
+brightwick-store 1
+i 15:game_sword_gold 1000
+end 1
+EOF
+shoot not-enough-gold $((playTap + 50)) "$work/unlock.rec"
 
 # The more-games gallery from the menu's last button, and its second page (dragged across
 # the width in two halves).
