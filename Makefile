@@ -103,6 +103,7 @@ test-web: web-build browser-deps
 	node tests/browser/gallery.test.mjs build/web
 	cmake --preset release >/dev/null && cmake --build --preset release --target golden_compare -j $(JOBS)
 	node tests/browser/golden.test.mjs build/web build/release/tests/golden_compare
+	node tests/browser/services.test.mjs build/web
 
 # The short fuzz run needs a third full build (clang, libFuzzer); on a machine of fewer than four
 # cores that would take make test past half an hour, so there it is left to `make fuzz` (the

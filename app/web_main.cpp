@@ -21,7 +21,8 @@
 // max_ms, draw_calls}, and one console line starting "bunnymark: " says it.
 //
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
-// the console: state() (scene, level, score, life, the open popup, elements and weapons),
+// the console: state() (scene, level, score, life, the open popup, elements and weapons, a
+// passing note on screen),
 // button(name) (where a button of the screen is, in design points) and stroke() (the lowest
 // element's shape drawn as a player would, in design points). It only reads the game.
 #include <emscripten.h>
@@ -40,6 +41,7 @@
 #include "bench/Bunnymark.h"
 #include "bench/GameBenchField.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
@@ -54,6 +56,7 @@
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
 #include "screens/MainMenu.h"
+#include "screens/PopupBoard.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupGameOver.h"
@@ -249,13 +252,24 @@ const char* popupName(bw::Node* popup) {
     if (dynamic_cast<PopupConfirm*>(popup)) return "confirm";
     if (dynamic_cast<PopupMore*>(popup)) return "more";
     if (dynamic_cast<PopupPromo*>(popup)) return "promo";
+    if (dynamic_cast<PopupBoard*>(popup)) return "board";
     return "other";
+}
+
+// Item `i` of a menu, or null.
+bw::Node* itemOf(bw::Node* menu, std::size_t i) {
+    return menu && i < menu->getChildren().size() ? menu->getChildren()[i] : nullptr;
 }
 
 bw::Node* findButton(const std::string& name) {
     bw::Node* popup = topPopup();
-    if (auto* p = dynamic_cast<PopupChooseWeapon*>(popup))
+    if (auto* p = dynamic_cast<PopupChooseWeapon*>(popup)) {
+        // "unlock:N": the unlock button of weapon cell N (0-based) while it is on screen.
+        if (name.rfind("unlock:", 0) == 0) return p->getUnlockButton(std::atoi(name.c_str() + 7));
         return name == "go" ? p->getGoButton() : nullptr;
+    }
+    if (auto* p = dynamic_cast<PopupBoard*>(popup))
+        return name == "back" ? p->getBackButton() : nullptr;
     if (auto* p = dynamic_cast<PopupLevelUp*>(popup))
         return name == "ok" ? p->getOkButton() : nullptr;
     if (auto* p = dynamic_cast<PopupPause*>(popup)) {
@@ -271,8 +285,12 @@ bw::Node* findButton(const std::string& name) {
     }
     if (popup) return nullptr;
     bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
-    if (auto* menu = scene ? dynamic_cast<MainMenu*>(scene->getChildByTag(kTagMainLayer)) : nullptr)
+    if (auto* menu = scene ? dynamic_cast<MainMenu*>(scene->getChildByTag(kTagMainLayer)) : nullptr) {
+        if (name == "leaderboard") return itemOf(menu->getTopMenu(), 2);
+        if (name == "rate") return itemOf(menu->getTopMenu(), 3);
+        if (name == "more") return itemOf(menu->getTopMenu(), 4);
         return name == "play" ? menu->getPlayButton() : nullptr;
+    }
     return nullptr;
 }
 
@@ -313,17 +331,24 @@ std::vector<bw::Vec2> drawShape(int shapeType, bw::Vec2 centre, float size) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* bw_game_state() {
     GameManager* manager = CommonGame::gManager;
-    char text[512];
+    // A passing message on the weapon choice ("Not enough gold"), "" when none shows.
+    std::string note;
+    if (auto* choose = dynamic_cast<PopupChooseWeapon*>(topPopup()))
+        if (auto* l = dynamic_cast<bw::Label*>(
+                choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName)))
+            note = l->getString();
+    char text[640];
     std::snprintf(text, sizeof text,
                   "{\"scene\": %d, \"level\": %d, \"score\": %d, \"life\": %d, \"started\": %s, "
-                  "\"over\": %s, \"popup\": \"%s\", \"elements\": %d, \"weapons\": %d}",
+                  "\"over\": %s, \"popup\": \"%s\", \"elements\": %d, \"weapons\": %d, "
+                  "\"note\": \"%s\"}",
                   static_cast<int>(SceneHandler::sharedSceneHandler()->getCurSceneID()),
                   static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
                   static_cast<int>(CommonGame::mLifePoint),
                   CommonGame::isStartGame ? "true" : "false", CommonGame::isOver ? "true" : "false",
                   popupName(topPopup()),
                   manager ? static_cast<int>(manager->getArrElements().size()) : 0,
-                  manager ? static_cast<int>(manager->getArrWeapons().size()) : 0);
+                  manager ? static_cast<int>(manager->getArrWeapons().size()) : 0, note.c_str());
     return give(text);
 }
 
