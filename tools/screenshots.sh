@@ -125,12 +125,11 @@ end 1
 EOF
 shoot not-enough-gold $((playTap + 50)) "$work/unlock.rec"
 
-# The more-games gallery from the menu's last button, and its second page (dragged across
-# the width in two halves).
+# The more-games gallery from the menu's last button, and its second page (dragged half a
+# page: the gallery glides on to the next one).
 { header $seed; tap "$playTap" 683 179.2; } >"$work/more.rec"
 shoot more-games $((playTap + 40)) "$work/more.rec"
-{ header $seed; tap "$playTap" 683 179.2; drag $((playTap + 40)) 700 512 316
-  drag $((playTap + 60)) 700 512 316; } >"$work/promotion.rec"
+{ header $seed; tap "$playTap" 683 179.2; drag $((playTap + 40)) 700 512 316; } >"$work/promotion.rec"
 shoot promotion $((playTap + 100)) "$work/promotion.rec"
 
 wait

@@ -34,6 +34,7 @@
 #include "engine/TableView.h"
 #include "gameplay/PlayingSword.h"
 #include "screens/MainMenu.h"
+#include "platform/KeptGameService.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupGameOver.h"
@@ -167,6 +168,15 @@ const Screen kScreens[] = {
          g.press(bg->getChildByTag(9)->getChildren().at(0));
          g.seconds(0.6f);
      }},
+    {"not_enough_gold", [](Golden& g) {
+         CommonStorage::sharedStorage()->setGold(2999);
+         PopupChooseWeapon* choose = g.chooseWeapon();
+         ASSERT_NE(choose, nullptr);
+         g.touchWeapon(choose, 3);
+         ASSERT_NE(choose->getUnlockButton(3), nullptr);
+         g.press(choose->getUnlockButton(3));
+         g.seconds(0.3f);  // the message holds for a second before it fades
+     }},
     {"choose_weapon_bought", [](Golden& g) {
          PopupChooseWeapon* choose = g.chooseWeapon();
          ASSERT_NE(choose, nullptr);
@@ -237,6 +247,18 @@ const Screen kScreens[] = {
          g.seconds(2.5f + 2.0f);
          ASSERT_NE(g.popup<PopupGameOver>(), nullptr);
      }},
+    {"leaderboard", [](Golden& g) {
+         KeptGameService::setClock([] { return std::int64_t{1798113600}; });  // noon, 24 Dec 2026 UTC
+         ASSERT_NE(g.startGame(), nullptr);
+         CommonGame::lCurScore = 2400;
+         CommonGame::mLifePoint = 0;
+         g.seconds(2.5f + 2.0f);
+         auto* over = g.popup<PopupGameOver>();
+         ASSERT_NE(over, nullptr);
+         g.press(over->getMenu(1)->getChildren().at(0));
+         g.seconds(0.3f);
+         KeptGameService::setClock({});
+     }},
     {"more_games", [](Golden& g) {
          SceneHandler::sharedSceneHandler()->runSceneWithID(1);
          g.seconds(1.0f);
@@ -249,8 +271,7 @@ const Screen kScreens[] = {
          g.seconds(1.0f);
          g.tap(bw::Vec2(683, 179.2f));
          g.seconds(0.6f);
-         g.drag(bw::Vec2(700, 512), bw::Vec2(316, 512));
-         g.drag(bw::Vec2(700, 512), bw::Vec2(316, 512));
+         g.drag(bw::Vec2(700, 512), bw::Vec2(316, 512));  // half a page: the next one glides in
          g.seconds(0.6f);
      }},
     {"promotion", [](Golden& g) {

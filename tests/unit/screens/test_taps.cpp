@@ -7,6 +7,7 @@
 
 #include "gameplay/PlayingSword.h"
 #include "screens/MainMenu.h"
+#include "screens/PopupBoard.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupGameOver.h"
@@ -110,6 +111,20 @@ class Taps : public ScreensTest, public ::testing::WithParamInterface<Button> {
         seconds(4.0f);
         return popup<PopupGameOver>();
     }
+    bw::Node* menuItem(std::size_t i) {
+        SceneHandler::sharedSceneHandler()->runSceneWithID(1);
+        seconds(0.5f);
+        return dynamic_cast<MainMenu*>(running()->getChildByTag(1))->getTopMenu()->getChildren().at(i);
+    }
+    // The kept leaderboard over the scene, or nested in the popup `in`.
+    PopupBoard* board(bw::Node* in = nullptr) {
+        return dynamic_cast<PopupBoard*>((in ? in : running())->getChildByTag(10));
+    }
+    std::string lastUrl() const {
+        for (auto it = hostCalls.rbegin(); it != hostCalls.rend(); ++it)
+            if (it->method == "openURL") return it->args.at(0);
+        return "";
+    }
     bw::Node* menuMore() {
         SceneHandler::sharedSceneHandler()->runSceneWithID(1);
         seconds(0.5f);
@@ -152,6 +167,24 @@ const Button kButtons[] = {
          t.frames(8);
          EXPECT_EQ(t.sceneId(), 3);
          EXPECT_NE(t.popup<PopupChooseWeapon>(), nullptr);
+     }},
+    {"MenuLeaderboardShowsTheKeptBoard", [](Taps& t) { return t.menuItem(2); }, true,
+     [](Taps& t) {
+         PopupBoard* b = t.board();
+         ASSERT_NE(b, nullptr);
+         EXPECT_EQ(b->getLocalZOrder(), 1);
+         EXPECT_EQ(b->getTitle()->getString(), "LEADERBOARD");
+         EXPECT_NE(b->getEmptyNote(), nullptr) << "no game finished yet";
+     }},
+    {"BoardBackClosesIt",
+     [](Taps& t) -> bw::Node* {
+         t.press(t.menuItem(2));
+         return t.board()->getBackButton();
+     },
+     true, [](Taps& t) { EXPECT_EQ(t.board(), nullptr); }},
+    {"MenuRateOpensTheGamesStorePage", [](Taps& t) { return t.menuItem(3); }, true,
+     [](Taps& t) {
+         EXPECT_EQ(t.lastUrl(), std::string("market://details?id=") + CommonPlatform::getConfig().storePackageId);
      }},
     {"MenuMoreOpensTheGalleryOverTheMenu", [](Taps& t) { return t.menuMore(); }, true,
      [](Taps& t) {
@@ -197,20 +230,30 @@ const Button kButtons[] = {
      true,
      [](Taps& t) {
          auto* c = t.popup<PopupChooseWeapon>();
-         Taps::expectQuestion(dynamic_cast<PopupConfirm*>(c->getChildByTag(10)), "setting/popup_text_unlock.png",
-                              "setting/popup_title_unlock.png");
+         auto* q = dynamic_cast<PopupConfirm*>(c->getChildByTag(10));
+         ASSERT_NE(q, nullptr) << "no question";
+         EXPECT_EQ(q->getTitleImage()->getSpriteFrame(), Taps::frame("setting/popup_title_unlock.png"));
+         EXPECT_FALSE(q->getTextImage()->isVisible()) << "the words name the price instead";
+         EXPECT_TRUE(q->getTextLabel()->isVisible());
+         EXPECT_EQ(q->getTextLabel()->getString(), "Unlock this weapon\nfor 3,000 gold?");
          EXPECT_EQ(Taps::storage()->getGold(), 10000) << "nothing paid for a question";
      }},
-    {"UnlockWithTooLittleGoldTakesNoTap",
+    {"UnlockWithTooLittleGoldSaysSo",
      [](Taps& t) -> bw::Node* {
          Taps::storage()->setGold(2999);
          PopupChooseWeapon* c = t.choose();
          t.touchWeapon(c, 3);
+         t.clicksBefore = t.effectsPlayed("click.mp3");
          return Taps::unlockButton(c, 3);
      },
-     false,
+     true,
      [](Taps& t) {
-         EXPECT_EQ(t.popup<PopupChooseWeapon>()->getChildByTag(10), nullptr);
+         auto* c = t.popup<PopupChooseWeapon>();
+         EXPECT_EQ(c->getChildByTag(10), nullptr) << "no question";
+         auto* note = dynamic_cast<bw::Label*>(c->getChildByName(PopupChooseWeapon::kNotEnoughGoldName));
+         ASSERT_NE(note, nullptr);
+         EXPECT_EQ(note->getString(), "Not enough gold");
+         EXPECT_EQ(t.effectsPlayed("click.mp3"), t.clicksBefore + 1);
          EXPECT_EQ(Taps::storage()->getGold(), 2999);
      }},
     {"UnlockWithExactlyThePriceTakesTaps",
@@ -384,6 +427,16 @@ const Button kButtons[] = {
          EXPECT_FALSE(Taps::storage()->getSound());
          EXPECT_TRUE(Taps::storage()->getMusic());
      }},
+    {"PauseLeaderboardShowsTheBoardOverThePause",
+     [](Taps& t) -> bw::Node* { return Taps::pauseServiceButton(t.pause(), 0); }, true,
+     [](Taps& t) {
+         PopupBoard* b = t.board(t.popup<PopupPause>());
+         ASSERT_NE(b, nullptr);
+         EXPECT_EQ(b->getLocalZOrder(), 9);
+     }},
+    {"PauseRateOpensTheGamesStorePage",
+     [](Taps& t) -> bw::Node* { return Taps::pauseServiceButton(t.pause(), 1); }, true,
+     [](Taps& t) { EXPECT_EQ(t.callsOf("openURL"), 1); }},
     {"PauseMoreOpensTheGalleryOverThePause",
      [](Taps& t) -> bw::Node* { return Taps::pauseServiceButton(t.pause(), 2); }, true,
      [](Taps& t) {
@@ -408,6 +461,17 @@ const Button kButtons[] = {
          EXPECT_EQ(Taps::storage()->getGold(), 10240);
          EXPECT_FALSE(Taps::storage()->getSaveStatus());
      }},
+    {"GameOverLeaderboardShowsTheLevelJustKept",
+     [](Taps& t) -> bw::Node* { return t.gameOver()->getMenu(1)->getChildren().at(0); }, true,
+     [](Taps& t) {
+         PopupBoard* b = t.board(t.popup<PopupGameOver>());
+         ASSERT_NE(b, nullptr);
+         ASSERT_EQ(b->getRows().size(), 1u);
+         EXPECT_EQ(b->getRows()[0][1]->getString(), "Level 3") << "the best level of a first game";
+     }},
+    {"GameOverRateOpensTheGamesStorePage",
+     [](Taps& t) -> bw::Node* { return t.gameOver()->getMenu(1)->getChildren().at(1); }, true,
+     [](Taps& t) { EXPECT_EQ(t.callsOf("openURL"), 1); }},
     {"GameOverMoreOpensTheGalleryOverIt",
      [](Taps& t) -> bw::Node* { return t.gameOver()->getMenu(1)->getChildren().at(2); }, true,
      [](Taps& t) {
