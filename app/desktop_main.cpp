@@ -13,8 +13,8 @@
 #include "hosts/HostMethodTable.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "platform/CommonJavaWrapper.h"
-#include "screens/StoreNotice.h"
 #include "platform/KeptGameService.h"
+#include "screens/StoreNotice.h"
 
 int main(int argc, char** argv) {
     std::unique_ptr<Autoplay> bot;
