@@ -27,6 +27,7 @@
 #include "game/GameElement.h"
 #include "game/GameWeapon.h"
 #include "gameplay/GameMultiplayer.h"
+#include "gameplay/GameStrokeAnswer.h"
 
 // The playing layer's spawn clock and field limit. The layer owns it; the manager's spawn step
 // counts it down and a level-up raises the limit.
@@ -90,8 +91,9 @@ class GameManager : public GameMultiplayer {
     std::int32_t getAttackRoll() const;
 
     // --- a stroke (GameTargeting.cpp) ---
-    // The finished stroke in the playing layer's coordinates.
-    void touchProcess(const std::vector<bw::Vec2>& points);
+    // The finished stroke in the playing layer's coordinates; says what it was read as and
+    // how many elements weapons left for.
+    StrokeReading touchProcess(const std::vector<bw::Vec2>& points);
     // Living matching elements, nearest the bottom first.
     std::vector<bw::RefPtr<GameElement>> _getArrElementMatchAscending(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include "game/Common.h"
 #include "gameplay/GameManager.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
+#include "recognizer/ShapeTypes.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ constexpr float kShotInterval = 0.25f;  // seconds between the shots at one targ
 
 }  // namespace
 
-void GameManager::touchProcess(const std::vector<bw::Vec2>& points) {
+StrokeReading GameManager::touchProcess(const std::vector<bw::Vec2>& points) {
     if (points.size() < kFewestPoints) {
         bw::logMessage(">>> Too few points made. Please try again.");
-        return;
+        return {};
     }
     std::vector<DollarRecognizer::ScenePoint> stroke;
     stroke.reserve(points.size());
@@ -47,6 +48,7 @@ void GameManager::touchProcess(const std::vector<bw::Vec2>& points) {
             arrWeapons.emplace_back(weapon);
         }
     }
+    return {DollarRecognizer::shapeTypeOfName(name), served};
 }
 
 std::vector<bw::RefPtr<GameElement>> GameManager::_getArrElementMatchAscending(

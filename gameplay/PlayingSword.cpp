@@ -131,7 +131,9 @@ void PlayingSword::customTouchesEnded(const std::vector<bw::Touch*>& touches, bw
         bw::RefPtr<GameDrawLine> keep = line;
         runAction(bw::Sequence::create(
             {bw::DelayTime::create(0.25f), bw::CallFunc::create([this, points, keep] {
-                 if (gameManager) gameManager->touchProcess(points);
+                 if (!gameManager || points.empty()) return;
+                 const StrokeReading reading = gameManager->touchProcess(points);
+                 GameStrokeAnswer::show(this, points.back(), reading.shapeType, reading.answer());
              })}));
     }
 }

@@ -1,8 +1,9 @@
 // PlayingSword: the playing layer used by the game. On top of PlayingParent it captures
 // strokes (one GameDrawLine per finger, continued by matching each move's previous location to
 // a stroke's last point), hands each finished stroke to the manager 0.25 s after the finger
-// lifts, keeps the spawn clock and runs the frame loop: own step, spawn, element status with
-// the level-completion check, hits, information, stroke clean-up.
+// lifts and shows the answer where it ended (GameStrokeAnswer), keeps the spawn clock and runs
+// the frame loop: own step, spawn, element status with the level-completion check, hits,
+// information, stroke clean-up.
 #pragma once
 
 #include <vector>

@@ -39,7 +39,7 @@ const char* const kEffects[] = {
     "click.mp3",       "flash_sound.mp3",      "weapon_unlock.mp3",      "element_fall.mp3",
     "element_hit.mp3", "element_attack.mp3",   "game_over_inc_coin.mp3", "game_over.mp3",
     "skill_laser.mp3", "skill_life_steal.mp3", "skill_explosion.mp3",    "skill_poison.mp3",
-    "weapon_fly.mp3",
+    "weapon_fly.mp3",  "stroke_miss.mp3",
 };
 
 }  // namespace

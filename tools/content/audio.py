@@ -97,17 +97,17 @@ def render_effect(recipe):
     out = np.zeros(n)
     for s, x in parts:
         out[s:s + len(x)] += x
-    return level(out)
+    return level(out, recipe.get("level", 0.0))
 
 
-def level(x):
+def level(x, offset_db=0.0):
     win = int(0.1 * SR)
     if len(x) > win:
         c = np.cumsum(np.concatenate([[0.0], x * x]))
         loudest = np.sqrt(np.max(c[win:] - c[:-win]) / win)
     else:
         loudest = np.sqrt(np.mean(x * x))
-    x = x * (10 ** (TARGET_RMS_DB / 20) / max(loudest, 1e-9))
+    x = x * (10 ** ((TARGET_RMS_DB + offset_db) / 20) / max(loudest, 1e-9))
     peak = np.max(np.abs(x))
     if peak > PEAK:
         # soft knee above 0.6 rather than plain scaling, so short transients keep their bite

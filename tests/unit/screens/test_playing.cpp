@@ -1,7 +1,15 @@
 // The playing scene: strokes under the finger, the start of a game, the counting score and the
 // end of a game.
+#include <algorithm>
+#include <set>
+
+#include "engine/backends/null/NullAudio.h"
 #include "gameplay/GameDrawLine.h"
+#include "gameplay/GameStrokeAnswer.h"
 #include "gameplay/PlayingSword.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
+#include "recognizer/GeometricRecognizer.h"
+#include "recognizer/ShapeTypes.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupGameOver.h"
 #include "screens/PopupLevelUp.h"
@@ -28,6 +36,51 @@ class Playing : public ScreensTest {
     static void post(bw::TouchPhase phase, std::vector<bw::TouchPoint> points) {
         director()->postTouchesInDesign(phase, points);
         frames(1);
+    }
+    // A whole stroke under one finger, handled in a single frame.
+    static void draw(const std::vector<bw::Vec2>& points) {
+        director()->postTouchesInDesign(bw::TouchPhase::Began, {{1, points.front()}});
+        for (std::size_t i = 1; i + 1 < points.size(); ++i)
+            director()->postTouchesInDesign(bw::TouchPhase::Moved, {{1, points[i]}});
+        director()->postTouchesInDesign(bw::TouchPhase::Ended, {{1, points.back()}});
+        frames(1);
+    }
+    // A built-in drawing of the shape type, as playing-layer points, that reads as that type.
+    static std::vector<bw::Vec2> strokeOf(int type) {
+        const auto names = DollarRecognizer::templateNamesOfType(type);
+        for (const auto& t : DollarRecognizer::GeometricRecognizer::builtInTemplates()) {
+            if (std::find(names.begin(), names.end(), t.name) == names.end()) continue;
+            std::vector<bw::Vec2> points;
+            std::vector<DollarRecognizer::ScenePoint> scene;
+            for (const auto& p : t.points) {
+                points.emplace_back(static_cast<float>(p.x), 1024.0f - static_cast<float>(p.y));
+                scene.push_back({points.back().x, points.back().y});
+            }
+            const auto read = DollarRecognizer::CommonLibTouchRecognizer::uniStrokeRecognizer(
+                scene, DollarRecognizer::CommonLibTouchRecognizer::flipY(1024.0f));
+            if (DollarRecognizer::shapeTypeOfName(read.name) == type) return points;
+        }
+        return {};
+    }
+    static std::set<int> shapesShown() {
+        std::set<int> shown;
+        for (const auto& e : CommonGame::gManager->getArrElements())
+            if (!e->getIsOnRemove()) shown.insert(e->getElementShapeType());
+        return shown;
+    }
+    static GameStrokeAnswer* answerIn(bw::Node* layer) {
+        return dynamic_cast<GameStrokeAnswer*>(layer->getChildByName(GameStrokeAnswer::kName));
+    }
+    // A game with at least one element on the field.
+    PlayingSword* startWithAnElement() {
+        PlayingSword* layer = start();
+        if (!layer) return nullptr;
+        for (int i = 0; i < 600 && CommonGame::gManager->getArrElements().empty(); ++i) frames(1);
+        return layer;
+    }
+    static int soundsNamed(const std::string& name) {
+        return static_cast<int>(std::count(CommonSound::_arrSoundPool.begin(),
+                                           CommonSound::_arrSoundPool.end(), name));
     }
 };
 
@@ -85,6 +138,87 @@ TEST_F(Playing, ATapIsTooShortToReadButStillSplashes) {
     EXPECT_GT(layer->getChildrenCount(), children + 1) << "the draw node and the splashes";
     seconds(0.3f);
     EXPECT_TRUE(CommonGame::gManager->getArrWeapons().empty()) << "nothing launched";
+}
+
+// Every stroke gets an answer where it ended, 0.25 s after the finger lifts: the symbol read,
+// fading in over half a second, then gone.
+TEST_F(Playing, AStrokeThatHitsShowsItsSymbolBrightWhereItEnded) {
+    PlayingSword* layer = startWithAnElement();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(shapesShown().empty());
+    const int shape = *shapesShown().begin();
+    const std::vector<bw::Vec2> stroke = strokeOf(shape);
+    ASSERT_FALSE(stroke.empty());
+    draw(stroke);
+    EXPECT_EQ(answerIn(layer), nullptr) << "nothing before the stroke is read";
+    seconds(0.25f);
+    GameStrokeAnswer* answer = answerIn(layer);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->getKind(), StrokeAnswer::Hit);
+    EXPECT_EQ(answer->getShapeType(), shape);
+    EXPECT_FALSE(CommonGame::gManager->getArrWeapons().empty());
+    EXPECT_NEAR(answer->getPosition().x, stroke.back().x, 1.0f);
+    EXPECT_GT(answer->getPosition().y, stroke.back().y) << "just above the finger";
+    EXPECT_LT(answer->getPosition().y, stroke.back().y + 80.0f);
+    EXPECT_LT(answer->getOpacity(), 60) << "it fades in";
+    seconds(0.5f);
+    EXPECT_EQ(answer->getOpacity(), 255);
+    EXPECT_EQ(soundsNamed(GameStrokeAnswer::kMissSound), 0);
+    seconds(1.0f);
+    EXPECT_EQ(answerIn(layer), nullptr) << "gone after its time";
+}
+
+TEST_F(Playing, AShapeNoContainerShowsIsDimmedWithASoftMissSound) {
+    PlayingSword* layer = startWithAnElement();
+    ASSERT_NE(layer, nullptr);
+    const std::set<int> shown = shapesShown();
+    int shape = 0;
+    for (int t = 1; t <= 20 && !shape; ++t)
+        if (!shown.count(t) && !strokeOf(t).empty()) shape = t;
+    ASSERT_NE(shape, 0);
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn);
+        CommonStorage::sharedStorage()->setSound(soundOn);
+        const std::size_t playedBefore = audio.effectsPlayed().size();
+        draw(strokeOf(shape));
+        seconds(0.3f);
+        GameStrokeAnswer* answer = answerIn(layer);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->getKind(), StrokeAnswer::NoContainer);
+        EXPECT_EQ(answer->getShapeType(), shape);
+        EXPECT_TRUE(CommonGame::gManager->getArrWeapons().empty());
+        seconds(0.5f);
+        EXPECT_LT(answer->getOpacity(), 160) << "dimmed";
+        EXPECT_GT(answer->getOpacity(), 60);
+        const std::vector<std::string> played = audio.effectsPlayed();
+        const long misses = std::count(played.begin() + static_cast<long>(playedBefore),
+                                       played.end(), std::string(GameStrokeAnswer::kMissSound));
+        EXPECT_EQ(misses, soundOn ? 1 : 0);
+        seconds(1.0f);
+    }
+}
+
+TEST_F(Playing, AStrokeTooShortOrReadAsNothingIsAnsweredWithAQuestionMark) {
+    PlayingSword* layer = startWithAnElement();
+    ASSERT_NE(layer, nullptr);
+    const std::vector<std::vector<bw::Vec2>> unread = {
+        {bw::Vec2(300, 600), bw::Vec2(310, 600)},  // a tap: too few points
+        std::vector<bw::Vec2>(8, bw::Vec2(400, 500)),  // never leaves its place: nothing
+    };
+    for (const auto& stroke : unread) {
+        draw(stroke);
+        seconds(0.3f);
+        GameStrokeAnswer* answer = answerIn(layer);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->getKind(), StrokeAnswer::Unread);
+        EXPECT_EQ(answer->getShapeType(), 0);
+        EXPECT_EQ(soundsNamed(GameStrokeAnswer::kMissSound), 0);
+        EXPECT_TRUE(CommonGame::gManager->getArrWeapons().empty());
+        seconds(0.5f);
+        EXPECT_EQ(answer->getOpacity(), 255);
+        seconds(1.0f);
+        EXPECT_EQ(answerIn(layer), nullptr);
+    }
 }
 
 TEST_F(Playing, AGameStartedAboveLevelOneBeginsWithItsPointsToSpend) {
