@@ -2,9 +2,15 @@
 #include "app/InputRecord.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <vector>
+
+#include "engine/WholeNumber.h"
 
 namespace {
 
@@ -142,50 +148,85 @@ bool readInputRecording(const std::string& path, InputRecording& out, std::strin
         return false;
     };
     long lastFrame = -1;
+    constexpr long long kMaxFrame = 2147483647;
+    constexpr long long kMaxSide = 16384;
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.empty()) continue;
-        std::istringstream words(line);
-        std::string kind;
-        words >> kind;
+        std::istringstream split(line);
+        std::vector<std::string> words;
+        for (std::string w; split >> w;) words.push_back(w);
+        std::size_t next = 0;
+        const std::string kind = words[next++];
+        // The next word as a whole number in [min, max]; the error names the range.
+        auto whole = [&](const char* what, long long min, long long max, auto& out) {
+            if (next >= words.size()) {
+                error = path + ":" + std::to_string(lineNo) + ": " + what + " is missing";
+                return false;
+            }
+            const std::string& w = words[next++];
+            const auto n = bw::parseWholeNumber(w, min, max);
+            if (!n) {
+                error = path + ":" + std::to_string(lineNo) + ": " +
+                        bw::wholeNumberError(what, w, min, max);
+                return false;
+            }
+            out = static_cast<std::remove_reference_t<decltype(out)>>(*n);
+            return true;
+        };
+        auto number = [&](float& out) {
+            if (next >= words.size()) return false;
+            const std::string& w = words[next++];
+            char* end = nullptr;
+            out = std::strtof(w.c_str(), &end);
+            return end && *end == '\0' && std::isfinite(out);
+        };
+        auto ended = [&] {
+            return next == words.size() ||
+                   fail("unexpected '" + words[next] + "' at the end of the line");
+        };
         if (lineNo == 1) {
-            int version = 0;
-            if (kind != "brightwick-input" || !(words >> version) || version != 1)
+            if (kind != "brightwick-input" || words.size() != 2 || words[1] != "1")
                 return fail("not a Brightwick input recording (expected 'brightwick-input 1')");
             continue;
         }
         if (kind == "seed") {
-            if (!(words >> out.seed)) return fail("the seed is not a number");
+            if (!whole("the seed", 0, 4294967295LL, out.seed) || !ended()) return false;
             continue;
         }
         if (kind == "size") {
-            if (!(words >> out.width >> out.height) || out.width <= 0 || out.height <= 0)
-                return fail("the size is not two positive numbers");
+            if (!whole("the width", 1, kMaxSide, out.width) ||
+                !whole("the height", 1, kMaxSide, out.height) || !ended())
+                return false;
             continue;
         }
         InputRecordEvent event;
-        if (!(words >> event.frame) || event.frame < 0) return fail("no frame number");
+        if (!whole("the frame", 0, kMaxFrame, event.frame)) return false;
         if (event.frame < lastFrame) return fail("the frames go backwards");
-        std::string a, b;
         if (kind == "touch") {
-            if (!(words >> a) || !parsePhase(a, event.input.phase))
-                return fail("unknown touch phase '" + a + "'");
-            bw::TouchPoint p;
-            while (words >> p.id) {
-                if (!(words >> p.position.x >> p.position.y))
+            const std::string a = next < words.size() ? words[next++] : "";
+            if (!parsePhase(a, event.input.phase)) return fail("unknown touch phase '" + a + "'");
+            while (next < words.size()) {
+                bw::TouchPoint p;
+                if (!whole("a finger's id", 0, 2147483647LL, p.id)) return false;
+                if (!number(p.position.x) || !number(p.position.y))
                     return fail("a finger needs id, x and y");
                 event.input.points.push_back(p);
             }
             if (event.input.points.empty()) return fail("a touch without a finger");
         } else if (kind == "host") {
             event.isHostEvent = true;
-            if (!(words >> event.hostCode)) return fail("a host event needs its code");
+            if (!whole("a host event's code", -2147483648LL, 2147483647LL, event.hostCode) ||
+                !ended())
+                return false;
         } else if (kind == "key") {
             event.input.isKey = true;
-            if (!(words >> a) || !parseKey(a, event.input.key))
-                return fail("unknown key '" + a + "'");
-            if (!(words >> b) || (b != "down" && b != "up")) return fail("a key is 'down' or 'up'");
+            const std::string a = next < words.size() ? words[next++] : "";
+            if (!parseKey(a, event.input.key)) return fail("unknown key '" + a + "'");
+            const std::string b = next < words.size() ? words[next++] : "";
+            if (b != "down" && b != "up") return fail("a key is 'down' or 'up'");
             event.input.pressed = b == "down";
+            if (!ended()) return false;
         } else {
             return fail("unknown line '" + kind + "'");
         }

@@ -45,6 +45,7 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/WholeNumber.h"
 #include "engine/backends/gles2/Gles2Renderer.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
@@ -440,11 +441,29 @@ int main() {
     if (const auto b = query("bench")) return runBench(*b);
     if (const auto n = query("bunnymark")) return runBunnymark(*n);
     std::optional<std::uint32_t> seed;
-    if (const auto s = query("seed"); s && !s->empty())
-        seed = static_cast<std::uint32_t>(std::strtoul(s->c_str(), nullptr, 10));
+    // A value that is not one is said on the console (always, however quiet the log) and left
+    // out, as a bad flag would be.
+    if (const auto s = query("seed"); s && !s->empty()) {
+        if (const auto n = bw::parseWholeNumber(*s, 0, 4294967295LL)) {
+            seed = static_cast<std::uint32_t>(*n);
+        } else {
+            std::fprintf(stderr, "%s; playing with a seed of its own\n",
+                         bw::wholeNumberError("?seed", *s, 0, 4294967295LL).c_str());
+        }
+    }
     if (const auto a = query("autoplay")) {
-        float accuracy = a->empty() ? 1.0f : std::strtof(a->c_str(), nullptr);
-        if (!std::isfinite(accuracy)) accuracy = 1.0f;
+        float accuracy = 1.0f;
+        if (!a->empty()) {
+            char* end = nullptr;
+            const float given = std::strtof(a->c_str(), &end);
+            const bool plain = a->find_first_not_of("0123456789.") == std::string::npos;
+            if (plain && end && *end == '\0' && given >= 0.0f && given <= 1.0f) {
+                accuracy = given;
+            } else {
+                std::fprintf(stderr, "?autoplay wants a number from 0 to 1, not '%s'; playing at 1\n",
+                             a->c_str());
+            }
+        }
         if (!seed) seed = static_cast<std::uint32_t>(emscripten_get_now());
         game().bot =
             std::make_unique<Autoplay>(AutoplayDesc{std::clamp(accuracy, 0.0f, 1.0f), *seed});

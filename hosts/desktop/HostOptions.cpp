@@ -2,15 +2,18 @@
 
 #include <cstdlib>
 
+#include "engine/WholeNumber.h"
+
 namespace bwhost {
 
 namespace {
-bool parsePositive(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 6) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::atoi(text.c_str());
-    return value > 0;
+constexpr long long kMaxPoints = 16384;    // a window side
+constexpr long long kMaxFrames = 999999;  // about four and a half hours at 60 a second
+
+bool parseWhole(const std::string& text, long long max, int& value) {
+    const auto n = bw::parseWholeNumber(text, 1, max);
+    if (n) value = static_cast<int>(*n);
+    return n.has_value();
 }
 }  // namespace
 
@@ -28,9 +31,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             const std::string* v = value("WxH, for example 576x768");
             if (!v) return std::nullopt;
             const auto x = v->find('x');
-            if (x == std::string::npos || !parsePositive(v->substr(0, x), o.width) ||
-                !parsePositive(v->substr(x + 1), o.height)) {
-                error = "--size wants WxH in points, for example 576x768, not '" + *v + "'";
+            if (x == std::string::npos || !parseWhole(v->substr(0, x), kMaxPoints, o.width) ||
+                !parseWhole(v->substr(x + 1), kMaxPoints, o.height)) {
+                error = "--size wants WxH in points, whole numbers from 1 to " +
+                        std::to_string(kMaxPoints) + ", for example 576x768, not '" + *v + "'";
                 return std::nullopt;
             }
         } else if (a == "--data-dir") {
@@ -41,13 +45,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (a == "--seed") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
-            if (v->empty() || *end != '\0' || n > 0xFFFFFFFFull) {
-                error = "--seed wants a whole number from 0 to 4294967295, not '" + *v + "'";
+            const auto n = bw::parseWholeNumber(*v, 0, 4294967295LL);
+            if (!n) {
+                error = bw::wholeNumberError("--seed", *v, 0, 4294967295LL);
                 return std::nullopt;
             }
-            o.seed = static_cast<std::uint32_t>(n);
+            o.seed = static_cast<std::uint32_t>(*n);
         } else if (a == "--fps") {
             o.printFps = true;
         } else if (a == "--screenshot") {
@@ -57,8 +60,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (a == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
-            if (!parsePositive(*v, o.frames)) {
-                error = "--frames wants a positive whole number, not '" + *v + "'";
+            if (!parseWhole(*v, kMaxFrames, o.frames)) {
+                error = bw::wholeNumberError("--frames", *v, 1, kMaxFrames);
                 return std::nullopt;
             }
         } else if (gameOptions && a == "--autoplay") {

@@ -293,6 +293,21 @@ try {
   if (!(await state(p3)).started) fail("no localStorage: the game did not start");
   await locked.close();
 
+  // --- numbers in the address by the one rule: refused with the range, and left out ---
+  const loose = await browser.newContext(phone);
+  const p4 = await loose.newPage();
+  const logs4 = [];
+  watchErrors(p4, [], logs4);
+  await p4.goto(site.url + "?seed=abc&autoplay=1e-1");
+  await waitForFrames(p4, 1);
+  const said4 = logs4.join("\n");
+  console.log(`?seed=abc&autoplay=1e-1: ${logs4.filter((l) => l.startsWith("?")).join(" | ")}`);
+  if (!said4.includes("?seed wants a whole number from 0 to 4294967295, not 'abc'"))
+    fail("?seed=abc was not refused with its range");
+  if (!said4.includes("?autoplay wants a number from 0 to 1, not '1e-1'"))
+    fail("?autoplay=1e-1 was not refused with its range");
+  await loose.close();
+
   // --- ?bench: the heaviest scene runs, reports its numbers and saves nothing (small, so the
   // software GPU keeps it short) ---
   const benchContext = await browser.newContext({ viewport: { width: 120, height: 160 } });

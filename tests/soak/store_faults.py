@@ -170,7 +170,7 @@ def lock_holder(folder):
 
 
 def start(sim, folder, seed, verbose=False):
-    command = [sim, "--seed", str(seed), "--seconds", "1e5", "--autoplay=0.8",
+    command = [sim, "--seed", str(seed), "--seconds", "100000", "--autoplay=0.8",
                "--background-every", "0.5", "--data-dir", folder]
     if verbose:
         command.append("--verbose")

@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/WholeNumber.h"
 #include "engine/TextureCache.h"
 #include "engine/backends/null/NullRenderer.h"
 #include "game/CommonGame.h"
@@ -117,10 +118,22 @@ const char* kUsage =
     "and running actions at the start of every game and at the end, and \"memory\": the\n"
     "resident size at the start and the end. --verbose keeps the game's log on stderr.\n";
 
+// A number of seconds or an accuracy: decimal digits with at most one '.', as whole numbers
+// are read (no sign, exponent, hexadecimal or spaces).
 bool parseNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+    std::size_t dots = 0, digits = 0;
+    for (char c : text) {
+        if (c == '.') {
+            ++dots;
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || dots > 1 || text.front() == '.' || text.back() == '.') return false;
+    out = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(out);
 }
 
 std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::string& error) {
@@ -136,13 +149,18 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             return std::string(argv[++i]);
         };
         double n = 0;
+        // A whole-number flag's value, or nothing with the error set.
+        auto whole = [&](const char* name, long long min, long long max) -> std::optional<long long> {
+            auto v = value(name);
+            if (!v) return std::nullopt;
+            auto number = bw::parseWholeNumber(*v, min, max);
+            if (!number) error = bw::wholeNumberError(name, *v, min, max);
+            return number;
+        };
         if (a == "--seed") {
-            auto v = value("--seed");
-            if (!v || !parseNumber(*v, n) || n < 0 || n > 4294967295.0 || n != std::floor(n)) {
-                if (v) error = "--seed takes a whole number from 0 to 4294967295";
-                return std::nullopt;
-            }
-            o.seed = static_cast<std::uint32_t>(n);
+            auto v = whole("--seed", 0, 4294967295LL);
+            if (!v) return std::nullopt;
+            o.seed = static_cast<std::uint32_t>(*v);
             seedGiven = true;
         } else if (a == "--seconds") {
             auto v = value("--seconds");
@@ -153,20 +171,13 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
             }
             o.seconds = n;
         } else if (a == "--level") {
-            auto v = value("--level");
-            if (!v || !parseNumber(*v, n) || n < 1 || n > 100000 || n != std::floor(n)) {
-                if (v) error = "--level takes a whole number from 1";
-                return std::nullopt;
-            }
-            o.level = static_cast<int>(n);
+            auto v = whole("--level", 1, 100000);
+            if (!v) return std::nullopt;
+            o.level = static_cast<int>(*v);
         } else if (a == "--weapon") {
-            auto v = value("--weapon");
-            if (!v || !parseNumber(*v, n) || n < 1 || n > GameWeapon::kTypeCount ||
-                n != std::floor(n)) {
-                if (v) error = "--weapon takes a weapon type from 1 to 18";
-                return std::nullopt;
-            }
-            o.weapon = static_cast<int>(n);
+            auto v = whole("--weapon", 1, GameWeapon::kTypeCount);
+            if (!v) return std::nullopt;
+            o.weapon = static_cast<int>(*v);
         } else if (a == "--autoplay") {
             o.autoplay = 1.0f;
         } else if (a.rfind("--autoplay=", 0) == 0) {

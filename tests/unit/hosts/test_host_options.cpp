@@ -50,6 +50,10 @@ TEST(HostOptions, BadCommandLinesSayWhatIsWrong) {
           Case{{"--size"}, "--size needs"}, Case{{"--seed", "-3"}, "--seed"},
           Case{{"--seed", "99999999999"}, "--seed"}, Case{{"--autoplay"}, "unknown option"},
           Case{{"--screenshot", "a.png", "--frames", "x"}, "--frames"},
+          Case{{"--frames", "9999999"}, "--frames wants a whole number from 1 to 999999"},
+          Case{{"--seed", "0x10"}, "--seed wants a whole number from 0 to 4294967295"},
+          Case{{"--seed", "1e3"}, "from 0 to 4294967295, not '1e3'"},
+          Case{{"--size", "+5x10"}, "from 1 to 16384"},
           Case{{"--window"}, "unknown option '--window'"}}) {
         std::string error;
         EXPECT_FALSE(parseHostOptions(c.args, error)) << c.mentions;
