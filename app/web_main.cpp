@@ -460,7 +460,8 @@ int main() {
             if (plain && end && *end == '\0' && given >= 0.0f && given <= 1.0f) {
                 accuracy = given;
             } else {
-                std::fprintf(stderr, "?autoplay wants a number from 0 to 1, not '%s'; playing at 1\n",
+                std::fprintf(stderr,
+                             "?autoplay wants a number from 0 to 1, not '%s'; playing at 1\n",
                              a->c_str());
             }
         }

@@ -34,9 +34,8 @@ void StoreNotice::show(const std::string& text) {
         notice->addChild(label);
     }
     notice->runAction(bw::Sequence::create(
-        {bw::DelayTime::create(kSeconds), bw::FadeOut::create(0.5f), bw::CallFunc::create([] {
-             bw::Director::getInstance()->setOverlay(nullptr);
-         })}));
+        {bw::DelayTime::create(kSeconds), bw::FadeOut::create(0.5f),
+         bw::CallFunc::create([] { bw::Director::getInstance()->setOverlay(nullptr); })}));
     director->setOverlay(notice);
 }
 

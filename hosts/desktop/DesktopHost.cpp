@@ -486,8 +486,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
         std::fprintf(stderr,
                      "%s: progress could not be saved in %s (%s); the last save that worked "
                      "is kept\n",
-                     desc.program.c_str(), h.store->path().c_str(),
-                     h.store->lastError().c_str());
+                     desc.program.c_str(), h.store->path().c_str(), h.store->lastError().c_str());
         if (status == 0) status = 1;
     }
     bw::KeyValueStore::setInstance(nullptr);

@@ -7,7 +7,7 @@
 namespace bwhost {
 
 namespace {
-constexpr long long kMaxPoints = 16384;    // a window side
+constexpr long long kMaxPoints = 16384;   // a window side
 constexpr long long kMaxFrames = 999999;  // about four and a half hours at 60 a second
 
 bool parseWhole(const std::string& text, long long max, int& value) {
@@ -124,16 +124,18 @@ std::string dataDirectory(const HostOptions& options) {
 
 std::unique_ptr<bw::FileStore> openDataStore(const HostOptions& options, std::string& error) {
     if (options.dataDirGiven && options.dataDir.empty()) {
-        error = "the data folder \"\" cannot be used: an empty name is no folder; give one "
-                "with --data-dir";
+        error =
+            "the data folder \"\" cannot be used: an empty name is no folder; give one "
+            "with --data-dir";
         return nullptr;
     }
     bw::FileStoreDesc desc;
     desc.folder = dataDirectory(options);
     auto store = std::make_unique<bw::FileStore>(desc);
     if (!store->unusableReason().empty()) {
-        error = "the data folder " + store->folder() + " cannot be used: " +
-                store->unusableReason() + "; give another folder with --data-dir";
+        error = "the data folder " + store->folder() +
+                " cannot be used: " + store->unusableReason() +
+                "; give another folder with --data-dir";
         return nullptr;
     }
     if (!store->folderInUse()) return store;

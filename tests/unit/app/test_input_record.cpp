@@ -46,8 +46,8 @@ TEST(InputRecording, ReadsARecordingAndRefusesLooseNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         InputRecording out;
-        EXPECT_FALSE(readInputRecording(dir.write("bad.txt", std::string(kHead) + c.body), out,
-                                        error));
+        EXPECT_FALSE(
+            readInputRecording(dir.write("bad.txt", std::string(kHead) + c.body), out, error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
         EXPECT_NE(error.find("bad.txt:2: "), std::string::npos) << error;
     }

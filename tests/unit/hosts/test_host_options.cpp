@@ -112,7 +112,8 @@ TEST(HostOptions, AnUnusableDataFolderIsRefusedWithItsReason) {
     const Case cases[] = {
         {{"--data-dir", dir / "a-file"}, dir / "a-file", "not a folder"},
         {{"--data-dir", dir / "a-file/below"}, dir / "a-file/below", "cannot be made"},
-        {{"--data-dir", dir / "lock-is-a-folder"}, dir / "lock-is-a-folder",
+        {{"--data-dir", dir / "lock-is-a-folder"},
+         dir / "lock-is-a-folder",
          "store.lock in it is a folder"},
         {{"--data-dir", ""}, "\"\"", "empty name"},
     };

@@ -30,7 +30,10 @@ TEST_F(Flow, EverySceneButLoadingGetsTheSharedComposition) {
     frames(1);
     bw::Scene* scene = running();
     ASSERT_NE(scene, nullptr);
-    struct Expect { int tag; int z; };
+    struct Expect {
+        int tag;
+        int z;
+    };
     for (Expect e : {Expect{1, 0}, Expect{2, 1}, Expect{3, 2}, Expect{4, 3}}) {
         bw::Node* layer = scene->getChildByTag(e.tag);
         ASSERT_NE(layer, nullptr) << e.tag;
@@ -111,8 +114,8 @@ TEST_F(Flow, TheMenuSwitchesShowAndStoreTheirState) {
     // A switch whose tag is neither 1 nor 2 shows "off".
     bw::Sprite* fresh = bw::Sprite::createWithSpriteFrameName("buttons/btn_music_on.png");
     MainMenu::_displayByTag(fresh, MainMenu::kKindMusic);
-    EXPECT_EQ(fresh->getSpriteFrame(),
-              bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("buttons/btn_music_off.png"));
+    EXPECT_EQ(fresh->getSpriteFrame(), bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+                                           "buttons/btn_music_off.png"));
 }
 
 TEST_F(Flow, TheMenuButtonsSitWhereThePlayerLooksForThem) {
