@@ -195,6 +195,9 @@ def main():
                 try:
                     if round_no % args.refuse_every == 0:
                         refuse_second(args, folder, first, round_no, stats)
+                    # The delay counts from when the game holds its folder, so that a start-up
+                    # slowed by a busy machine does not eat it.
+                    wait_for_lock(folder, first.pid)
                     time.sleep(rng.uniform(0, max_delay))
                     if first.poll() is not None:
                         raise Failure(f"round {round_no}: the game stopped by itself: "
