@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kSteps[] = {"playing_spawn", "playing_status", "playing_hits", "playing_info",
-                              "playing_strokes"};
+                              "playing_strokes", "playing_guidance"};
 
 }  // namespace
 
@@ -28,6 +28,7 @@ bool PlayingSword::init() {
 void PlayingSword::initData() {
     PlayingParent::initData();
     clock = GameSpawnClock{};  // 1000 ms, 40 elements
+    guidance = PlayingGuidance::createIfFirstGame(this);
 }
 
 void PlayingSword::addListeners() {
@@ -37,6 +38,11 @@ void PlayingSword::addListeners() {
     schedule([this](float dt) { _hitStep(dt); }, kSteps[2]);
     schedule([this](float dt) { _infoStep(dt); }, kSteps[3]);
     schedule([this](float dt) { _strokeCleanup(dt); }, kSteps[4]);
+    schedule(
+        [this](float dt) {
+            if (guidance) guidance->step(dt, gameManager.get());
+        },
+        kSteps[5]);
 }
 
 void PlayingSword::removeListeners() {
@@ -58,20 +64,23 @@ void PlayingSword::_showPopupLevelUpOnStart() {
 }
 
 void PlayingSword::_spawnStep(float dt) {
+    if (isHeld()) return;
     if (gameManager) gameManager->updateSpawn(dt, clock);
 }
 
 void PlayingSword::_elementStatusStep(float dt) {
-    if (!gameManager) return;
+    if (!gameManager || isHeld()) return;
     gameManager->updateElementStatus(dt);
     if (gameManager->checkLevelCompletion(clock)) dropAllStrokes();
 }
 
 void PlayingSword::_hitStep(float dt) {
+    if (isHeld()) return;
     if (gameManager) gameManager->updateSwordAttack(dt);
 }
 
 void PlayingSword::_infoStep(float dt) {
+    if (isHeld()) return;
     if (gameManager) gameManager->updateOtherInfo(dt);
 }
 
@@ -97,6 +106,7 @@ int PlayingSword::_getNearestDrawLineIndexByPrevLocation(bw::Vec2 location) cons
 
 void PlayingSword::customTouchesBegan(const std::vector<bw::Touch*>& touches, bw::Event*) {
     if (!gameManager || touches.empty()) return;
+    if (guidance) guidance->strokeBegan(gameManager.get());
     GameDrawLine* line = GameDrawLine::create(this);
     line->addPoint(touches.back()->getLocation());
     arrDrawLines.emplace_back(line);
@@ -123,6 +133,10 @@ void PlayingSword::customTouchesEnded(const std::vector<bw::Touch*>& touches, bw
         if (index < 0) continue;
         arrDrawLines[index]->addPoint(touch->getLocation());
         ended.push_back(arrDrawLines[index]);
+    }
+    if (!ended.empty() && guidance) {
+        guidance->strokeFinished(gameManager.get());
+        guidance.reset();
     }
     for (const bw::RefPtr<GameDrawLine>& line : ended) {
         line->showStarSplash();

@@ -3,12 +3,13 @@
 // a stroke's last point), hands each finished stroke to the manager 0.25 s after the finger
 // lifts and shows the answer where it ended (GameStrokeAnswer), keeps the spawn clock and runs
 // the frame loop: own step, spawn, element status with the level-completion check, hits,
-// information, stroke clean-up.
+// information, stroke clean-up; and, in the first game, the lesson of PlayingGuidance.
 #pragma once
 
 #include <vector>
 
 #include "gameplay/GameDrawLine.h"
+#include "gameplay/PlayingGuidance.h"
 #include "gameplay/PlayingParent.h"
 
 class PlayingSword : public PlayingParent {
@@ -34,6 +35,8 @@ class PlayingSword : public PlayingParent {
 
     const std::vector<bw::RefPtr<GameDrawLine>>& getDrawLines() const { return arrDrawLines; }
     GameSpawnClock& getSpawnClock() { return clock; }
+    // The first game's lesson; null once it is over or when the store needs none.
+    PlayingGuidance* getGuidance() const { return guidance.get(); }
 
   protected:
     PlayingSword() = default;
@@ -47,4 +50,7 @@ class PlayingSword : public PlayingParent {
 
     std::vector<bw::RefPtr<GameDrawLine>> arrDrawLines;
     GameSpawnClock clock;
+    bw::RefPtr<PlayingGuidance> guidance;
+    // The lesson holds the game: the steps that move it are skipped.
+    bool isHeld() const { return guidance && guidance->isHolding(); }
 };

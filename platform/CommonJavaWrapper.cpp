@@ -115,6 +115,11 @@ void CommonJavaWrapper::_showPopupFromEventBack(float dt) {
     CommonSound::sharedSound()->playEffect("click.mp3");
     bw::Node* mainLayer = scene->getChildByTag(kTagMainLayer);
     const int id = (*sceneId)();
+    // Practice keeps nothing to lose: the back key leaves it for the menu at once.
+    if (id == kScenePractice) {
+        if (const auto* run = link(links().runSceneWithID, "runSceneWithID")) (*run)(kSceneMainMenu);
+        return;
+    }
     if (id == kScenePlaying) {
         const auto* create = link(links().createPausePopup, "createPausePopup");
         if (bw::Node* popup = create ? (*create)(mainLayer) : nullptr)

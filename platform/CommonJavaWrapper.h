@@ -79,6 +79,7 @@ class CommonJavaWrapper : public bw::Ref {
     static constexpr int kEventBack = 0;
     static constexpr int kSceneMainMenu = 1;
     static constexpr int kScenePlaying = 3;
+    static constexpr int kScenePractice = 4;
     static constexpr int kSceneLoading = 10;
     static constexpr int kTagMainLayer = 1;
     static constexpr int kTagTimerLayer = 4;

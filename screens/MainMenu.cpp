@@ -86,6 +86,13 @@ void MainMenu::addMid() {
     bw::Menu* menu = bw::Menu::create({play});
     menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.6f));
     addChild(menu, 1, 9);
+    // Practice stands apart from the row of switches along the bottom, which keeps its places.
+    practiceButton_ =
+        screens::makeButton("buttons/btn_practice.png", "buttons/btn_practice_clicked.png",
+                            [this](bw::Ref* s) { _cbPractice(s); });
+    bw::Menu* practice = bw::Menu::create({practiceButton_});
+    practice->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.43f));
+    addChild(practice, 1, 9);
 }
 
 void MainMenu::_displayByTag(bw::Sprite* toggle, int kind) {
@@ -139,6 +146,11 @@ void MainMenu::_cbMore(bw::Ref*) {
 void MainMenu::_cbModePlay() {
     screens::playClick();
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);
+}
+
+void MainMenu::_cbPractice(bw::Ref*) {
+    screens::playClick();
+    SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePractice);
 }
 
 void MainMenu::_preloadAllEffect(float) {

@@ -1,6 +1,7 @@
 // MainMenu: the menu screen. The background, the play button, and along the bottom the music
 // and sound switches (each a sprite whose tag holds its state: 1 on, 2 off), the leaderboard,
-// rating and more-games buttons (the last three only where the game service is available).
+// rating and more-games buttons (the last three only where the game service is available);
+// under the play button, the practice button.
 #pragma once
 
 #include "engine/Menu.h"
@@ -33,6 +34,7 @@ class MainMenu : public bw::LayerColor {
     void _cbRate(bw::Ref* sender);
     void _cbMore(bw::Ref* sender);
     void _cbModePlay();
+    void _cbPractice(bw::Ref* sender);
     void _preloadAllEffect(float dt);
 
     bw::Sprite* getSoundToggle() const { return soundToggle_; }
@@ -41,6 +43,7 @@ class MainMenu : public bw::LayerColor {
     // The top row's items, in order: music, sound, leaderboard, rate, more (while the game
     // service is available).
     bw::Menu* getTopMenu() const { return topMenu_; }
+    bw::MenuItemSprite* getPracticeButton() const { return practiceButton_; }
 
   protected:
     MainMenu() = default;
@@ -50,4 +53,5 @@ class MainMenu : public bw::LayerColor {
     bw::Sprite* musicToggle_ = nullptr;
     bw::MenuItemSprite* playButton_ = nullptr;
     bw::Menu* topMenu_ = nullptr;  // child
+    bw::MenuItemSprite* practiceButton_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "game/Common.h"
 #include "screens/Loading.h"
 #include "screens/MainMenu.h"
+#include "screens/PracticeScreen.h"
 
 SceneHandler* SceneHandler::sharedSceneHandler() {
     static SceneHandler* handler = new SceneHandler();  // kept for the whole process
@@ -30,6 +31,9 @@ bw::Scene* SceneHandler::getSceneWithID(std::int32_t id) {
             return Loading::scene();
         case kSceneMainMenu:
             scene = MainMenu::scene();
+            break;
+        case kScenePractice:
+            scene = PracticeScreen::scene();
             break;
         default:
             break;

@@ -1,5 +1,5 @@
 // SceneHandler: the scene registry. It builds a scene from a scene id (1 main menu, 3 playing,
-// 10 loading; any other id an empty scene), gives every scene but the loading screen the shared
+// 4 practice, 10 loading; any other id an empty scene), gives every scene but the loading screen the shared
 // composition (Common::preloadData) and runs it in place of the current one at once.
 //
 // The playing scene lives in the gameplay layer; it is handed in as a factory at start-up
@@ -20,6 +20,7 @@ class SceneHandler : public bw::Ref {
   public:
     static constexpr std::int32_t kSceneMainMenu = 1;
     static constexpr std::int32_t kScenePlaying = 3;
+    static constexpr std::int32_t kScenePractice = 4;
     static constexpr std::int32_t kSceneLoading = 10;
 
     static SceneHandler* sharedSceneHandler();

@@ -682,7 +682,7 @@ ROUND_BUTTONS = {
     "btn_home": "blue", "btn_back": "green", "btn_restart": "orange", "btn_leaderboard": "purple",
     "btn_rate": "yellow", "btn_more": "teal", "btn_setting": "blue", "btn_music_on": "purple",
     "btn_music_off": "grey", "btn_sound_on": "teal", "btn_sound_off": "grey", "btn_plus": "green",
-    "btn_close": "red",
+    "btn_close": "red", "btn_practice": "orange",
 }
 WORD_BUTTONS = {
     "btn_play": "green", "btn_play_small": "green", "btn_reset": "orange", "btn_change_weapon": "blue",
@@ -734,6 +734,26 @@ def button_icon(ctx, name, cx, cy, k):
                 round_rect(ctx, cx + dx * k * 0.42 - k * 0.33, cy + dy * k * 0.42 - k * 0.33,
                            k * 0.66, k * 0.66, 4)
                 fill_stroke(ctx, col, INK, 3)
+    elif name == "btn_practice":
+        # a symbol being drawn: its start dot, the stroke, and the arrow where it ends
+        ctx.new_path()
+        ctx.move_to(cx - k * 0.75, cy + k * 0.55)
+        ctx.curve_to(cx - k * 0.55, cy - k * 0.95, cx + k * 0.05, cy - k * 0.95, cx + k * 0.05, cy)
+        ctx.curve_to(cx + k * 0.05, cy + k * 0.75, cx + k * 0.55, cy + k * 0.75, cx + k * 0.7, cy - k * 0.2)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        for width, c in ((k * 0.36, INK), (k * 0.2, col)):
+            ctx.set_line_width(width)
+            source(ctx, c)
+            ctx.stroke_preserve()
+        ctx.new_path()
+        ctx.arc(cx - k * 0.75, cy + k * 0.55, k * 0.22, 0, 2 * math.pi)
+        fill_stroke(ctx, col, INK, 3)
+        ctx.new_path()
+        ctx.move_to(cx + k * 0.95, cy - k * 0.55)
+        ctx.line_to(cx + k * 0.88, cy + k * 0.05)
+        ctx.line_to(cx + k * 0.42, cy - k * 0.25)
+        ctx.close_path()
+        fill_stroke(ctx, col, INK, 3)
     elif name == "btn_setting":
         # opens the pause popup
         for dx in (-1, 1):
@@ -1209,6 +1229,27 @@ def draw_coin(w, h):
     return to_image(s)
 
 
+def draw_finger(w, h):
+    """The first game's guide: a hand pointing up, the tip of its finger at (0.38 w, 0.04 h)."""
+    s, ctx = surface(w, h)
+    skin, shade = [255, 214, 170], [226, 170, 122]
+    # the three folded fingers and the palm
+    round_rect(ctx, w * 0.18, h * 0.46, w * 0.70, h * 0.50, w * 0.2)
+    fill_stroke(ctx, vgrad(h * 0.46, h * 0.96, [(0, skin, 1), (1, shade, 1)]), INK, 3)
+    for i in range(3):
+        round_rect(ctx, w * (0.44 + 0.15 * i), h * (0.44 + 0.02 * i), w * 0.17, h * 0.2, w * 0.08)
+        fill_stroke(ctx, skin, INK, 2.5)
+    # the thumb across the palm
+    round_rect(ctx, w * 0.08, h * 0.60, w * 0.42, h * 0.15, w * 0.07)
+    fill_stroke(ctx, skin, INK, 2.5)
+    # the index finger, up to its tip
+    round_rect(ctx, w * 0.26, h * 0.03, w * 0.24, h * 0.56, w * 0.12)
+    fill_stroke(ctx, vgrad(h * 0.03, h * 0.6, [(0, skin, 1), (1, shade, 1)]), INK, 3)
+    round_rect(ctx, w * 0.31, h * 0.07, w * 0.14, h * 0.08, w * 0.05)
+    fill_stroke(ctx, [255, 240, 228], None)
+    return to_image(s)
+
+
 def draw_chevron(w, h, left, big=False):
     s, ctx = surface(w, h)
     d = -1 if left else 1
@@ -1427,6 +1468,8 @@ def draw_frame(name, w, h):
         return draw_lock(w, h, stem.endswith("unlock"))
     if stem == "playing/others/playing_coin":
         return draw_coin(w, h)
+    if stem == "playing/others/guide_finger":
+        return draw_finger(w, h)
     if stem in ("playing/others/playing_arrow_left", "playing/others/playing_arrow_right"):
         return draw_chevron(w, h, stem.endswith("left"))
     if stem in ("compressed/promotion/arrow_left", "compressed/promotion/arrow_right"):

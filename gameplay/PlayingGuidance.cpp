@@ -1,0 +1,147 @@
+// PlayingGuidance: see the header.
+#include "gameplay/PlayingGuidance.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "game/Common.h"
+#include "game/CommonStorage.h"
+#include "game/GameElement.h"
+#include "gameplay/GameManager.h"
+#include "recognizer/GeometricRecognizer.h"
+#include "recognizer/ShapeTypes.h"
+
+namespace {
+
+constexpr float kDrawSeconds = 2.0f;  // the finger's way along the symbol
+constexpr float kRestSeconds = 0.8f;  // the drawn symbol stays, then it starts again
+constexpr float kBox = 230.0f;        // the demonstration's size, design points
+
+// The symbol's built-in drawing (screen coordinates, y down), fitted into a kBox square centred
+// at `centre` in layer space (y up), proportions kept.
+std::vector<bw::Vec2> symbolPath(int shapeType, bw::Vec2 centre) {
+    const std::vector<std::string> names = DollarRecognizer::templateNamesOfType(shapeType);
+    if (names.empty()) return {};
+    DollarRecognizer::Path2D raw;
+    for (const auto& t : DollarRecognizer::GeometricRecognizer::builtInTemplates())
+        if (t.name == names.front()) raw = t.points;
+    if (raw.empty()) return {};
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    for (const auto& p : raw) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double side = std::max({maxX - minX, maxY - minY, 1.0});
+    const double k = kBox / side;
+    std::vector<bw::Vec2> path;
+    for (const auto& p : raw)
+        path.emplace_back(centre.x + static_cast<float>((p.x - (minX + maxX) / 2) * k),
+                          centre.y - static_cast<float>((p.y - (minY + maxY) / 2) * k));
+    return path;
+}
+
+}  // namespace
+
+PlayingGuidance* PlayingGuidance::createIfFirstGame(bw::Node* layer) {
+    if (!layer || CommonStorage::sharedStorage()->getFirstStrokeDone()) return nullptr;
+    auto* guidance = new PlayingGuidance(layer);
+    guidance->autorelease();
+    return guidance;
+}
+
+PlayingGuidance::~PlayingGuidance() {
+    if (overlay_) overlay_->removeFromParentAndCleanup(true);
+}
+
+void PlayingGuidance::step(float dt, GameManager* manager) {
+    if (done_ || !manager) return;
+    if (!overlay_) {
+        for (const auto& element : manager->getArrElements()) {
+            if (element->getIsOnRemove() || !element->getSpriteElement()) continue;
+            _show(element->getElementShapeType(), element->getSpriteElement()->getPosition());
+            break;
+        }
+        return;
+    }
+    idle_ += dt;
+    if (!holding_ && idle_ >= kHoldAfterSeconds) {
+        holding_ = true;
+        manager->pauseGame();
+    }
+}
+
+void PlayingGuidance::_show(int shapeType, bw::Vec2) {
+    const bw::Size size = Common::getScreenSize();
+    shapeType_ = shapeType;
+    overlay_ = bw::Node::create();
+    overlay_->setTag(kTagOverlay);
+    layer_->addChild(overlay_.get(), 50);
+    const bw::Vec2 centre(size.width * 0.5f, size.height * 0.42f);
+    path_ = symbolPath(shapeType, centre);
+    if (bw::Sprite* board = Common::createSpriteRect(kBox + 120, kBox + 190, bw::Color3B(18, 22, 48))) {
+        board->setOpacity(150);
+        board->setPosition(centre + bw::Vec2(0, 40));
+        overlay_->addChild(board, 0);
+    }
+    if (bw::Label* line = Common::createBMFont("Draw the symbol of a box", "font_white.fnt")) {
+        line->setScale(0.6f);
+        line->setPosition(centre + bw::Vec2(0, kBox / 2 + 95));
+        overlay_->addChild(line, 2);
+    }
+    if (bw::Label* line = Common::createBMFont("to strike it", "font_white.fnt")) {
+        line->setScale(0.6f);
+        line->setPosition(centre + bw::Vec2(0, kBox / 2 + 55));
+        overlay_->addChild(line, 2);
+    }
+    ink_ = bw::DrawNode::create();
+    overlay_->addChild(ink_, 1);
+    if ((finger_ = bw::Sprite::createWithSpriteFrameName("playing/others/guide_finger.png"))) {
+        finger_->setAnchorPoint(bw::Vec2(0.38f, 0.96f));  // the tip of the finger
+        overlay_->addChild(finger_, 3);
+    }
+    overlay_->schedule([this](float dt) { _animate(dt); }, "guidance_animate");
+    _animate(0.0f);
+    bw::logMessage(">>> first game: showing how to draw \"%s\"",
+                   DollarRecognizer::shapeNameOfType(shapeType).c_str());
+}
+
+void PlayingGuidance::_animate(float dt) {
+    if (path_.empty()) return;
+    static const bw::Color4F kGold(1.0f, 215.0f / 255.0f, 0.0f, 1.0f);
+    static const bw::Color4F kDot(1.0f, 1.0f, 1.0f, 1.0f);
+    clock_ += dt;
+    if (clock_ >= kDrawSeconds + kRestSeconds) clock_ = 0.0f;
+    const float t = std::min(clock_ / kDrawSeconds, 1.0f);
+    const std::size_t reached = static_cast<std::size_t>(t * static_cast<float>(path_.size() - 1));
+    ink_->clear();
+    ink_->drawDot(path_.front(), 11.0f, kDot);
+    for (std::size_t i = 1; i <= reached; ++i) ink_->drawSegment(path_[i - 1], path_[i], 6.0f, kGold);
+    if (finger_) finger_->setPosition(path_[reached]);
+}
+
+void PlayingGuidance::_release(GameManager* manager) {
+    if (!holding_) return;
+    holding_ = false;
+    if (manager) manager->resumeGame();
+}
+
+void PlayingGuidance::strokeBegan(GameManager* manager) {
+    idle_ = 0.0f;
+    _release(manager);
+}
+
+void PlayingGuidance::strokeFinished(GameManager* manager) {
+    _release(manager);
+    if (done_) return;
+    done_ = true;
+    CommonStorage::sharedStorage()->setFirstStrokeDone(true);
+    if (overlay_) {
+        overlay_->removeFromParentAndCleanup(true);
+        overlay_.reset();
+    }
+}

@@ -1,0 +1,235 @@
+// Learning the shapes, through real touches: the first game's lesson (once, and never again),
+// the practice screen's counts in the store, and the player's own drawings changing what a
+// stroke is read as until they are forgotten.
+#include <cmath>
+
+#include "engine/Log.h"
+#include "game/GamePersonalDrawings.h"
+#include "gameplay/PlayingSword.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
+#include "recognizer/ShapeTypes.h"
+#include "screens/MainMenu.h"
+#include "screens/PopupChooseWeapon.h"
+#include "screens/PracticeScreen.h"
+#include "tests/unit/screens/ScreensFixture.h"
+
+namespace screenstest {
+namespace {
+
+class Learning : public ScreensTest {
+  protected:
+    void TearDown() override {
+        DollarRecognizer::CommonLibTouchRecognizer::setPersonalDrawings({});
+        ScreensTest::TearDown();
+    }
+    PlayingSword* startGame() {
+        CommonStorage::sharedStorage()->setSaveLastSelectedLevel(1);
+        SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
+        frames(2);
+        SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePlaying);
+        frames(8);
+        if (auto* choose = popup<PopupChooseWeapon>()) press(choose->getGoButton());
+        return dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    }
+    PracticeScreen* openPractice() {
+        SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePractice);
+        frames(2);
+        return dynamic_cast<PracticeScreen*>(running()->getChildByTag(1));
+    }
+    // One finger along the points (scene coordinates), a frame a point, then lifted.
+    static void stroke(const std::vector<bw::Vec2>& points, int id = 3) {
+        director()->postTouchesInDesign(bw::TouchPhase::Began, {{id, points.front()}});
+        frames(1);
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            director()->postTouchesInDesign(bw::TouchPhase::Moved, {{id, points[i]}});
+            frames(1);
+        }
+        director()->postTouchesInDesign(bw::TouchPhase::Ended, {{id, points.back()}});
+        frames(1);
+    }
+    // A v drawn on the screen: down to the right, up to the right (scene y up).
+    static std::vector<bw::Vec2> vStroke() {
+        std::vector<bw::Vec2> v;
+        for (int i = 0; i <= 12; ++i) v.emplace_back(250.0f + 9 * i, 600.0f - 16 * i);
+        for (int i = 1; i <= 12; ++i) v.emplace_back(358.0f + 9 * i, 408.0f + 16 * i);
+        return v;
+    }
+    // A zigzag no built-in symbol looks like.
+    static std::vector<bw::Vec2> oddStroke() {
+        const bw::Vec2 corners[] = {{200, 500}, {280, 600}, {240, 480}, {360, 590},
+                                    {300, 450}, {430, 570}, {380, 430}};
+        std::vector<bw::Vec2> points;
+        for (std::size_t c = 1; c < std::size(corners); ++c)
+            for (int i = c == 1 ? 0 : 1; i <= 6; ++i)
+                points.push_back(corners[c - 1] + (corners[c] - corners[c - 1]) * (i / 6.0f));
+        return points;
+    }
+    static bw::Vec2 firstElementAt() {
+        return CommonGame::gManager->getArrElements().front()->getSpriteElement()->getPosition();
+    }
+};
+
+TEST_F(Learning, TheFirstGameShowsTheLessonUntilTheFirstStrokeAndNeverAgain) {
+    PlayingSword* layer = startGame();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getGuidance(), nullptr);
+    EXPECT_EQ(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr) << "no box yet";
+    seconds(2.0f);
+    ASSERT_FALSE(CommonGame::gManager->getArrElements().empty());
+    ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+    EXPECT_EQ(layer->getGuidance()->getShapeType(),
+              CommonGame::gManager->getArrElements().front()->getElementShapeType());
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getFirstStrokeDone());
+
+    stroke(vStroke());
+    EXPECT_EQ(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+    EXPECT_EQ(layer->getGuidance(), nullptr);
+    EXPECT_TRUE(CommonStorage::sharedStorage()->getFirstStrokeDone());
+
+    // The next playing scene on the same store has nothing to teach, boxes or not.
+    PlayingSword* again = startGame();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getGuidance(), nullptr);
+    seconds(3.0f);
+    ASSERT_NE(CommonGame::gManager, nullptr);
+    ASSERT_FALSE(CommonGame::gManager->getArrElements().empty())
+        << (running()->getChildByTag(10) ? "a popup is open" : "no popup") << " level "
+        << CommonGame::mLevel << " isStart " << CommonGame::isStartGame;
+    EXPECT_EQ(again->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+}
+
+TEST_F(Learning, TheGameWaitsForTheLessonOnlyAfterFiveSecondsWithoutDrawing) {
+    PlayingSword* layer = startGame();
+    ASSERT_NE(layer, nullptr);
+    int framesToShow = 0;
+    while (!layer->getChildByTag(PlayingGuidance::kTagOverlay) && framesToShow++ < 300) frames(1);
+    ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+
+    // Up to five seconds the boxes fall on.
+    bw::Vec2 at = firstElementAt();
+    seconds(4.8f);
+    EXPECT_LT(firstElementAt().y, at.y) << "still falling at 4.8 s";
+    EXPECT_FALSE(layer->getGuidance()->isHolding());
+    seconds(0.4f);
+    EXPECT_TRUE(layer->getGuidance()->isHolding()) << "held after 5 s";
+    at = firstElementAt();
+    const std::size_t count = CommonGame::gManager->getArrElements().size();
+    seconds(2.0f);
+    EXPECT_EQ(firstElementAt().y, at.y) << "nothing falls while held";
+    EXPECT_EQ(CommonGame::gManager->getArrElements().size(), count) << "nothing spawns";
+
+    // A finger coming down lets the game go on at once.
+    director()->postTouchesInDesign(bw::TouchPhase::Began, {{4, bw::Vec2(100, 300)}});
+    frames(1);
+    EXPECT_FALSE(layer->getGuidance()->isHolding());
+    seconds(0.5f);
+    EXPECT_LT(firstElementAt().y, at.y);
+    director()->postTouchesInDesign(bw::TouchPhase::Ended, {{4, bw::Vec2(100, 300)}});
+    frames(1);
+}
+
+TEST_F(Learning, TheMenuOpensPracticeAndItsHomeButtonLeaves) {
+    launch();
+    seconds(3.2f);
+    auto* menu = dynamic_cast<MainMenu*>(running()->getChildByTag(1));
+    ASSERT_NE(menu, nullptr);
+    press(menu->getPracticeButton());
+    frames(1);
+    EXPECT_EQ(sceneId(), SceneHandler::kScenePractice);
+    auto* practice = dynamic_cast<PracticeScreen*>(running()->getChildByTag(1));
+    ASSERT_NE(practice, nullptr);
+    std::vector<int> grid = practice->getGridOrder();
+    std::sort(grid.begin(), grid.end());
+    EXPECT_EQ(grid.size(), 20u);
+    EXPECT_EQ(std::unique(grid.begin(), grid.end()), grid.end());
+    press(practice->getHomeButton());
+    frames(1);
+    EXPECT_EQ(sceneId(), SceneHandler::kSceneMainMenu);
+}
+
+TEST_F(Learning, PracticeCountsEveryStrokeForItsShapeAndKeepsTheCountsInTheStore) {
+    PracticeScreen* practice = openPractice();
+    ASSERT_NE(practice, nullptr);
+    tap(practice->cellCentre(8));  // v
+    EXPECT_EQ(practice->getPractisedShape(), 8);
+    stroke(vStroke());
+    EXPECT_EQ(practice->getLastReadShape(), 8);
+    EXPECT_EQ(practice->getAnswerLabel()->getString(), "Read as v: right!");
+    stroke(oddStroke());
+    const int odd = practice->getLastReadShape();
+    ASSERT_NE(odd, 8);
+    // A tap on a cell picks a shape and counts nothing.
+    tap(practice->cellCentre(9));
+    EXPECT_EQ(practice->getPractisedShape(), 9);
+    CommonStorage* storage = CommonStorage::sharedStorage();
+    EXPECT_EQ(storage->getPracticeDrawn("v"), 2);
+    EXPECT_EQ(storage->getPracticeRight("v"), 1);
+    EXPECT_EQ(storage->getPracticeDrawn("circle"), 0);
+    EXPECT_EQ(store.getInt("practice_drawn_v", -1), 2);
+
+    // Back on the screen, the tried shape comes after the untried ones: weakest first.
+    practice = openPractice();
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(practice->getGridOrder().back(), 8);
+    storage->setPracticeTally("c", 3, 3);
+    storage->setPracticeTally("z", 0, 2);
+    const std::vector<int> order = PracticeScreen::weakestFirst();
+    EXPECT_EQ(order[17], 16) << "z, 0 of 2";
+    EXPECT_EQ(order[18], 8) << "v, 1 of 2";
+    EXPECT_EQ(order[19], 1) << "c, 3 of 3";
+}
+
+TEST_F(Learning, AKeptDrawingChangesTheAnswerAndForgetRestoresTheBuiltInOne) {
+    PracticeScreen* practice = openPractice();
+    ASSERT_NE(practice, nullptr);
+    EXPECT_FALSE(practice->getKeepButton()->isEnabled()) << "nothing drawn yet";
+    const std::vector<bw::Vec2> odd = oddStroke();
+    std::vector<DollarRecognizer::ScenePoint> scene;
+    for (const bw::Vec2& p : odd) scene.push_back({p.x, p.y});
+    const auto builtIn = DollarRecognizer::CommonLibTouchRecognizer::uniStrokeRecognizer(scene);
+    const int builtInShape = DollarRecognizer::shapeTypeOfName(builtIn.name);
+    const int mine = builtInShape % 20 + 1;
+    std::string shown = DollarRecognizer::shapeNameOfType(mine);
+    std::replace(shown.begin(), shown.end(), '_', ' ');  // "pig tail", "three backward"
+
+    tap(practice->cellCentre(mine));
+    stroke(odd);
+    EXPECT_EQ(practice->getLastReadShape(), builtInShape);
+    ASSERT_TRUE(practice->getKeepButton()->isEnabled());
+    EXPECT_EQ(practice->getKeepLabel()->getString(),
+              "Keep this drawing for " + shown);
+    press(practice->getKeepButton());
+    EXPECT_EQ(GamePersonalDrawings::countAll(), 1);
+    EXPECT_FALSE(practice->getKeepButton()->isEnabled()) << "kept once";
+
+    // The same hand, a little off: now read as the player's shape, in play too.
+    std::vector<bw::Vec2> again = odd;
+    for (bw::Vec2& p : again) p = p + bw::Vec2(30, -20);
+    stroke(again);
+    EXPECT_EQ(practice->getLastReadShape(), mine);
+
+    press(practice->getForgetButton());
+    EXPECT_EQ(GamePersonalDrawings::countAll(), 0);
+    const auto after = DollarRecognizer::CommonLibTouchRecognizer::uniStrokeRecognizer(scene);
+    EXPECT_EQ(after.name, builtIn.name);
+    EXPECT_EQ(after.score, builtIn.score);
+    stroke(odd);
+    EXPECT_EQ(practice->getLastReadShape(), builtInShape);
+}
+
+TEST_F(Learning, ADamagedStoredDrawingIsDroppedAtLaunchWithALogLine) {
+    store.setString("personal_drawings_m", "12,40 13,x");
+    store.setString("personal_drawings_v", std::string(20000, '7'));
+    store.setString("personal_drawings_z", "10,10 60,10 20,60 70,60 75,62");
+    bw::ScopedLogCapture log;
+    launch();
+    seconds(3.2f);
+    EXPECT_TRUE(log.contains("dropped a stored drawing of \"m\""));
+    EXPECT_TRUE(log.contains("dropped a stored drawing of \"v\""));
+    EXPECT_EQ(DollarRecognizer::CommonLibTouchRecognizer::getPersonalDrawings().size(), 1u);
+    EXPECT_EQ(store.getString("personal_drawings_m", "?"), "");
+    EXPECT_EQ(sceneId(), SceneHandler::kSceneMainMenu);
+}
+
+}  // namespace
+}  // namespace screenstest
