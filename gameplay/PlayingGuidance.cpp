@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "game/Common.h"
@@ -55,15 +56,26 @@ PlayingGuidance* PlayingGuidance::createIfFirstGame(bw::Node* layer) {
 }
 
 PlayingGuidance::~PlayingGuidance() {
+    _hide();
+}
+
+void PlayingGuidance::_hide() {
     if (overlay_) overlay_->removeFromParentAndCleanup(true);
+    overlay_.reset();
+    if (ring_) ring_->removeFromParentAndCleanup(true);
+    ring_.reset();
 }
 
 void PlayingGuidance::step(float dt, GameManager* manager) {
     if (done_ || !manager) return;
     if (!overlay_) {
+        // The first box in sight: its symbol must be there to see beside the lesson.
+        const float inSight = Common::getScreenSize().height - 60.0f;
         for (const auto& element : manager->getArrElements()) {
-            if (element->getIsOnRemove() || !element->getSpriteElement()) continue;
-            _show(element->getElementShapeType(), element->getSpriteElement()->getPosition());
+            if (element->getIsOnRemove() || !element->getSpriteElement() ||
+                element->getSpriteElement()->getPosition().y > inSight)
+                continue;
+            _show(element->getElementShapeType(), element->getSpriteElement());
             break;
         }
         return;
@@ -75,13 +87,23 @@ void PlayingGuidance::step(float dt, GameManager* manager) {
     }
 }
 
-void PlayingGuidance::_show(int shapeType, bw::Vec2) {
+void PlayingGuidance::_show(int shapeType, bw::Sprite* element) {
     const bw::Size size = Common::getScreenSize();
+    const bw::Vec2 elementAt = element->getPosition();
+    // The box in question glows until the lesson ends.
+    if ((ring_ = bw::Sprite::createWithSpriteFrameName("playing/container/element/highlight.png"))) {
+        const bw::Size box = element->getContentSize();
+        ring_->setPosition(bw::Vec2(box.width * 0.5f, box.height * 0.5f));
+        element->addChild(ring_.get(), 10);
+        ring_->runAction(bw::RepeatForever::create(bw::Sequence::create(
+            {bw::FadeTo::create(0.4f, 90), bw::FadeTo::create(0.4f, 255)})));
+    }
     shapeType_ = shapeType;
     overlay_ = bw::Node::create();
     overlay_->setTag(kTagOverlay);
     layer_->addChild(overlay_.get(), 50);
-    const bw::Vec2 centre(size.width * 0.5f, size.height * 0.42f);
+    // Below the box, clear of it.
+    const bw::Vec2 centre(size.width * 0.5f, std::min(size.height * 0.42f, elementAt.y - 310.0f));
     path_ = symbolPath(shapeType, centre);
     if (bw::Sprite* board = Common::createSpriteRect(kBox + 120, kBox + 190, bw::Color3B(18, 22, 48))) {
         board->setOpacity(150);
@@ -140,8 +162,5 @@ void PlayingGuidance::strokeFinished(GameManager* manager) {
     if (done_) return;
     done_ = true;
     CommonStorage::sharedStorage()->setFirstStrokeDone(true);
-    if (overlay_) {
-        overlay_->removeFromParentAndCleanup(true);
-        overlay_.reset();
-    }
+    _hide();
 }

@@ -42,12 +42,14 @@ class PlayingGuidance : public bw::Ref {
 
   private:
     explicit PlayingGuidance(bw::Node* layer) : layer_(layer) {}
-    void _show(int shapeType, bw::Vec2 elementAt);
+    void _show(int shapeType, bw::Sprite* element);
+    void _hide();
     void _animate(float dt);
     void _release(GameManager* manager);
 
     bw::Node* layer_ = nullptr;  // the playing layer; owns this
     bw::RefPtr<bw::Node> overlay_;
+    bw::RefPtr<bw::Sprite> ring_;      // on the box the lesson is about, while it shows
     bw::DrawNode* ink_ = nullptr;      // child of the overlay
     bw::Sprite* finger_ = nullptr;     // child of the overlay
     std::vector<bw::Vec2> path_;       // the symbol, in layer space

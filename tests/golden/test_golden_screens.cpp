@@ -41,6 +41,7 @@
 #include "screens/PopupLevelUp.h"
 #include "screens/PopupMore.h"
 #include "screens/PopupPause.h"
+#include "screens/PracticeScreen.h"
 #include "tests/golden/GlOffscreen.h"
 #include "tests/golden/GoldenImage.h"
 #include "tests/unit/screens/ScreensFixture.h"
@@ -200,6 +201,28 @@ const Screen kScreens[] = {
              g.frames(1);
          }
          ASSERT_GT(player.strokes(), 0);
+     }},
+    {"first_game_lesson", [](Golden& g) {
+         PlayingSword* layer = g.startGame();
+         ASSERT_NE(layer, nullptr);
+         for (int f = 0; f < 1200 && !layer->getChildByTag(PlayingGuidance::kTagOverlay); ++f)
+             g.frames(1);
+         ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+         g.seconds(1.2f);  // the finger half way along the symbol
+     }},
+    {"practice", [](Golden& g) {
+         SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kScenePractice);
+         g.frames(2);
+         auto* practice = dynamic_cast<PracticeScreen*>(g.running()->getChildByTag(1));
+         ASSERT_NE(practice, nullptr);
+         g.tap(practice->cellCentre(8));  // v, then a v drawn under it
+         g.drag(bw::Vec2(250, 600), bw::Vec2(358, 408), 8);
+         g.touch(bw::TouchPhase::Began, 2, bw::Vec2(250, 600));
+         for (int i = 1; i <= 12; ++i)
+             g.touch(bw::TouchPhase::Moved, 2,
+                     bw::Vec2(250.0f + 18 * i, i <= 6 ? 600.0f - 32 * i : 408.0f + 32 * (i - 6)));
+         g.touch(bw::TouchPhase::Ended, 2, bw::Vec2(466, 600));
+         g.frames(6);
      }},
     {"level_up", [](Golden& g) {
          ASSERT_NE(g.startGame(3), nullptr);  // level 3 begins with two points to spend

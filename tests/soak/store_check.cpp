@@ -41,11 +41,15 @@ std::optional<Kind> kindOfKey(const std::string& key) {
         {"game_sword_others_data", Kind::String},
         {"kept_leaderboard", Kind::String},
         {"kept_achievements", Kind::String},
+        {"game_sword_first_stroke_done", Kind::Bool},
     };
     if (auto it = fixed.find(key); it != fixed.end()) return it->second;
-    const std::string lockPrefix = "game_sword_lock_info_";
-    if (key.size() > lockPrefix.size() && key.compare(0, lockPrefix.size(), lockPrefix) == 0)
-        return Kind::Bool;
+    const auto startsWith = [&key](const std::string& prefix) {
+        return key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0;
+    };
+    if (startsWith("game_sword_lock_info_")) return Kind::Bool;
+    if (startsWith("practice_drawn_") || startsWith("practice_right_")) return Kind::Int;
+    if (startsWith("personal_drawings_")) return Kind::String;
     return std::nullopt;
 }
 

@@ -74,11 +74,19 @@ TEST_F(Learning, TheFirstGameShowsTheLessonUntilTheFirstStrokeAndNeverAgain) {
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getGuidance(), nullptr);
     EXPECT_EQ(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr) << "no box yet";
-    seconds(2.0f);
-    ASSERT_FALSE(CommonGame::gManager->getArrElements().empty());
+    // It shows as the first box comes into sight at the top.
+    const auto inSight = [] {
+        int shape = 0;
+        for (const auto& e : CommonGame::gManager->getArrElements())
+            if (e->getSpriteElement()->getPosition().y <= 1024 - 60) shape = e->getElementShapeType();
+        return shape;
+    };
+    for (int f = 0; f < 1200 && !layer->getChildByTag(PlayingGuidance::kTagOverlay); ++f) {
+        ASSERT_EQ(inSight(), 0) << "a box in sight, and no lesson";
+        frames(1);
+    }
     ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
-    EXPECT_EQ(layer->getGuidance()->getShapeType(),
-              CommonGame::gManager->getArrElements().front()->getElementShapeType());
+    EXPECT_EQ(layer->getGuidance()->getShapeType(), inSight());
     EXPECT_FALSE(CommonStorage::sharedStorage()->getFirstStrokeDone());
 
     stroke(vStroke());
@@ -102,7 +110,7 @@ TEST_F(Learning, TheGameWaitsForTheLessonOnlyAfterFiveSecondsWithoutDrawing) {
     PlayingSword* layer = startGame();
     ASSERT_NE(layer, nullptr);
     int framesToShow = 0;
-    while (!layer->getChildByTag(PlayingGuidance::kTagOverlay) && framesToShow++ < 300) frames(1);
+    while (!layer->getChildByTag(PlayingGuidance::kTagOverlay) && framesToShow++ < 1200) frames(1);
     ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
 
     // Up to five seconds the boxes fall on.
