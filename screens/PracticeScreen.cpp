@@ -44,12 +44,12 @@ std::string iconOf(int shapeType) {
 
 // A wide button of words on a plain board; the label is the board's child.
 bw::MenuItemSprite* wordButton(const char* text, bw::Label** label, bw::MenuCallback callback) {
-    bw::Sprite* normal = Common::createSpriteRect(600, 76, bw::Color3B(52, 70, 140));
-    bw::Sprite* pressed = Common::createSpriteRect(600, 76, bw::Color3B(34, 46, 96));
+    bw::Sprite* normal = Common::createSpriteRect(600, 88, bw::Color3B(52, 70, 140));
+    bw::Sprite* pressed = Common::createSpriteRect(600, 88, bw::Color3B(34, 46, 96));
     auto* item = bw::MenuItemSprite::create(normal, pressed, std::move(callback));
     if (bw::Label* words = Common::createBMFont(text, "font_white.fnt")) {
         words->setScale(0.6f);
-        words->setPosition(bw::Vec2(300, 38));
+        words->setPosition(bw::Vec2(300, 44));
         item->addChild(words, 1);
         if (label) *label = words;
     }
