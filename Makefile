@@ -101,6 +101,7 @@ web: web-build
 test-web: web-build browser-deps
 	node tests/browser/game.test.mjs build/web
 	node tests/browser/gallery.test.mjs build/web
+	node tests/browser/learning.test.mjs build/web
 	cmake --preset release >/dev/null && cmake --build --preset release --target golden_compare -j $(JOBS)
 	node tests/browser/golden.test.mjs build/web build/release/tests/golden_compare
 	node tests/browser/services.test.mjs build/web

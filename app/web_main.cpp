@@ -22,9 +22,11 @@
 //
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons, a
-// passing note on screen),
+// passing note on screen, whether the first game's lesson shows, the shape practised and the
+// one last read in practice),
 // button(name) (where a button of the screen is, in design points) and stroke() (the lowest
-// element's shape drawn as a player would, in design points). It only reads the game.
+// element's shape, or in practice the practised one, drawn as a player would, in design
+// points). It only reads the game.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -50,6 +52,7 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/PlayingSword.h"
 #include "hosts/web/WebHost.h"
 #include "platform/CommonJavaWrapper.h"
 #include "platform/KeptGameService.h"
@@ -64,6 +67,7 @@
 #include "screens/PopupLevelUp.h"
 #include "screens/PopupMore.h"
 #include "screens/PopupPause.h"
+#include "screens/PracticeScreen.h"
 #include "screens/SceneHandler.h"
 
 // clang-format off
@@ -286,11 +290,18 @@ bw::Node* findButton(const std::string& name) {
     }
     if (popup) return nullptr;
     bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
-    if (auto* menu = scene ? dynamic_cast<MainMenu*>(scene->getChildByTag(kTagMainLayer)) : nullptr) {
+    bw::Node* layer = scene ? scene->getChildByTag(kTagMainLayer) : nullptr;
+    if (auto* menu = dynamic_cast<MainMenu*>(layer)) {
         if (name == "leaderboard") return itemOf(menu->getTopMenu(), 2);
         if (name == "rate") return itemOf(menu->getTopMenu(), 3);
         if (name == "more") return itemOf(menu->getTopMenu(), 4);
+        if (name == "practice") return menu->getPracticeButton();
         return name == "play" ? menu->getPlayButton() : nullptr;
+    }
+    if (auto* practice = dynamic_cast<PracticeScreen*>(layer)) {
+        if (name == "home") return practice->getHomeButton();
+        if (name == "keep") return practice->getKeepButton();
+        return name == "forget" ? practice->getForgetButton() : nullptr;
     }
     return nullptr;
 }
@@ -338,18 +349,25 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_state() {
         if (auto* l = dynamic_cast<bw::Label*>(
                 choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName)))
             note = l->getString();
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    bw::Node* layer = scene ? scene->getChildByTag(kTagMainLayer) : nullptr;
+    const auto* playing = dynamic_cast<PlayingSword*>(layer);
+    const auto* practice = dynamic_cast<PracticeScreen*>(layer);
+    const bool lesson = playing && playing->getGuidance() && playing->getGuidance()->isShown();
     char text[640];
     std::snprintf(text, sizeof text,
                   "{\"scene\": %d, \"level\": %d, \"score\": %d, \"life\": %d, \"started\": %s, "
                   "\"over\": %s, \"popup\": \"%s\", \"elements\": %d, \"weapons\": %d, "
-                  "\"note\": \"%s\"}",
+                  "\"note\": \"%s\", \"lesson\": %s, \"practised\": %d, \"read\": %d}",
                   static_cast<int>(SceneHandler::sharedSceneHandler()->getCurSceneID()),
                   static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
                   static_cast<int>(CommonGame::mLifePoint),
                   CommonGame::isStartGame ? "true" : "false", CommonGame::isOver ? "true" : "false",
                   popupName(topPopup()),
                   manager ? static_cast<int>(manager->getArrElements().size()) : 0,
-                  manager ? static_cast<int>(manager->getArrWeapons().size()) : 0, note.c_str());
+                  manager ? static_cast<int>(manager->getArrWeapons().size()) : 0, note.c_str(),
+                  lesson ? "true" : "false", practice ? practice->getPractisedShape() : 0,
+                  practice ? practice->getLastReadShape() : 0);
     return give(text);
 }
 
@@ -368,6 +386,25 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_button(const char* name) {
 // {"shape": n, "element": {"x", "y"}, "points": [[x, y], ...]}: the lowest element's shape drawn
 // in the middle of the field, in design points; null when nothing is there to strike.
 EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    if (auto* practice =
+            dynamic_cast<PracticeScreen*>(scene ? scene->getChildByTag(kTagMainLayer) : nullptr)) {
+        const int shape = practice->getPractisedShape();
+        const bw::Size screen = Common::getScreenSize();
+        const std::vector<bw::Vec2> points =
+            drawShape(shape, {screen.width * 0.5f, screen.height * 0.5f}, 260);
+        const bw::Vec2 at = practice->cellCentre(shape);
+        std::string text = "{\"shape\": " + std::to_string(shape) + ", \"element\": {\"x\": " +
+                           std::to_string(at.x) + ", \"y\": " + std::to_string(at.y) +
+                           "}, \"points\": [";
+        char pair[64];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            std::snprintf(pair, sizeof pair, "%s[%.2f, %.2f]", i ? ", " : "", points[i].x,
+                          points[i].y);
+            text += pair;
+        }
+        return give(text + "]}");
+    }
     GameElement* lowest = Autoplay::lowestElement();
     if (!lowest) return give("null");
     const int shape = lowest->getElementShapeType();

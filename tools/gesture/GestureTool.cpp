@@ -639,6 +639,8 @@ int commandPersonal(const Options& o, std::istream& in, std::ostream& out, std::
         row.kept = drawings.size();
         row.scored = scored.size();
         auto personal = makeRecognizer(drawings);
+        // One pass untimed, so neither timed pass pays for bringing the strokes into the cache.
+        for (const Stroke* s : scored) (void)personal->recognize(s->points, o.method);
         const auto t0 = Clock::now();
         for (const Stroke* s : scored)
             row.before += DollarRecognizer::shapeTypeOfName(
