@@ -58,9 +58,12 @@ async function toMenu(page) {
 }
 async function play(page, fingers) {
   await tap(page, fingers, "play");
-  await until(page, "the weapon choice", (s) => s.popup === "choose_weapon");
-  await tap(page, fingers, "go");
+  // A game the page saved as it went away is resumed instead of chosen anew.
+  const first = await until(page, "the weapon choice or a resumed game",
+                            (s) => s.popup === "choose_weapon" || (s.scene === 3 && s.elements > 0));
+  if (first.popup === "choose_weapon") await tap(page, fingers, "go");
   await until(page, "the game's start", (s) => s.started && s.popup !== "choose_weapon");
+  await page.waitForTimeout(700);  // a game above level 1 opens its points to spend first
   const s = await state(page);
   if (s.popup === "level_up") {
     await tap(page, fingers, "ok");
