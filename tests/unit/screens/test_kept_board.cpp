@@ -64,6 +64,8 @@ TEST_F(KeptBoard, AFinishedGameIsKeptAndSurvivesARestart) {
     auto file = std::make_unique<bw::FileStore>(desc);
     bw::KeyValueStore::setInstance(file.get());
     CommonStorage::sharedStorage()->setSaveLastSelectedLevel(1);
+    // A player who has drawn before: the first game's lesson would hold the untouched field.
+    CommonStorage::sharedStorage()->setFirstStrokeDone(true);
     launch();
     press(menu()->getPlayButton());
     frames(8);
