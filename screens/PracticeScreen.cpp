@@ -12,6 +12,7 @@
 #include "game/Common.h"
 #include "game/CommonStorage.h"
 #include "game/GamePersonalDrawings.h"
+#include "gameplay/GameStrokeAnswer.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/PersonalDrawings.h"
 #include "recognizer/ShapeTypes.h"
@@ -288,7 +289,10 @@ void PracticeScreen::_strokeFinished(const std::vector<bw::Vec2>& points) {
     }
     ink_->runAction(bw::Sequence::create(
         {bw::DelayTime::create(0.5f), bw::CallFunc::create([ink = ink_] { ink->clear(); })}));
-    if (points.size() < DollarRecognizer::kFewestPersonalDrawingPoints) return;
+    if (points.size() < DollarRecognizer::kFewestPersonalDrawingPoints) {
+        GameStrokeAnswer::show(this, points.back(), 0, StrokeAnswer::Unread);
+        return;
+    }
 
     std::vector<DollarRecognizer::ScenePoint> scenePoints;
     for (const bw::Vec2& p : points) scenePoints.push_back({p.x, p.y});
@@ -310,16 +314,12 @@ void PracticeScreen::_strokeFinished(const std::vector<bw::Vec2>& points) {
         back->setTag(7);
         read->background->runAction(back);
     }
-    // The symbol read, where the stroke ended.
-    if (lastRead_ != 0) {
-        if (bw::Sprite* mark = bw::Sprite::createWithSpriteFrameName(iconOf(lastRead_).c_str())) {
-            mark->setPosition(points.back() + bw::Vec2(0, 40));
-            mark->setColor(right ? kRight : kWrong);
-            addChild(mark, 9);
-            mark->runAction(bw::Sequence::create(
-                {bw::FadeOut::create(0.5f), bw::RemoveSelf::create()}));
-        }
-    }
+    // The symbol read, where the stroke ended, as play answers it: bright when it is the shape
+    // practised, dimmed with the miss sound when it is another.
+    GameStrokeAnswer::show(this, points.back(), lastRead_,
+                           lastRead_ == 0 ? StrokeAnswer::Unread
+                           : right        ? StrokeAnswer::Hit
+                                          : StrokeAnswer::NoContainer);
     if (answer_) {
         const std::string wanted = shown(practisedName);
         if (lastRead_ == 0)
