@@ -68,11 +68,6 @@ const std::vector<std::uint16_t>& quadIndexTable() {
     return table;
 }
 
-Texture2D* mutableTexture(const Texture2D* texture) {
-    // Retaining is bookkeeping, not a change to the texture.
-    return const_cast<Texture2D*>(texture);
-}
-
 Rect intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.getMinX(), b.getMinX());
     const float y0 = std::max(a.getMinY(), b.getMinY());
@@ -84,20 +79,27 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 struct Renderer::Command {
     using Kind = CommandKind;
-    Kind kind = Kind::Mesh;
     float z = 0;
-    // Mesh: a range of the frame's vertex and index arenas (indices relative to vertexStart).
-    RefPtr<Texture2D> texture;
+    Kind kind = Kind::Mesh;
     BlendFunc blend;
-    std::size_t vertexStart = 0, vertexCount = 0;
-    std::size_t indexStart = 0, indexCount = 0;
-    std::size_t quadCount = 0;
-    // Custom
+    bool quads = false;  // a mesh of quads: its indices are implied (see kQuadIndices)
+    const Texture2D* texture = nullptr;  // retained in retained_ until the frame has run
+    // Mesh: a range of the frame's vertex arena, and of its index arena for triangles
+    // (indices relative to vertexStart).
+    std::uint32_t vertexStart = 0, vertexCount = 0;
+    std::uint32_t indexStart = 0, indexCount = 0;
+    // Custom: its entry in customs_; Clip: its entry in clips_.
+    std::uint32_t extra = 0;
+};
+
+struct Renderer::CustomEntry {
     AffineTransform transform;
     CustomCallback callback;
-    // Clip
+};
+
+struct Renderer::ClipEntry {
     Rect rect;
-    std::vector<Command> children;
+    std::vector<Command> list;
 };
 
 struct Renderer::Pass {
@@ -105,7 +107,7 @@ struct Renderer::Pass {
     bool clear = false;
     Color4F clearColor;
     std::vector<Command> list;
-    // Open lists: list first, then the children of each open clip.
+    // Open lists: list first, then the list of each open clip.
     std::vector<std::vector<Command>*> open;
 };
 
@@ -156,19 +158,20 @@ struct Renderer::Runner {
     struct Batch {
         const Texture2D* texture = nullptr;
         BlendFunc blend;
-        // The batch's indices are the first indexCount of `indices`, and its vertexCount
-        // vertices are its commands' spans of the frame's vertex arena, one after the other.
-        // Spans that follow each other in the arena are drawn from it as they lie; others are
-        // gathered into `vertices` when the batch is drawn. Both keep their memory from batch
-        // to batch and are never cleared.
+        // The batch's vertexCount vertices are its spans of the frame's vertex arena, one
+        // after the other. Spans that follow each other in the arena are drawn from it as they
+        // lie; others are gathered into `vertices` when the batch is drawn. A batch of quads
+        // only draws with the table of quad indices; once anything else joins, its indices are
+        // the first indexCount of `indices`. Both vectors keep their memory from batch to batch
+        // and are never cleared.
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
         std::size_t vertexCount = 0, indexCount = 0;
+        bool onlyQuads = true;
         std::size_t arenaEnd = 0;  // where the last span ends in the arena
         bool inOnePiece = true;    // every span starts where the one before ends
-        // Each command's span (start and count) in the arena; their boxes and the batch's
-        // bounds are worked out only when a later command asks whether it may be drawn before
-        // this batch.
+        // Each span (start and count) in the arena; their boxes and the batch's bounds are
+        // worked out only when a later command asks whether it may be drawn before this batch.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
         std::vector<Box> boxes;  // of the first boxes.size() spans
         Box bounds{};
@@ -195,11 +198,6 @@ struct Renderer::Runner {
     };
     std::vector<Batch> open;  // the first openCount are in use; the rest keep their memory
     std::size_t openCount = 0;
-    // A quad list too long for one batch, split as it is drawn.
-    const Texture2D* texture = nullptr;
-    BlendFunc blend;
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices;
     std::vector<Rect> clips;
     // Drawing the scene, whose destination alpha nothing reads (see addToBatch).
     bool scenePass = false;
@@ -238,6 +236,13 @@ Renderer::Command* Renderer::newCommand(CommandKind kind, float z) {
     return &c;
 }
 
+void Renderer::retain(const Texture2D* texture) {
+    if (!texture || texture == lastRetained_) return;
+    // Retaining is bookkeeping, not a change to the texture.
+    retained_.emplace_back(const_cast<Texture2D*>(texture));
+    lastRetained_ = texture;
+}
+
 void Renderer::beginFrame(Size viewSize) {
     viewSize_ = viewSize;
     inFrame_ = true;
@@ -245,20 +250,43 @@ void Renderer::beginFrame(Size viewSize) {
 
 // --- submission ------------------------------------------------------------------------------
 
+Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::size_t count,
+                              float globalZ) {
+    assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
+    if (count == 0) return nullptr;
+    if (running_) {
+        logMessage(">>> renderer: a command submitted while the queue runs is dropped");
+        return nullptr;
+    }
+    std::vector<Command>& list = currentList();
+    ++submitted_.commands;
+    submitted_.quads += count;
+    if (!list.empty()) {
+        Command& last = list.back();
+        if (last.kind == Command::Kind::Mesh && last.quads && last.texture == texture &&
+            last.blend == blend && last.z == globalZ &&
+            last.vertexStart + last.vertexCount == usedVertices_) {
+            last.vertexCount += static_cast<std::uint32_t>(count * 4);
+            return appendVertices(count * 4);
+        }
+    }
+    Command& c = list.emplace_back();
+    c.kind = Command::Kind::Mesh;
+    c.z = globalZ;
+    c.quads = true;
+    c.texture = texture;
+    c.blend = blend;
+    c.vertexStart = static_cast<std::uint32_t>(usedVertices_);
+    c.vertexCount = static_cast<std::uint32_t>(count * 4);
+    retain(texture);
+    return appendVertices(count * 4);
+}
+
 void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads,
                         std::size_t count, float globalZ) {
     if (!quads || count == 0) return;
-    Command* command = newCommand(Command::Kind::Mesh, globalZ);
-    if (!command) return;
-    Command& c = *command;
-    c.texture = mutableTexture(texture);
-    c.blend = blend;
-    c.vertexStart = usedVertices_;
-    c.vertexCount = count * 4;
-    // A quad's indices are implied (see kQuadIndices); they are written when it is batched.
-    c.indexCount = count * 6;
-    c.quadCount = count;
-    Vertex* out = appendVertices(count * 4);
+    Vertex* out = appendQuads(texture, blend, count, globalZ);
+    if (!out) return;
     for (std::size_t i = 0; i < count; ++i, out += 4) {
         const Quad& q = quads[i];
         out[0] = q.tl;
@@ -282,9 +310,10 @@ Vertex* Renderer::beginQuads(const Texture2D* texture, BlendFunc blend, std::siz
     if (maxCount == 0) return nullptr;
     Command* c = newCommand(Command::Kind::Mesh, globalZ);
     if (!c) return nullptr;
-    c->texture = mutableTexture(texture);
+    c->quads = true;
+    c->texture = texture;
     c->blend = blend;
-    c->vertexStart = usedVertices_;
+    c->vertexStart = static_cast<std::uint32_t>(usedVertices_);
     openQuads_ = c;
     return appendVertices(maxCount * 4);
 }
@@ -301,10 +330,10 @@ void Renderer::endQuads(std::size_t count) {
         currentList().pop_back();
         return;
     }
-    // A quad's indices are implied (see kQuadIndices); they are written when it is batched.
-    c->vertexCount = count * 4;
-    c->indexCount = count * 6;
-    c->quadCount = count;
+    c->vertexCount = static_cast<std::uint32_t>(count * 4);
+    ++submitted_.commands;
+    submitted_.quads += count;
+    retain(c->texture);
 }
 
 Renderer::Command* Renderer::newMesh(const Texture2D* texture, BlendFunc blend,
@@ -317,12 +346,14 @@ Renderer::Command* Renderer::newMesh(const Texture2D* texture, BlendFunc blend,
     }
     Command* c = newCommand(Command::Kind::Mesh, globalZ);
     if (!c) return nullptr;
-    c->texture = mutableTexture(texture);
+    c->texture = texture;
     c->blend = blend;
-    c->vertexStart = usedVertices_;
-    c->vertexCount = vertexCount;
-    c->indexStart = indices_.size();
-    c->indexCount = indexCount;
+    c->vertexStart = static_cast<std::uint32_t>(usedVertices_);
+    c->vertexCount = static_cast<std::uint32_t>(vertexCount);
+    c->indexStart = static_cast<std::uint32_t>(indices_.size());
+    c->indexCount = static_cast<std::uint32_t>(indexCount);
+    ++submitted_.commands;
+    retain(texture);
     return c;
 }
 
@@ -359,19 +390,22 @@ void Renderer::addCustom(float globalZ, const AffineTransform& transform, Custom
     if (!render) return;
     Command* command = newCommand(Command::Kind::Custom, globalZ);
     if (!command) return;
-    Command& c = *command;
-    c.transform = transform;
-    c.callback = std::move(render);
+    command->extra = static_cast<std::uint32_t>(customs_.size());
+    customs_.push_back(CustomEntry{transform, std::move(render)});
+    ++submitted_.commands;
 }
 
 void Renderer::pushClip(const Rect& worldRect) {
     if (running_) return;
-    Command c;
+    if (clipsUsed_ == clips_.size()) clips_.push_back(std::make_unique<ClipEntry>());
+    ClipEntry& entry = *clips_[clipsUsed_];
+    entry.rect = worldRect;
+    entry.list.clear();
+    Command& c = currentList().emplace_back();
     c.kind = Command::Kind::Clip;
-    c.rect = worldRect;
-    auto& list = currentList();
-    list.push_back(std::move(c));
-    currentPass().open.push_back(&list.back().children);
+    c.extra = static_cast<std::uint32_t>(clipsUsed_++);
+    // The entry stays put while clips_ grows: the open list points into it.
+    currentPass().open.push_back(&entry.list);
 }
 
 void Renderer::popClip() {
@@ -423,6 +457,8 @@ void Renderer::endFrame() {
     passes_[0].open.resize(1);
     running_ = true;
     counting_ = RenderStats{};
+    counting_.commands = submitted_.commands;
+    counting_.quads = submitted_.quads;
     if (!runnerState_) runnerState_ = std::make_unique<Runner>();
     Runner& runner = *runnerState_;
     runner.openCount = 0;
@@ -440,13 +476,19 @@ void Renderer::endFrame() {
     runner_ = nullptr;
     onEndFrame();
 
-    // Commands own their textures and callbacks: drop them all now.
+    // The frame has run: its callbacks and textures are let go, its lists emptied (keeping
+    // their memory).
     passes_.resize(1);
     passes_[0].list.clear();
     passes_[0].open.assign(1, &passes_[0].list);
     passStack_.assign(1, 0);
+    customs_.clear();
+    clipsUsed_ = 0;
+    retained_.clear();
+    lastRetained_ = nullptr;
     usedVertices_ = 0;  // the arena keeps its memory (and contents) for the next frame
     indices_.clear();
+    submitted_ = RenderStats{};
     running_ = false;
     stats_ = counting_;
 }
@@ -460,9 +502,8 @@ void Renderer::runPass(Pass& pass, Runner& runner) {
 }
 
 void Renderer::runList(std::vector<Command>& list, Runner& runner) {
-    // Commands are large (a callback, a texture, a clip's list): the sort moves small keys
-    // instead, which keep the same order (z, then submission). A clip's list appends its own
-    // slice after this one and removes it when done.
+    // The sort moves small keys, which keep the same order (z, then submission). A clip's list
+    // appends its own slice after this one and removes it when done.
     const std::size_t from = order_.size();
     for (std::size_t i = 0; i < list.size(); ++i)
         order_.push_back(SortKey{list[i].z, static_cast<std::uint32_t>(i)});
@@ -471,44 +512,27 @@ void Renderer::runList(std::vector<Command>& list, Runner& runner) {
     // Usually everything is at z 0, in submission order already.
     if (!std::is_sorted(first, order_.end(), byZ)) std::stable_sort(first, order_.end(), byZ);
     for (std::size_t k = from; k < from + list.size(); ++k) {
-        Command& c = list[order_[k].index];
+        const Command& c = list[order_[k].index];
         switch (c.kind) {
-            case Command::Kind::Mesh: {
+            case Command::Kind::Mesh:
                 flushStrip(runner);
-                ++counting_.commands;
-                counting_.quads += c.quadCount;
-                if (c.quadCount > 0 && c.vertexCount > kMaxBatchVertices) {
-                    // A huge quad list was written with wrapped 16-bit indices: split it by quad.
-                    flushMesh(runner);
-                    runner.texture = c.texture.get();
-                    runner.blend = c.blend;
-                    for (std::size_t q = 0; q < c.quadCount; ++q) {
-                        if (runner.vertices.size() + 4 > kMaxBatchVertices) flushLong(runner);
-                        const std::size_t at = runner.vertices.size();
-                        const auto first = vertices_.begin() + c.vertexStart + q * 4;
-                        runner.vertices.insert(runner.vertices.end(), first, first + 4);
-                        for (std::uint16_t k : kQuadIndices)
-                            runner.indices.push_back(static_cast<std::uint16_t>(at + k));
-                    }
-                    flushLong(runner);
-                    break;
-                }
                 addToBatch(c, runner);
                 break;
-            }
-            case Command::Kind::Custom:
-                ++counting_.commands;
+            case Command::Kind::Custom: {
                 // A strip in progress stays open: the callback's strip may continue it.
                 flushMesh(runner);
-                c.callback(*this, c.transform);
+                CustomEntry& custom = customs_[c.extra];
+                custom.callback(*this, custom.transform);
                 break;
+            }
             case Command::Kind::Clip: {
                 flushBatch(runner);
+                ClipEntry& entry = *clips_[c.extra];
                 const Rect rect =
-                    runner.clips.empty() ? c.rect : intersect(runner.clips.back(), c.rect);
+                    runner.clips.empty() ? entry.rect : intersect(runner.clips.back(), entry.rect);
                 runner.clips.push_back(rect);
                 setScissor(&runner.clips.back());
-                runList(c.children, runner);
+                runList(entry.list, runner);
                 flushBatch(runner);
                 runner.clips.pop_back();
                 setScissor(runner.clips.empty() ? nullptr : &runner.clips.back());
@@ -539,6 +563,31 @@ void Renderer::flushBatch(Runner& runner) {
     flushMesh(runner);
 }
 
+std::size_t Renderer::joinableBatch(const Texture2D* texture, BlendFunc blend, std::size_t start,
+                                    std::size_t count, Runner& runner) {
+    std::size_t join = runner.openCount;
+    for (std::size_t k = runner.openCount; k-- > 0;) {
+        const Runner::Batch& b = runner.open[k];
+        if (b.texture == texture && b.blend == blend) {
+            join = k;
+            break;
+        }
+    }
+    if (join + 1 >= runner.openCount) return join;
+    // Joining a batch opened before others: nothing of theirs may lie under the vertices.
+    const Box box = boxOf(vertices_.data() + start, count);
+    for (std::size_t k = join + 1; k < runner.openCount; ++k) {
+        Runner::Batch& later = runner.open[k];
+        later.boxAll(vertices_.data());
+        if (!later.bounds.overlaps(box)) continue;
+        const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
+                             std::any_of(later.boxes.begin(), later.boxes.end(),
+                                         [&box](const Box& other) { return other.overlaps(box); });
+        if (blocked) return runner.openCount;
+    }
+    return join;
+}
+
 void Renderer::addToBatch(const Command& c, Runner& runner) {
     // Colours are premultiplied, so adding a colour is normal blending of that colour with
     // alpha 0: the destination is kept whole and the colour added, as One/One draws it. On
@@ -547,55 +596,6 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     // its alpha is read when it is drawn.)
     const bool additiveAsNormal = runner.scenePass && c.blend == kAdditivePremultiplied;
     const BlendFunc blend = additiveAsNormal ? BlendFunc::kPremultiplied : c.blend;
-    // The latest open batch of this state, and whether the command may be drawn with it.
-    std::size_t join = runner.openCount;
-    for (std::size_t k = runner.openCount; k-- > 0;) {
-        const Runner::Batch& b = runner.open[k];
-        if (b.texture == c.texture.get() && b.blend == blend) {
-            join = k;
-            break;
-        }
-    }
-    if (join < runner.openCount &&
-        runner.open[join].vertexCount + c.vertexCount > kMaxBatchVertices)
-        join = runner.openCount;
-    // Joining a batch opened before others: nothing of theirs may lie under the command.
-    const Box box = join + 1 < runner.openCount
-                        ? boxOf(vertices_.data() + c.vertexStart, c.vertexCount)
-                        : Box{};
-    for (std::size_t k = join + 1; k < runner.openCount; ++k) {
-        Runner::Batch& later = runner.open[k];
-        later.boxAll(vertices_.data());
-        if (!later.bounds.overlaps(box)) continue;
-        const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
-                             std::any_of(later.boxes.begin(), later.boxes.end(),
-                                         [&box](const Box& other) { return other.overlaps(box); });
-        if (blocked) {
-            join = runner.openCount;
-            break;
-        }
-    }
-    if (join == runner.openCount) {
-        if (runner.openCount == kMaxOpenBatches) flushMesh(runner);
-        join = runner.openCount++;
-        if (runner.open.size() < runner.openCount) runner.open.resize(runner.openCount);
-        Runner::Batch& b = runner.open[join];
-        b.texture = c.texture.get();
-        b.blend = blend;
-        b.vertexCount = 0;
-        b.indexCount = 0;
-        b.arenaEnd = c.vertexStart;
-        b.inOnePiece = true;
-        b.spans.clear();
-        b.boxes.clear();
-    }
-    Runner::Batch& b = runner.open[join];
-    const std::size_t base = b.vertexCount;
-    b.spans.emplace_back(static_cast<std::uint32_t>(c.vertexStart),
-                         static_cast<std::uint32_t>(c.vertexCount));
-    b.inOnePiece = b.inOnePiece && c.vertexStart == b.arenaEnd;
-    b.arenaEnd = c.vertexStart + c.vertexCount;
-    b.vertexCount += c.vertexCount;
     if (additiveAsNormal) {
         // The command's vertices are drawn once, so they change in place. (A byte store may
         // alias anything: with the end held, the loop stays a plain one.)
@@ -603,24 +603,99 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         Vertex* const end = v + c.vertexCount;
         for (; v != end; ++v) v->color.a = 0;
     }
-    std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, c.indexCount);
-    if (c.quadCount > 0 && base % 4 == 0) {
-        // The table's slice for these quads, as it stands.
-        const std::uint16_t* from = quadIndexTable().data() + base / 4 * 6;
-        std::copy(from, from + c.indexCount, out);
-    } else {
-        // Indices from the command's first vertex (the table's first quads for quads after a
-        // strip), moved to where the command starts in the batch.
-        const std::uint16_t* in =
-            c.quadCount > 0 ? quadIndexTable().data() : indices_.data() + c.indexStart;
-        for (std::size_t i = 0; i < c.indexCount; ++i)
-            out[i] = static_cast<std::uint16_t>(base + in[i]);
+    if (!c.quads) {
+        // A mesh is drawn whole: where the batch it may join has no room, it opens one.
+        std::size_t join = joinableBatch(c.texture, blend, c.vertexStart, c.vertexCount, runner);
+        if (join < runner.openCount &&
+            runner.open[join].vertexCount + c.vertexCount > kMaxBatchVertices)
+            join = runner.openCount;
+        addSpan(c, c.vertexStart, c.vertexCount, join, runner);
+        return;
     }
+    // Quads go in as many pieces as the batches' room asks for: a run of quads longer than a
+    // draw call takes fills its batch and goes on in a new one.
+    constexpr std::size_t kMaxQuadVertices = kMaxBatchVertices / 4 * 4;
+    std::size_t start = c.vertexStart, left = c.vertexCount;
+    while (left > 0) {
+        std::size_t join = joinableBatch(c.texture, blend, start, left, runner);
+        std::size_t room = join < runner.openCount
+                               ? (kMaxQuadVertices - std::min(kMaxQuadVertices,
+                                                              runner.open[join].vertexCount)) /
+                                     4 * 4
+                               : 0;
+        if (room == 0) {
+            join = runner.openCount;
+            room = kMaxQuadVertices;
+        }
+        const std::size_t take = std::min(left, room);
+        addSpan(c, start, take, join, runner);
+        start += take;
+        left -= take;
+    }
+}
+
+void Renderer::addSpan(const Command& c, std::size_t start, std::size_t count, std::size_t join,
+                       Runner& runner) {
+    const bool additiveAsNormal = runner.scenePass && c.blend == kAdditivePremultiplied;
+    const BlendFunc blend = additiveAsNormal ? BlendFunc::kPremultiplied : c.blend;
+    if (join == runner.openCount) {
+        if (runner.openCount == kMaxOpenBatches) flushMesh(runner);
+        join = runner.openCount++;
+        if (runner.open.size() < runner.openCount) runner.open.resize(runner.openCount);
+        Runner::Batch& b = runner.open[join];
+        b.texture = c.texture;
+        b.blend = blend;
+        b.vertexCount = 0;
+        b.indexCount = 0;
+        b.onlyQuads = true;
+        b.arenaEnd = start;
+        b.inOnePiece = true;
+        b.spans.clear();
+        b.boxes.clear();
+    }
+    Runner::Batch& b = runner.open[join];
+    const std::size_t base = b.vertexCount;
+    b.spans.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(count));
+    b.inOnePiece = b.inOnePiece && start == b.arenaEnd;
+    b.arenaEnd = start + count;
+    b.vertexCount += count;
+    const std::vector<std::uint16_t>& table = quadIndexTable();
+    if (c.quads) {
+        const std::size_t indexCount = count / 4 * 6;
+        if (b.onlyQuads) {
+            // Implied by the table until something else joins.
+            b.indexCount += indexCount;
+            return;
+        }
+        std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, indexCount);
+        if (base % 4 == 0) {
+            // The table's slice for these quads, as it stands.
+            const std::uint16_t* from = table.data() + base / 4 * 6;
+            std::copy(from, from + indexCount, out);
+        } else {
+            // Quads after a strip: the table's first quads, moved to where they start.
+            for (std::size_t i = 0; i < indexCount; ++i)
+                out[i] = static_cast<std::uint16_t>(base + table[i]);
+        }
+        return;
+    }
+    if (b.onlyQuads) {
+        // The quads so far take their indices from the table now.
+        b.onlyQuads = false;
+        std::size_t written = 0;
+        std::uint16_t* out = Runner::Batch::grow(b.indices, written, b.indexCount);
+        std::copy(table.data(), table.data() + b.indexCount, out);
+    }
+    // Indices from the command's first vertex, moved to where it starts in the batch.
+    std::uint16_t* out = Runner::Batch::grow(b.indices, b.indexCount, c.indexCount);
+    const std::uint16_t* in = indices_.data() + c.indexStart;
+    for (std::size_t i = 0; i < c.indexCount; ++i)
+        out[i] = static_cast<std::uint16_t>(base + in[i]);
 }
 
 void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                            std::size_t vertexCount, const std::uint16_t* indices,
-                           std::size_t indexCount) {
+                           std::size_t indexCount, bool quadIndices) {
     if (vertexCount == 0) return;
     DrawBatch batch;
     batch.primitive = Primitive::Triangles;
@@ -630,6 +705,7 @@ void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vert
     batch.vertexCount = vertexCount;
     batch.indices = indices;
     batch.indexCount = indexCount;
+    batch.quadIndices = quadIndices;
     ++counting_.drawCalls;
     counting_.vertices += batch.vertexCount;
     drawBatch(batch);
@@ -648,16 +724,11 @@ void Renderer::flushMesh(Runner& runner) {
                             vertices_.data() + start, count * sizeof(Vertex));
             vertices = b.vertices.data();
         }
-        drawIndexed(b.texture, b.blend, vertices, b.vertexCount, b.indices.data(), b.indexCount);
+        const std::uint16_t* indices = b.onlyQuads ? quadIndexTable().data() : b.indices.data();
+        drawIndexed(b.texture, b.blend, vertices, b.vertexCount, indices, b.indexCount,
+                    b.onlyQuads);
     }
     runner.openCount = 0;
-}
-
-void Renderer::flushLong(Runner& runner) {
-    drawIndexed(runner.texture, runner.blend, runner.vertices.data(), runner.vertices.size(),
-                runner.indices.data(), runner.indices.size());
-    runner.vertices.clear();
-    runner.indices.clear();
 }
 
 void Renderer::drawTriangleStrip(const Texture2D* texture, const Vec2* positions,

@@ -19,6 +19,11 @@
 // after another with the same texture become one strip, joined by degenerate triangles; a
 // quad or triangle command, a clip change or a render target ends it.
 //
+// Memory: a command is a plain record (state, z and a range of the frame's vertices); quads
+// submitted one after another with the same texture, blend and z are one command, their
+// vertices written once, where they are drawn from when nothing needs reordering. Textures are
+// retained once for each run of commands that draws them, until the frame has run.
+//
 // Coordinates: vertex positions are world (scene) points with y up. Texture coordinates are
 // image space, (0, 0) at the top-left texel and (1, 1) at the bottom-right, for loaded and
 // render-target textures alike (a GPU backend keeps its render targets in that orientation).
@@ -104,6 +109,9 @@ struct DrawBatch {
     std::size_t vertexCount = 0;
     const std::uint16_t* indices = nullptr;  // Triangles only
     std::size_t indexCount = 0;
+    // The indices are every quad's two triangles in Quad corner order, quad q at vertex 4q,
+    // the same for every batch of quads: a backend may keep them instead of taking them anew.
+    bool quadIndices = false;
 };
 
 class Renderer {
@@ -133,6 +141,11 @@ class Renderer {
                   float globalZ);
     void addQuad(const Texture2D* texture, BlendFunc blend, const Quad& quad, float globalZ) {
         addQuads(texture, blend, &quad, 1, globalZ);
+    }
+    // One quad written in place: room for its four vertices in Quad corner order, which the
+    // caller fills before it submits anything else (null when nothing may be queued).
+    Vertex* addQuadVertices(const Texture2D* texture, BlendFunc blend, float globalZ) {
+        return appendQuads(texture, blend, 1, globalZ);
     }
     // Quads written in place, for nodes that make many a frame: beginQuads opens a command of
     // the texture and blend and returns room for up to `maxCount` quads, four vertices each in
@@ -191,6 +204,8 @@ class Renderer {
   private:
     enum class CommandKind : std::uint8_t { Mesh, Custom, Clip };
     struct Command;
+    struct CustomEntry;
+    struct ClipEntry;
     struct Pass;
     struct Runner;
 
@@ -202,6 +217,14 @@ class Renderer {
     // null, and logged naming `what`, when it has more vertices than a draw call takes.
     Command* newMesh(const Texture2D* texture, BlendFunc blend, std::size_t vertexCount,
                      std::size_t indexCount, float globalZ, const char* what);
+    // Room for `count` quads at the end of the frame's vertices, queued as quads of the
+    // texture and blend: the open list's last command grows when it is quads of the same
+    // state and z whose vertices end where these begin, else a new one is queued. Null while
+    // the queue runs.
+    Vertex* appendQuads(const Texture2D* texture, BlendFunc blend, std::size_t count,
+                        float globalZ);
+    // Keeps the texture alive until the frame has run (once for a run of the same texture).
+    void retain(const Texture2D* texture);
     void runPass(Pass& pass, Runner& runner);
     void runList(std::vector<Command>& list, Runner& runner);
     void flushBatch(Runner& runner);
@@ -209,9 +232,17 @@ class Renderer {
     void flushMesh(Runner& runner);
     // One indexed draw call of the vertices (none when there are none), counted.
     void drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
-                     std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount);
-    void flushLong(Runner& runner);
+                     std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
+                     bool quadIndices);
     void addToBatch(const Command& command, Runner& runner);
+    // Vertices [start, start + count) of a command, added to the open batch `join` (or a new
+    // one when `join` is the open count); quads when the command is.
+    void addSpan(const Command& command, std::size_t start, std::size_t count, std::size_t join,
+                 Runner& runner);
+    // The open batch the vertices [start, start + count) may join (the latest of the state,
+    // when nothing of a later batch lies under them), or the open count for a new one.
+    std::size_t joinableBatch(const Texture2D* texture, BlendFunc blend, std::size_t start,
+                              std::size_t count, Runner& runner);
 
     // This frame's vertices are the first usedVertices_ of the arena.
     Vertex* appendVertices(std::size_t count);
@@ -223,9 +254,18 @@ class Renderer {
     std::vector<Pass> passes_;
     // Where submissions go: the innermost open pass and, inside it, the open clip lists.
     std::vector<std::size_t> passStack_;
+    // The callbacks of this frame's custom commands and the clips' lists, by the commands'
+    // `extra`; the clip entries past clipsUsed_ keep their memory for later frames.
+    std::vector<CustomEntry> customs_;
+    std::vector<std::unique_ptr<ClipEntry>> clips_;
+    std::size_t clipsUsed_ = 0;
+    // The textures this frame's commands draw, each retained once a run of commands.
+    std::vector<RefPtr<Texture2D>> retained_;
+    const Texture2D* lastRetained_ = nullptr;
     Size viewSize_;
     bool inFrame_ = false;
     bool running_ = false;
+    RenderStats submitted_;  // commands and quads queued this frame
     RenderStats counting_;
     RenderStats stats_;
     std::vector<Vertex> stripScratch_;
