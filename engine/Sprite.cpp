@@ -64,6 +64,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    localDirty_ = true;
     frame_ = frame;
     texture_ = frame->getTexture();
     rect_ = frame->getRect();
@@ -85,6 +86,7 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (texture == texture_.get()) return;
+    localDirty_ = true;
     frame_ = nullptr;
     texture_ = texture;
     if (texture && (rect_.size.width <= 0 || rect_.size.height <= 0))
@@ -96,6 +98,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated) {
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    localDirty_ = true;
     frame_ = nullptr;
     rect_ = rect;
     rotated_ = rotated;
@@ -104,6 +107,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 }
 
 void Sprite::clearImage() {
+    localDirty_ = true;
     frame_ = nullptr;
     texture_ = nullptr;
     rect_ = Rect();
@@ -112,8 +116,11 @@ void Sprite::clearImage() {
     setContentSize(Size());
 }
 
-Quad Sprite::getQuad() const {
-    Quad q;
+const Sprite::Local& Sprite::local() const {
+    if (!localDirty_ && localSize_ == contentSize_) return local_;
+    localDirty_ = false;
+    localSize_ = contentSize_;
+    Local& q = local_;
     const float w = rect_.size.width, h = rect_.size.height;
     float x0 = (contentSize_.width - w) * 0.5f + offset_.x;
     float y0 = (contentSize_.height - h) * 0.5f + offset_.y;
@@ -127,11 +134,8 @@ Quad Sprite::getQuad() const {
         y0 = contentSize_.height - y1;
         y1 = y0 + h;
     }
-    q.tl.position = Vec2(x0, y1);
-    q.bl.position = Vec2(x0, y0);
-    q.tr.position = Vec2(x1, y1);
-    q.br.position = Vec2(x1, y0);
-
+    q.x0 = x0, q.y0 = y0, q.x1 = x1, q.y1 = y1;
+    q.tl = q.bl = q.tr = q.br = Vec2();
     if (texture_) {
         const float tw = static_cast<float>(texture_->getPixelsWide());
         const float th = static_cast<float>(texture_->getPixelsHigh());
@@ -141,33 +145,53 @@ Quad Sprite::getQuad() const {
         const float v0 = rect_.origin.y / th, v1 = (rect_.origin.y + rh) / th;
         if (rotated_) {
             // Turned clockwise: the picture's top edge runs down the region's right side.
-            q.tl.texCoord = Vec2(u1, v0);
-            q.tr.texCoord = Vec2(u1, v1);
-            q.bl.texCoord = Vec2(u0, v0);
-            q.br.texCoord = Vec2(u0, v1);
+            q.tl = Vec2(u1, v0);
+            q.tr = Vec2(u1, v1);
+            q.bl = Vec2(u0, v0);
+            q.br = Vec2(u0, v1);
         } else {
-            q.tl.texCoord = Vec2(u0, v0);
-            q.tr.texCoord = Vec2(u1, v0);
-            q.bl.texCoord = Vec2(u0, v1);
-            q.br.texCoord = Vec2(u1, v1);
+            q.tl = Vec2(u0, v0);
+            q.tr = Vec2(u1, v0);
+            q.bl = Vec2(u0, v1);
+            q.br = Vec2(u1, v1);
         }
         if (flippedX_) {
-            std::swap(q.tl.texCoord, q.tr.texCoord);
-            std::swap(q.bl.texCoord, q.br.texCoord);
+            std::swap(q.tl, q.tr);
+            std::swap(q.bl, q.br);
         }
         if (flippedY_) {
-            std::swap(q.tl.texCoord, q.bl.texCoord);
-            std::swap(q.tr.texCoord, q.br.texCoord);
+            std::swap(q.tl, q.bl);
+            std::swap(q.tr, q.br);
         }
     }
-    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
-    q.tl.color = q.bl.color = q.tr.color = q.br.color = color;
     return q;
 }
 
-void Sprite::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+Quad Sprite::getQuad() const {
+    const Local& l = local();
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    Quad q;
+    q.tl = Vertex{Vec2(l.x0, l.y1), color, l.tl};
+    q.bl = Vertex{Vec2(l.x0, l.y0), color, l.bl};
+    q.tr = Vertex{Vec2(l.x1, l.y1), color, l.tr};
+    q.br = Vertex{Vec2(l.x1, l.y0), color, l.br};
+    return q;
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& t, float globalZ) {
     if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
-    renderer.addQuad(texture_.get(), blend_, transformQuad(getQuad(), transform), globalZ);
+    const Local& l = local();
+    Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
+    if (!out) return;
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    // The corners of a rectangle under an affine transform: each axis's share once, summed
+    // in the order AffineTransform::apply sums them.
+    const float ax0 = t.a * l.x0, ax1 = t.a * l.x1, bx0 = t.b * l.x0, bx1 = t.b * l.x1;
+    const float cy0 = t.c * l.y0, cy1 = t.c * l.y1, dy0 = t.d * l.y0, dy1 = t.d * l.y1;
+    out[0] = Vertex{Vec2(ax0 + cy1 + t.tx, bx0 + dy1 + t.ty), color, l.tl};
+    out[1] = Vertex{Vec2(ax0 + cy0 + t.tx, bx0 + dy0 + t.ty), color, l.bl};
+    out[2] = Vertex{Vec2(ax1 + cy1 + t.tx, bx1 + dy1 + t.ty), color, l.tr};
+    out[3] = Vertex{Vec2(ax1 + cy0 + t.tx, bx1 + dy0 + t.ty), color, l.br};
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& textureFile, int capacity) {

@@ -58,8 +58,14 @@ class Sprite : public Node {
     void clearImage();
 
     // --- look ---
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped) {
+        if (flipped != flippedX_) localDirty_ = true;
+        flippedX_ = flipped;
+    }
+    void setFlippedY(bool flipped) {
+        if (flipped != flippedY_) localDirty_ = true;
+        flippedY_ = flipped;
+    }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
     void setBlendFunc(BlendFunc blend) { blend_ = blend; }
@@ -74,6 +80,14 @@ class Sprite : public Node {
   protected:
     Sprite() = default;
 
+    // The rectangle's corners in node space and the texture coordinates of the quad's
+    // corners, worked out again only after the picture, the flips or the content size change.
+    struct Local {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Vec2 tl, bl, tr, br;
+    };
+    const Local& local() const;
+
     RefPtr<Texture2D> texture_;
     RefPtr<SpriteFrame> frame_;
     Rect rect_;  // texels, y down, unrotated size
@@ -81,6 +95,11 @@ class Sprite : public Node {
     Vec2 offset_;  // of the trimmed rectangle's centre, points
     bool flippedX_ = false, flippedY_ = false;
     BlendFunc blend_ = BlendFunc::kPremultiplied;
+
+  private:
+    mutable Local local_;
+    mutable Size localSize_;  // the content size local_ was worked out for
+    mutable bool localDirty_ = true;
 };
 
 // The premultiplied vertex colour of a displayed colour and opacity.
