@@ -4,7 +4,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
@@ -85,8 +87,22 @@ Gles2Renderer* liveRenderer = nullptr;
 Gles2Renderer::Gles2Renderer() {
     ready_ = buildProgram(textured_, kTexturedFragment, true) &&
              buildProgram(plain_, kPlainFragment, false);
-    glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
+    glGenBuffers(1, &vertices_.buffer);
+    glGenBuffers(1, &indices_.buffer);
+    // Every batch of quads draws with the same indices (quad q's two triangles at vertex 4q):
+    // they go to the GPU once.
+    glGenBuffers(1, &quadIndexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+    constexpr std::size_t kQuads = 65535 / 4;
+    std::vector<std::uint16_t> quadIndices;
+    quadIndices.reserve(kQuads * 6);
+    for (std::size_t q = 0; q < kQuads; ++q)
+        for (std::uint16_t k : {0, 1, 2, 3, 2, 1})
+            quadIndices.push_back(static_cast<std::uint16_t>(q * 4 + k));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint16_t)),
+                 quadIndices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0) maxTextureSize_ = maxSize;
@@ -103,8 +119,9 @@ Gles2Renderer::~Gles2Renderer() {
         if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
         glDeleteTextures(1, &t.texture);
     }
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteBuffers(1, &vertices_.buffer);
+    glDeleteBuffers(1, &indices_.buffer);
+    glDeleteBuffers(1, &quadIndexBuffer_);
     if (textured_.id) glDeleteProgram(textured_.id);
     if (plain_.id) glDeleteProgram(plain_.id);
 }
@@ -220,8 +237,11 @@ void Gles2Renderer::onBeginFrame(Size viewSize) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    // Each frame writes into fresh storage of last frame's size (or more).
+    boundElements_ = 0;
+    renew(vertices_, GL_ARRAY_BUFFER, vertices_.frameBytes);
+    renew(indices_, GL_ELEMENT_ARRAY_BUFFER, indices_.frameBytes);
+    vertices_.frameBytes = indices_.frameBytes = 0;
     applySurface(window);
 }
 
@@ -240,32 +260,66 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
     if (batch.texture) glBindTexture(GL_TEXTURE_2D, glTextureFor(*batch.texture).texture);
     glBlendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
 
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)),
-                 batch.vertices, GL_STREAM_DRAW);
+    const std::size_t at =
+        write(vertices_, GL_ARRAY_BUFFER, batch.vertices, batch.vertexCount * sizeof(Vertex));
     const GLsizei stride = sizeof(Vertex);
+    const auto offset = [at](std::size_t field) {
+        return reinterpret_cast<const void*>(at + field);
+    };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(Vertex, color)));
     if (p.texCoord >= 0) {
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, texCoord)));
     } else {
         glDisableVertexAttribArray(2);
     }
 
     if (batch.primitive == Primitive::TriangleStrip) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(batch.vertexCount));
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(batch.indexCount * sizeof(std::uint16_t)),
-                     batch.indices, GL_STREAM_DRAW);
+    } else if (batch.quadIndices) {
+        bindElements(quadIndexBuffer_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
                        nullptr);
+    } else {
+        bindElements(indices_.buffer);
+        const std::size_t from = write(indices_, GL_ELEMENT_ARRAY_BUFFER, batch.indices,
+                                       batch.indexCount * sizeof(std::uint16_t));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(from));
     }
+}
+
+void Gles2Renderer::bindElements(unsigned buffer) {
+    if (boundElements_ == buffer) return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    boundElements_ = buffer;
+}
+
+void Gles2Renderer::renew(Stream& s, unsigned target, std::size_t least) {
+    constexpr std::size_t kSmallest = 64 * 1024;
+    s.capacity = std::max({s.capacity, least, kSmallest});
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        bindElements(s.buffer);
+    } else {
+        glBindBuffer(target, s.buffer);
+    }
+    glBufferData(target, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
+    s.used = 0;
+}
+
+std::size_t Gles2Renderer::write(Stream& s, unsigned target, const void* data, std::size_t bytes) {
+    // Offsets stay 4-byte aligned, as vertex attributes want them.
+    const std::size_t size = (bytes + 3) / 4 * 4;
+    // Full: fresh storage, twice what this frame has needed so far.
+    if (s.used + size > s.capacity) renew(s, target, 2 * (s.frameBytes + size));
+    glBufferSubData(target, static_cast<GLintptr>(s.used), static_cast<GLsizeiptr>(bytes), data);
+    const std::size_t at = s.used;
+    s.used += size;
+    s.frameBytes += size;
+    return at;
 }
 
 void Gles2Renderer::setScissor(const Rect* worldRect) {

@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 / WebGL 1 backend of the renderer: what runs unchanged on the desktop
 // (EGL) and in the browser. Owns: two shader programs (textured-coloured, plain-coloured), a
-// streaming vertex and index buffer, one GL texture per engine texture (uploaded on first
+// streaming vertex and index buffer, the index buffer of every quad a batch can hold (built
+// once), one GL texture per engine texture (uploaded on first
 // use), one framebuffer object per render target. Does not own: the context, the default
 // framebuffer or the viewport, which the host sets up.
 #pragma once
@@ -52,13 +53,29 @@ class Gles2Renderer : public Renderer {
         unsigned framebuffer = 0;
     };
 
+    // A buffer that batches are written into one after another, each only as many bytes as
+    // it has: renewed (orphaned) at every frame and whenever it is full, so nothing the GPU
+    // may still be reading is written over; it grows to a frame's worth.
+    struct Stream {
+        unsigned buffer = 0;
+        std::size_t capacity = 0, used = 0;
+        std::size_t frameBytes = 0;  // written this frame
+    };
+
     bool buildProgram(Program& p, const char* fragmentSource, bool textured);
+    // Orphans the stream, at least `least` bytes large; binds it to `target`.
+    void renew(Stream& s, unsigned target, std::size_t least);
+    // Writes the bytes at the stream's end; returns their offset in the buffer.
+    std::size_t write(Stream& s, unsigned target, const void* data, std::size_t bytes);
+    void bindElements(unsigned buffer);
     GlTexture& glTextureFor(const Texture2D& texture);
     void applySurface(const Surface& s);
     void forget(std::uint32_t textureId);
 
     Program textured_, plain_;
-    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    Stream vertices_, indices_;
+    unsigned quadIndexBuffer_ = 0;
+    unsigned boundElements_ = 0;
     std::unordered_map<std::uint32_t, GlTexture> textures_;
     std::vector<Surface> surfaces_;  // [0] the window; render targets pushed above it
     int boundProgram_ = -1;
