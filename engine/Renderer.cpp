@@ -224,6 +224,7 @@ std::vector<Renderer::Command>& Renderer::currentList() {
 
 Renderer::Command* Renderer::newCommand(CommandKind kind, float z) {
     assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
+    runCount_ = nullptr;
     if (running_) {
         // A custom callback draws with drawTriangleStrip; queueing from it would change the
         // lists being walked.
@@ -261,16 +262,21 @@ Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::si
     std::vector<Command>& list = currentList();
     ++submitted_.commands;
     submitted_.quads += count;
+    runTexture_ = texture;
+    runBlend_ = blend;
+    runZ_ = globalZ;
     if (!list.empty()) {
         Command& last = list.back();
         if (last.kind == Command::Kind::Mesh && last.quads && last.texture == texture &&
             last.blend == blend && last.z == globalZ &&
             last.vertexStart + last.vertexCount == usedVertices_) {
             last.vertexCount += static_cast<std::uint32_t>(count * 4);
+            runCount_ = &last.vertexCount;
             return appendVertices(count * 4);
         }
     }
     Command& c = list.emplace_back();
+    runCount_ = &c.vertexCount;
     c.kind = Command::Kind::Mesh;
     c.z = globalZ;
     c.quads = true;
@@ -397,6 +403,7 @@ void Renderer::addCustom(float globalZ, const AffineTransform& transform, Custom
 
 void Renderer::pushClip(const Rect& worldRect) {
     if (running_) return;
+    runCount_ = nullptr;
     if (clipsUsed_ == clips_.size()) clips_.push_back(std::make_unique<ClipEntry>());
     ClipEntry& entry = *clips_[clipsUsed_];
     entry.rect = worldRect;
@@ -410,6 +417,7 @@ void Renderer::pushClip(const Rect& worldRect) {
 
 void Renderer::popClip() {
     if (running_) return;
+    runCount_ = nullptr;
     auto& open = currentPass().open;
     assert(open.size() > 1 && "popClip without pushClip");
     if (open.size() > 1) open.pop_back();
@@ -417,6 +425,7 @@ void Renderer::popClip() {
 
 void Renderer::beginRenderTarget(Texture2D* target, const Color4F* clear) {
     if (!target || running_) return;
+    runCount_ = nullptr;
     // The scene pass may grow while a target is open; the open-list pointers of each pass
     // point into its own lists, which stay put because the pass is reached by index.
     Pass pass;
@@ -435,6 +444,7 @@ void Renderer::beginRenderTarget(Texture2D* target, const Color4F* clear) {
 
 void Renderer::endRenderTarget() {
     if (running_) return;
+    runCount_ = nullptr;
     assert(passStack_.size() > 1 && "endRenderTarget without beginRenderTarget");
     if (passStack_.size() <= 1) return;
     Pass& pass = currentPass();
@@ -452,6 +462,7 @@ bool Renderer::isInRenderTarget() const {
 void Renderer::endFrame() {
     inFrame_ = false;
     if (running_) return;
+    runCount_ = nullptr;
     // Targets and clips left open are closed so their commands still run.
     while (passStack_.size() > 1) endRenderTarget();
     passes_[0].open.resize(1);

@@ -145,6 +145,17 @@ class Renderer {
     // One quad written in place: room for its four vertices in Quad corner order, which the
     // caller fills before it submits anything else (null when nothing may be queued).
     Vertex* addQuadVertices(const Texture2D* texture, BlendFunc blend, float globalZ) {
+        // The run of quads queued last goes on while nothing else is queued and the arena
+        // has room: the quad only lengthens it.
+        if (runCount_ && texture == runTexture_ && blend == runBlend_ && globalZ == runZ_ &&
+            usedVertices_ + 4 <= vertices_.size()) {
+            *runCount_ += 4;
+            ++submitted_.commands;
+            ++submitted_.quads;
+            Vertex* out = vertices_.data() + usedVertices_;
+            usedVertices_ += 4;
+            return out;
+        }
         return appendQuads(texture, blend, 1, globalZ);
     }
     // Quads written in place, for nodes that make many a frame: beginQuads opens a command of
@@ -250,6 +261,12 @@ class Renderer {
     std::size_t usedVertices_ = 0;
     std::vector<std::uint16_t> indices_;
     Command* openQuads_ = nullptr;  // between beginQuads and endQuads
+    // The vertex count of the run of quads queued last, and its state, while nothing else has
+    // been queued since (see addQuadVertices); null once anything else is.
+    std::uint32_t* runCount_ = nullptr;
+    const Texture2D* runTexture_ = nullptr;
+    BlendFunc runBlend_;
+    float runZ_ = 0;
     // passes_[0] is the scene; the others are render targets in the order they were begun.
     std::vector<Pass> passes_;
     // Where submissions go: the innermost open pass and, inside it, the open clip lists.

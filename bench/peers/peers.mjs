@@ -10,7 +10,7 @@
 // run is a fresh page or process. A figure is the median of the runs' medians of frame time
 // (update + draw submission, the CPU's time a frame); "slowest" is the slowest frame of any run.
 //   node bench/peers/peers.mjs [--web build/web] [--bin build/bin] [--counts 1000,10000,...]
-//                              [--runs K] [--only web|native]
+//                              [--runs K] [--only web|native] [--engines ours,pixi-sprite,...]
 import { fail, launch } from "../../tests/browser/harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -32,9 +32,12 @@ const binDir = path.resolve(option("--bin", "build/bin"));
 const counts = option("--counts", "1000,10000,50000,100000").split(",").map(Number);
 const runs = Number(option("--runs", "3"));
 const only = option("--only", "");
+// Some engines only (by the names the results print), for a quick look at one of them.
+const engines = option("--engines", "").split(",").filter(Boolean);
+const wanted = (engine) => !engines.length || engines.includes(engine);
 if (args.length || !(runs > 0) || counts.some((n) => !(n > 0))) {
   console.error("usage: node bench/peers/peers.mjs [--web DIR] [--bin DIR] [--counts N,N,...] " +
-                "[--runs K] [--only web|native]");
+                "[--runs K] [--only web|native] [--engines NAME,...]");
   process.exit(2);
 }
 
@@ -123,10 +126,10 @@ async function browserRuns() {
   try {
     console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader`);
     const pages = [
-      (n) => `${site.url}?bunnymark=${n}`,
-      (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=sprite`,
-      (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=particle`,
-    ];
+      ["ours", (n) => `${site.url}?bunnymark=${n}`],
+      ["pixi-sprite", (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=sprite`],
+      ["pixi-particle-container", (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=particle`],
+    ].filter(([engine]) => wanted(engine)).map(([, url]) => url);
     for (const n of counts)
       for (let r = 0; r < runs; ++r)
         for (const url of turns(pages, r)) keep(await runPage(browser, url(n), n));
@@ -153,10 +156,10 @@ function nativeRuns() {
   if (!process.env.DISPLAY) throw new Error("no X display for the native windows: run under xvfb-run -a");
   console.log("native: Mesa under the X server of DISPLAY " + process.env.DISPLAY);
   const programs = [
-    (n) => runProgram("bench_bunnymark", ["--renderer", "gl"], n),
-    (n) => runProgram("bench_sfml_bunnymark", [], n),
-    (n) => runProgram("bench_bunnymark", ["--renderer", "null"], n),
-  ];
+    ["ours-gl", (n) => runProgram("bench_bunnymark", ["--renderer", "gl"], n)],
+    ["sfml-vertex-array", (n) => runProgram("bench_sfml_bunnymark", [], n)],
+    ["ours-null", (n) => runProgram("bench_bunnymark", ["--renderer", "null"], n)],
+  ].filter(([engine]) => wanted(engine)).map(([, run]) => run);
   for (const n of counts)
     for (let r = 0; r < runs; ++r)
       for (const program of turns(programs, r)) keep(program(n));

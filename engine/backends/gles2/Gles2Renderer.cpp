@@ -237,10 +237,8 @@ void Gles2Renderer::onBeginFrame(Size viewSize) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    // Each frame writes into fresh storage of last frame's size (or more).
     boundElements_ = 0;
-    renew(vertices_, GL_ARRAY_BUFFER, vertices_.frameBytes);
-    renew(indices_, GL_ELEMENT_ARRAY_BUFFER, indices_.frameBytes);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_.buffer);
     vertices_.frameBytes = indices_.frameBytes = 0;
     applySurface(window);
 }
@@ -313,7 +311,7 @@ void Gles2Renderer::renew(Stream& s, unsigned target, std::size_t least) {
 std::size_t Gles2Renderer::write(Stream& s, unsigned target, const void* data, std::size_t bytes) {
     // Offsets stay 4-byte aligned, as vertex attributes want them.
     const std::size_t size = (bytes + 3) / 4 * 4;
-    // Full: fresh storage, twice what this frame has needed so far.
+    // Full: fresh storage, room for two frames like this one so far.
     if (s.used + size > s.capacity) renew(s, target, 2 * (s.frameBytes + size));
     glBufferSubData(target, static_cast<GLintptr>(s.used), static_cast<GLsizeiptr>(bytes), data);
     const std::size_t at = s.used;

@@ -54,8 +54,8 @@ class Gles2Renderer : public Renderer {
     };
 
     // A buffer that batches are written into one after another, each only as many bytes as
-    // it has: renewed (orphaned) at every frame and whenever it is full, so nothing the GPU
-    // may still be reading is written over; it grows to a frame's worth.
+    // it has, frame after frame: renewed (orphaned) whenever it is full, so nothing the GPU may
+    // still be reading is written over, and then grown to hold two frames like the last.
     struct Stream {
         unsigned buffer = 0;
         std::size_t capacity = 0, used = 0;
