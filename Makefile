@@ -137,7 +137,7 @@ test-fuzz: fuzz-build
 
 # make soak: the long versions of tests/soak (make test runs the short ones): SOAK_KILLS kills of
 # the game while it writes its store, a full disk, unusable data folders and the folder
-# removed mid-run, then SOAK_SECONDS of game time by the built-in player on
+# removed mid-run, 300 damaged bytes and 20 cuts of a real store, then SOAK_SECONDS of game time by the built-in player on
 # the sanitizer build, and the same game on the release build, whose resident size is the one
 # that says whether memory stays flat.
 SOAK_KILLS ?= 200
@@ -149,6 +149,8 @@ soak: build build-asan
 	  --check build/asan/tests/store_check --rounds $(SOAK_KILLS)
 	/usr/bin/python3 tests/soak/store_faults.py --sim build/asan/bin/brightwick-sim \
 	  --check build/asan/tests/store_check --rounds 10
+	/usr/bin/python3 tests/soak/store_damage.py --sim build/asan/bin/brightwick-sim \
+	  --check build/asan/tests/store_check --flips 300 --cuts 20
 	/usr/bin/python3 tests/soak/soak.py --sim build/asan/bin/brightwick-sim \
 	  --check build/asan/tests/store_check --seconds $(SOAK_SECONDS) --rss-growth-mb 0
 	/usr/bin/python3 tests/soak/soak.py --sim build/bin/brightwick-sim \

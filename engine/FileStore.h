@@ -21,15 +21,24 @@
 // run of them leaves a message for the player (takeNotice()); the host shows it.
 //
 // Format (text, one value a line, every string stored with its byte length so any bytes at all
-// round-trip, newlines and NULs included):
-//   brightwick-store 1
-//   b <len>:<key> 0|1
-//   i <len>:<key> <decimal 32-bit>
-//   s <len>:<key> <len>:<bytes>
-//   end <count>
+// round-trip, newlines and NULs included; each line ends in the CRC-32 of what comes before it
+// on the line, the last one in the CRC-32 of the whole file before it):
+//   brightwick-store 2
+//   b <len>:<key> 0|1 #<8 hex>
+//   i <len>:<key> <decimal 32-bit> #<8 hex>
+//   s <len>:<key> <len>:<bytes> #<8 hex>
+//   end <count> #<8 hex>
+// Version 1, the same without the sums, is still read.
+//
+// A damaged file (a sum that does not match, a file cut short) is never believed and never
+// simply dropped: every line that still reads cleanly is kept, what is missing is taken from
+// the previous generation ("<file>.previous", the file each save replaced), the damaged file
+// is moved aside, what was recovered is written at once and the player is told
+// (takeNotice()). Only when nothing at all can be read does the store start empty.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,9 +58,9 @@ struct FileStoreDesc {
 
 class FileStore : public MemoryStore {
   public:
-    // Loads the file if there is one. A file that cannot be read is renamed to
-    // "<file>.unreadable-<seconds since epoch>" (with "-N" after it if that is taken), a warning
-    // is logged, and the store starts empty.
+    // Loads the file if there is one. A damaged file is recovered as far as it can be (see
+    // above) and renamed to "<file>.unreadable-<seconds since epoch>" (with "-N" after it if
+    // that is taken), with a warning logged.
     explicit FileStore(FileStoreDesc desc);
     ~FileStore() override;  // releases the folder's lock
     FileStore(const FileStore&) = delete;
@@ -89,10 +98,25 @@ class FileStore : public MemoryStore {
     // The name an unreadable file was moved to at start-up, "" when none was.
     const std::string& movedAsidePath() const { return movedAside_; }
 
-    // The file's bytes for these values, and the reverse; false for anything malformed.
+    // What a damaged file was recovered to at start-up ("20 of 21 values read back from it, 1
+    // taken from the save before it"), "" when the file was sound.
+    const std::string& recovery() const { return recovery_; }
+
+    // The file's bytes for these values, and the reverse; false for anything malformed or
+    // damaged (a check sum that does not match).
     static std::string serialize(const std::map<std::string, Value>& values);
     static bool parse(const std::string& text, std::map<std::string, Value>& out,
                       std::string* error = nullptr);
+
+    // What can be read from a damaged file: every entry that reads cleanly (in a file with
+    // check sums, only those whose sum matches), how many damaged stretches were skipped, and
+    // the number of values the last line gives when it is intact.
+    struct Salvage {
+        std::map<std::string, Value> values;
+        int damaged = 0;
+        std::optional<std::size_t> count;
+    };
+    static Salvage salvage(const std::string& text);
 
   private:
     void lockFolder();
@@ -101,6 +125,7 @@ class FileStore : public MemoryStore {
     bool failed(const std::string& why, const std::string& forPlayer);
     void removeStaleTempFiles();
     void load();
+    std::string previousPath() const;
 
     FileStoreDesc desc_;
     std::string path_;
@@ -115,6 +140,7 @@ class FileStore : public MemoryStore {
     std::string unusable_;
     std::string lastError_;
     std::string notice_;
+    std::string recovery_;
 };
 
 }  // namespace bw

@@ -101,7 +101,7 @@ resume)
   level=$(json_field "$out/stdout" level) score=$(json_field "$out/stdout" score)
   [ -n "$score" ] && [ "$score" -gt 0 ] || fail "nothing scored before the window closed ('$score'; try another seed)"
   store=$out/data/store.txt
-  grep -q "^b 22:game_sword_save_status 1$" "$store" || fail "no saved game in $store"
+  grep -q "^b 22:game_sword_save_status 1\( #[0-9a-f]*\)\?$" "$store" || fail "no saved game in $store"
   grep -q "cur_score:$score####.*cur_level:$level####" "$store" ||
     fail "the saved game is not level $level, score $score: $(grep game_sword_others_data "$store")"
   # Start again and press play: the game resumes where it was, without the weapon choice.

@@ -126,6 +126,14 @@ def store_seeds():
     write("store", "empty", b"brightwick-store 1\nend 0\n")
     write("store", "cut_short", b"brightwick-store 1\n" + entries[3][:30])
     write("store", "twice", b"brightwick-store 1\n" + entries[0] + entries[0] + b"end 2\n")
+    # The same entries as written now, each line with its check sum, the last with the file's.
+    def checked(line):
+        return line[:-1] + b" #%08x\n" % zlib.crc32(line[:-1])
+    body = b"brightwick-store 2\n" + b"".join(checked(e) for e in entries)
+    body += b"end " + str(len(entries)).encode()
+    write("store", "checked", body + b" #%08x\n" % zlib.crc32(body))
+    write("store", "checked_flipped", body.replace(b"-2147483648", b"-2147483649") +
+          b" #%08x\n" % zlib.crc32(body))
 
 
 # --- PNG files -------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 // anything and takes no lock, so it may look at a folder a game is using.
 //
 //   store_check FOLDER       the folder's store
-//   store_check --file PATH  only whether PATH parses as a store file
+//   store_check --file PATH  whether PATH parses as a store file, and its values
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,30 +76,11 @@ std::optional<std::string> readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int checkFile(const std::string& path) {
-    std::map<std::string, bw::MemoryStore::Value> values;
-    std::string error;
-    const std::optional<std::string> bytes = readFile(path);
-    const bool parses = bytes && bw::FileStore::parse(*bytes, values, &error);
-    std::printf("{\"parses\": %s, \"error\": %s}\n", parses ? "true" : "false",
-                quoted(bytes ? error : "cannot be read").c_str());
-    return 0;
-}
-
-int checkFolder(const std::string& folder) {
-    const std::string path = folder + "/store.txt";
-    std::vector<std::string> problems;
+// The values as a JSON object's members, with a problem for every key the game does not name
+// or that holds the wrong type.
+std::string valuesAsJson(const std::map<std::string, bw::MemoryStore::Value>& values,
+                         std::vector<std::string>& problems) {
     std::string valuesJson;
-    bool present = false, parses = false;
-    int elements = 0, dropped = 0;
-
-    std::map<std::string, bw::MemoryStore::Value> values;
-    if (const std::optional<std::string> bytes = readFile(path)) {
-        present = true;
-        std::string error;
-        parses = bw::FileStore::parse(*bytes, values, &error);
-        if (!parses) problems.push_back("store.txt does not load: " + error);
-    }
     for (const auto& [key, value] : values) {
         const std::optional<Kind> kind = kindOfKey(key);
         if (!kind) {
@@ -120,6 +101,36 @@ int checkFolder(const std::string& folder) {
             if (*kind != Kind::String) problems.push_back(key + " holds a string");
         }
     }
+    return valuesJson;
+}
+
+int checkFile(const std::string& path) {
+    std::map<std::string, bw::MemoryStore::Value> values;
+    std::string error;
+    const std::optional<std::string> bytes = readFile(path);
+    const bool parses = bytes && bw::FileStore::parse(*bytes, values, &error);
+    std::vector<std::string> problems;
+    const std::string valuesJson = valuesAsJson(values, problems);
+    std::printf("{\"parses\": %s, \"error\": %s, \"values\": {%s}}\n", parses ? "true" : "false",
+                quoted(bytes ? error : "cannot be read").c_str(), valuesJson.c_str());
+    return 0;
+}
+
+int checkFolder(const std::string& folder) {
+    const std::string path = folder + "/store.txt";
+    std::vector<std::string> problems;
+    std::string valuesJson;
+    bool present = false, parses = false;
+    int elements = 0, dropped = 0;
+
+    std::map<std::string, bw::MemoryStore::Value> values;
+    if (const std::optional<std::string> bytes = readFile(path)) {
+        present = true;
+        std::string error;
+        parses = bw::FileStore::parse(*bytes, values, &error);
+        if (!parses) problems.push_back("store.txt does not load: " + error);
+    }
+    valuesJson = valuesAsJson(values, problems);
     auto text = [&](const std::string& key) -> std::string {
         auto it = values.find(key);
         const std::string* s = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);

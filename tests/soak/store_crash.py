@@ -12,7 +12,8 @@ never falls, an unlocked weapon stays unlocked). At most one cut write file may 
 Every few rounds a second game is started on the folder while the first one writes: it must be
 refused (non-zero exit, a message naming the folder in use, nothing on stdout) and leave the
 folder as it was. Every few rounds the store file is damaged on purpose before a game starts:
-the game must move it aside byte for byte and start from the defaults.
+the game must move it aside byte for byte, say so, and start from what could be recovered (the
+file's clean lines and the file before it), never from the defaults while either held a value.
 
 usage: store_crash.py --sim SIM --check STORE_CHECK [--rounds N] [--seed N]
 """
@@ -118,10 +119,19 @@ def refuse_second(args, folder, first, round_no, stats):
     stats["refused"] += 1
 
 
+def file_values(checker, path):
+    out = subprocess.run([checker, "--file", path], capture_output=True, text=True, check=True)
+    state = json.loads(out.stdout)
+    return state["values"] if state["parses"] else None
+
+
 def damage(args, folder, rng, round_no, stats):
     path = os.path.join(folder, "store.txt")
     with open(path, "rb") as f:
         good = f.read()
+    good_values = file_values(args.check, path) or {}
+    previous = path + ".previous"
+    previous_values = file_values(args.check, previous) if os.path.exists(previous) else None
     for _ in range(20):
         how = rng.choice(["truncate", "garbage", "header", "empty"])
         if how == "truncate":
@@ -145,9 +155,16 @@ def damage(args, folder, rng, round_no, stats):
     run = subprocess.run([args.sim, "--seconds", "0.1", "--data-dir", folder],
                          capture_output=True, text=True, timeout=60, preexec_fn=die_with_parent)
     expect(run.returncode == 0, round_no, f"the game did not start on a damaged store: {run.stderr}")
+    expect("was damaged" in run.stderr, round_no, f"the damage was not told: {run.stderr!r}")
     result = json.loads(run.stdout)
-    expect(result["gold"] == DEFAULT_GOLD and result["best_level"] == DEFAULT_BEST_LEVEL,
-           round_no, f"a damaged store did not start from the defaults: {result}")
+    # From the damaged file's clean lines or the file before it; the defaults only where
+    # neither can give the value.
+    for name, key, default in (("gold", "game_sword_gold", DEFAULT_GOLD),
+                               ("best_level", "game_sword_best_level", DEFAULT_BEST_LEVEL)):
+        allowed = {good_values.get(key, default)}
+        allowed.add(previous_values.get(key, default) if previous_values is not None else default)
+        expect(result[name] in allowed, round_no,
+               f"after damage {name} is {result[name]}, not one of {sorted(allowed)}")
     after = check_folder(args.check, folder)
     moved = sorted(set(after["unreadable"]) - set(before["unreadable"]))
     expect(len(moved) == 1, round_no, f"the damaged file was not moved aside: {after}")

@@ -25,17 +25,17 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
-#include "engine/WholeNumber.h"
 #include "engine/TextureCache.h"
+#include "engine/WholeNumber.h"
 #include "engine/backends/null/NullRenderer.h"
 #include "game/CommonGame.h"
-#include "platform/KeptGameService.h"
 #include "game/CommonStorage.h"
 #include "game/GameWeapon.h"
 #include "gameplay/GameManager.h"
 #include "hosts/HostMethodTable.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/CommonJavaWrapper.h"
+#include "platform/KeptGameService.h"
 #include "tools/sim/FrameTimes.h"
 
 namespace {
@@ -150,7 +150,8 @@ std::optional<SimOptions> parse(int argc, char** argv, bool& seedGiven, std::str
         };
         double n = 0;
         // A whole-number flag's value, or nothing with the error set.
-        auto whole = [&](const char* name, long long min, long long max) -> std::optional<long long> {
+        auto whole = [&](const char* name, long long min,
+                         long long max) -> std::optional<long long> {
             auto v = value(name);
             if (!v) return std::nullopt;
             auto number = bw::parseWholeNumber(*v, min, max);
@@ -233,7 +234,6 @@ void presetChoice(const SimOptions& o) {
     }
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +285,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brightwick-sim: %s\n", error.c_str());
         return 1;
     }
+    // What the window game shows the player, said here on stderr.
+    if (bw::FileStore* store = host.fileStore(); store && !store->movedAsidePath().empty())
+        std::fprintf(stderr, "brightwick-sim: %s was damaged and is kept as %s; %s\n",
+                     store->path().c_str(), store->movedAsidePath().c_str(),
+                     store->recovery().empty() ? "nothing could be read, starting from defaults"
+                                               : store->recovery().c_str());
     presetChoice(o);
     const long rssStart = residentKb();
 

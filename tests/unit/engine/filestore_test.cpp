@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "TempDir.h"
 #include "engine/FileUtils.h"
@@ -443,8 +445,8 @@ TEST(FileStore, AnUnusableFolderIsReportedAndNeverWritten) {
     dir.write("lock/store.txt", "garbage");
     std::filesystem::create_directories(dir / "lock/store.lock");
     std::filesystem::create_directories(dir / "readonly");
-    std::filesystem::permissions(dir / "readonly", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir / "readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     struct Case {
         std::string folder, reason;
         bool rootIgnores = false;
@@ -484,8 +486,7 @@ TEST(FileStore, AFolderRemovedWhileInUseIsTakenAgainOrGivenUp) {
         store.setInt("game_sword_gold", 2);
         ASSERT_TRUE(store.flush());
         EXPECT_TRUE(FileStore({.folder = folder}).folderInUse()) << "the new folder is held";
-        EXPECT_EQ(FileStore({.folder = folder, .readOnly = true}).getInt("game_sword_gold", 0),
-                  2);
+        EXPECT_EQ(FileStore({.folder = folder, .readOnly = true}).getInt("game_sword_gold", 0), 2);
     }
     FileStore first({.folder = folder});
     ASSERT_TRUE(first.writable());
@@ -504,6 +505,121 @@ TEST(FileStore, AFolderRemovedWhileInUseIsTakenAgainOrGivenUp) {
     EXPECT_TRUE(log.contains("no longer saved"));
     EXPECT_EQ(FileStore({.folder = folder, .readOnly = true}).getInt("game_sword_gold", 0), 20)
         << "the second game's save stands";
+}
+
+// A store of the game's shape with a few saves behind it: the file, and the one before it.
+struct TwoGenerations {
+    std::map<std::string, MemoryStore::Value> before, now;
+};
+
+TwoGenerations saveTwice(const TempDir& dir) {
+    TwoGenerations g;
+    FileStore store({.folder = dir.path()});
+    store.setInt("game_sword_gold", 9000);
+    store.setInt("game_sword_best_level", 4);
+    store.setBool("game_sword_lock_info_sword", true);
+    store.setBool("config_music", false);
+    store.setString("game_sword_others_data", "cur_score:10####");
+    EXPECT_TRUE(store.flush());
+    g.before = store.values();
+    store.setInt("game_sword_gold", 10000);
+    store.setString("game_sword_others_data", "cur_score:20####");
+    EXPECT_TRUE(store.flush());
+    g.now = store.values();
+    return g;
+}
+
+// The keys a file's lines name, line by line ("" for the first and the last line).
+std::vector<std::string> keysByLine(const std::string& text) {
+    std::vector<std::string> keys;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        std::string key;
+        if (line.size() > 2 && line[1] == ' ' && line.rfind("end ", 0) != 0) {
+            const std::size_t colon = line.find(':');
+            key = line.substr(colon + 1, std::stoul(line.substr(2, colon - 2)));
+        }
+        keys.push_back(key);
+        start = end + 1;
+    }
+    return keys;
+}
+
+// Every byte of the file changed in turn: no change goes unnoticed, a value on an intact line
+// comes back as the file held it, one on the damaged line as the file before it held it, the
+// damaged file is kept aside, what was recovered is written at once, and the player is told.
+TEST(FileStore, ADamagedFileIsNeverBelievedAndLosesOnlyItsDamagedLines) {
+    TempDir dir;
+    const TwoGenerations g = saveTwice(dir);
+    const std::string good = dir.read("store.txt");
+    ASSERT_EQ(dir.read("store.txt.previous"), FileStore::serialize(g.before));
+    const std::vector<std::string> keys = keysByLine(good);
+    std::map<std::string, MemoryStore::Value> out;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        SCOPED_TRACE("byte " + std::to_string(at));
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ (at % 3 == 0 ? 0x01 : 0x20));
+        ASSERT_FALSE(FileStore::parse(bad, out)) << "a changed byte was believed";
+        // The line the byte is on; a broken newline takes the next line with it.
+        const auto line =
+            static_cast<std::size_t>(std::count(good.begin(), good.begin() + at, '\n'));
+        std::set<std::string> damaged = {keys[line]};
+        if (good[at] == '\n' && line + 1 < keys.size()) damaged.insert(keys[line + 1]);
+
+        dir.write("store.txt", bad);
+        ScopedLogCapture log;
+        FileStore store({.folder = dir.path()});
+        EXPECT_EQ(FileUtils::readFileAtPath(store.movedAsidePath()), bad);
+        std::map<std::string, MemoryStore::Value> expected = g.now;
+        for (const std::string& key : damaged)
+            if (!key.empty()) expected[key] = g.before.at(key);
+        EXPECT_EQ(store.values(), expected);
+        EXPECT_NE(store.takeNotice().find("damaged"), std::string::npos);
+        EXPECT_FALSE(store.recovery().empty());
+        EXPECT_EQ(FileStore({.folder = dir.path(), .readOnly = true}).values(), expected)
+            << "what was recovered is on disk at once";
+        std::filesystem::remove(store.movedAsidePath());
+        dir.write("store.txt", good);
+        dir.write("store.txt.previous", FileStore::serialize(g.before));
+    }
+}
+
+// A file cut mid-line keeps every line before the cut; what came after is taken from the save
+// before; a damaged file with nothing before it keeps its clean lines and says what was lost.
+TEST(FileStore, AFileCutShortKeepsItsWholeLinesAndTakesTheRestFromTheSaveBefore) {
+    TempDir dir;
+    const TwoGenerations g = saveTwice(dir);
+    const std::string good = dir.read("store.txt");
+    const std::string cut = good.substr(0, good.find("game_sword_others_data") + 5);
+    dir.write("store.txt", cut);
+    {
+        FileStore store({.folder = dir.path()});
+        std::map<std::string, MemoryStore::Value> expected = g.now;
+        expected["game_sword_others_data"] = g.before.at("game_sword_others_data");
+        EXPECT_EQ(store.values(), expected);
+        EXPECT_NE(store.recovery().find("taken from the save before"), std::string::npos)
+            << store.recovery();
+    }
+    std::filesystem::remove(dir / "store.txt.previous");
+    dir.write("store.txt", cut);
+    FileStore alone({.folder = dir.path()});
+    std::map<std::string, MemoryStore::Value> expected = g.now;
+    expected.erase("game_sword_others_data");
+    EXPECT_EQ(alone.values(), expected) << "the lines before the cut, and nothing made up";
+    EXPECT_NE(alone.takeNotice().find("4 values were read back"), std::string::npos);
+}
+
+// Files written before there were check sums load as they are.
+TEST(FileStore, AFileWithoutCheckSumsStillLoads) {
+    TempDir dir;
+    dir.write("store.txt",
+              "brightwick-store 1\ni 15:game_sword_gold 777\nb 12:config_music 0\nend 2\n");
+    FileStore store({.folder = dir.path()});
+    EXPECT_EQ(store.getInt("game_sword_gold", 0), 777);
+    EXPECT_FALSE(store.getBool("config_music", true));
+    EXPECT_EQ(store.movedAsidePath(), "");
+    EXPECT_EQ(store.takeNotice(), "");
 }
 
 // Sets an environment variable for the length of a scope.
