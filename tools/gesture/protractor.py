@@ -78,7 +78,10 @@ class Library:
 
     def distances(self, strokes):
         """Protractor distance of every stroke vector (rows of `strokes`) to every template."""
-        sx, sy = strokes[:, 0::2], strokes[:, 1::2]
+        return self.distances_xy(strokes[:, 0::2], strokes[:, 1::2])
+
+    def distances_xy(self, sx, sy):
+        """distances() of strokes given as their x and their y columns."""
         tx, ty = self.m[:, 0::2], self.m[:, 1::2]
         a = sx @ tx.T + sy @ ty.T
         b = sx @ ty.T - sy @ tx.T

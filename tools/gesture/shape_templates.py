@@ -262,18 +262,22 @@ class Scorer:
         self.vec = np.array([s[1] for s in strokes])
         self.truth = np.array([s[0] for s in strokes])
         self.types = np.array([type_of(n) for n in self.order for _ in (0, 1)])
+        self.right = self.types[None, :] == self.truth[:, None]
+        # The x and the y columns apart, once: the search measures against them thousands of times.
+        self.sx = np.ascontiguousarray(self.vec[:, 0::2])
+        self.sy = np.ascontiguousarray(self.vec[:, 1::2])
         lib = P.Library(drawings)
-        self.d = lib.distances(self.vec)
+        self.d = lib.distances_xy(self.sx, self.sy)
 
-    def set_drawing(self, name, pts):
+    def set_drawing(self, name, pts, lib=None):
+        """The drawing `name` replaced by `pts` (or by the one-drawing `lib` already made of them)."""
         i = self.order.index(name)
-        lib = P.Library([(name, pts)])
-        self.d[:, 2 * i:2 * i + 2] = lib.distances(self.vec)
+        lib = lib or P.Library([(name, pts)])
+        self.d[:, 2 * i:2 * i + 2] = lib.distances_xy(self.sx, self.sy)
 
     def margins(self):
-        right = self.types[None, :] == self.truth[:, None]
-        d_right = np.where(right, self.d, np.inf).min(axis=1)
-        d_wrong = np.where(right, np.inf, self.d).min(axis=1)
+        d_right = np.where(self.right, self.d, np.inf).min(axis=1)
+        d_wrong = np.where(self.right, np.inf, self.d).min(axis=1)
         return d_wrong - d_right  # > 0: recognised
 
     def answers(self):
@@ -357,15 +361,17 @@ def search(train, seed_params=None, sweeps=None, log=None):
                 pts = drawing_points(name, trial)
                 if name in KEEP and not keeps_its_place(name, pts):
                     continue
+                lib = P.Library([(name, pts)])
                 for sc, _ in scorers:
-                    sc.set_drawing(name, pts)
+                    sc.set_drawing(name, pts, lib)
                 c = cost(scorers)
                 if c < best - 1e-9:
                     best, params[name] = c, trial
                     improved = True
             pts = drawing_points(name, params[name])
+            lib = P.Library([(name, pts)])
             for sc, _ in scorers:
-                sc.set_drawing(name, pts)
+                sc.set_drawing(name, pts, lib)
         if log:
             log(f"  sweep {sweep + 1}: cost {best:.2f}")
         if not improved:
