@@ -98,6 +98,20 @@ def wait_for_lock(folder, pid, timeout=30.0):
     return False
 
 
+def store_identity(folder):
+    """The store file's inode: every save renames a new file into place."""
+    try:
+        return os.stat(os.path.join(folder, "store.txt")).st_ino
+    except OSError:
+        return None
+
+
+def wait_for_save(folder, before, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and store_identity(folder) == before:
+        time.sleep(0.005)
+
+
 def refuse_second(args, folder, first, round_no, stats):
     expect(wait_for_lock(folder, first.pid), round_no, "the first game never took the folder")
     before = set(os.listdir(folder))
@@ -206,15 +220,17 @@ def main():
                     state = check_folder(args.check, folder)
                 if state["values"].get("game_sword_save_status"):
                     stats["resumed_saves"] += 1
+                before_start = store_identity(folder)
                 first = subprocess.Popen(sim_command(args.sim, folder, round_no, 1e5),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                          preexec_fn=die_with_parent)
                 try:
                     if round_no % args.refuse_every == 0:
                         refuse_second(args, folder, first, round_no, stats)
-                    # The delay counts from when the game holds its folder, so that a start-up
-                    # slowed by a busy machine does not eat it.
+                    # The delay counts from the game's first save of this round, so that a
+                    # start-up slowed by a busy machine does not eat it.
                     wait_for_lock(folder, first.pid)
+                    wait_for_save(folder, before_start)
                     time.sleep(rng.uniform(0, max_delay))
                     if first.poll() is not None:
                         raise Failure(f"round {round_no}: the game stopped by itself: "
