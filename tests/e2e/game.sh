@@ -11,6 +11,12 @@
 #             headless simulator
 #   diskfull  every write to the disk fails (a file size limit of 0): the game plays on, its
 #             old store is left whole, and it exits with status 1 saying progress was not saved
+#   links     the menu's rate button and a gallery page's "TAP TO PLAY", tapped, run the opener
+#             program with the https address as its one argument (no shell); with no opener the
+#             rate button takes no tap
+#   covered   another window covers the game's and takes the focus, then goes: the game's
+#             window shows the menu again, not the other window's picture, and a click on it
+#             (no window manager gives the focus back) is acted on at once
 # Every case has its own data folder under OUT_DIR, and no sound card.
 set -euo pipefail
 case_=$1 game=$2 sim=$3 checker=$4 out=$5/$1
@@ -160,6 +166,90 @@ replay)
     fail "two replays differ: $(cat "$out/sim1" "$out/sim2")"
   ;;
 
+links)
+  # The opener writes down how many arguments it got and the first; a shell would have run the
+  # $(...) in a promoted game's address instead.
+  cat >"$out/opener" <<EOF
+#!/bin/sh
+echo "\$#:\$1" >>"$out/opened"
+EOF
+  chmod +x "$out/opener"
+  tap() { echo "touch $1 began 7 $2 $3" && echo "touch $(($1 + 1)) ended 7 $2 $3"; }
+  # The menu is up from frame 181: rate, then more, then the first page's button.
+  { printf 'brightwick-input 1\nseed 3\nsize 144 192\n'
+    tap 190 544 179.2; tap 200 704 179.2; tap 240 384 455; } >"$out/taps.txt"
+  BRIGHTWICK_URL_OPENER="$out/opener" "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" \
+    --replay "$out/taps.txt" --frames 300 >"$out/stdout" 2>"$out/stderr" ||
+    fail "the game failed: $(tail -3 "$out/stderr")"
+  for _ in $(seq 50); do [ "$(wc -l <"$out/opened" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
+  cat "$out/opened" || true
+  [ "$(sed -n 1p "$out/opened")" = "1:https://play.google.com/store/apps/details?id=com.tarnvale.brightwick" ] ||
+    fail "rate did not open the game's store page"
+  grep -q "^1:https://play.google.com/store/apps/details?id=com\.brightwick\.gemtide$" "$out/opened" ||
+    fail "the gallery's first page did not open its game"
+  # No opener program: the rate button is disabled, so the same taps open nothing.
+  BRIGHTWICK_URL_OPENER="$out/no-such-opener" "${xvfb[@]}" "$game" "${small[@]}" \
+    --data-dir "$out/data2" --replay "$out/taps.txt" --frames 300 >"$out/stdout2" 2>"$out/stderr2" ||
+    fail "the game without an opener failed"
+  ! grep -q "host: openURL" "$out/stderr2" || fail "a link button took a tap with no opener"
+  grep -q "setGameScreen Count More Game Screen" "$out/stderr2" && fail "the greyed page took a tap"
+  echo "links: opened $(wc -l <"$out/opened") addresses"
+  ;;
+covered)
+  command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
+  gallery=$(dirname "$game")/brightwick-gallery
+  [ -x "$gallery" ] || fail "no brightwick-gallery beside the game"
+  "${xvfb[@]}" bash -c '
+    set -u
+    out=$1 game=$2 gallery=$3
+    # The game window at the screen centre, 288 x 384, as it stands on the screen.
+    grab() {
+      /usr/bin/python3 - "$1" <<PY
+import sys
+from PIL import ImageGrab
+im = ImageGrab.grab()
+w, h = 288, 384
+x, y = (im.size[0] - w) // 2, (im.size[1] - h) // 2
+im.crop((x, y, x + w, y + h)).save(sys.argv[1])
+PY
+    }
+    "$game" --size 288x384 --data-dir "$out/data" >"$out/stdout" 2>"$out/stderr" &
+    pid=$!
+    for _ in $(seq 200); do grep -q "setGameScreen Main Menu Screen" "$out/stderr" && break; sleep 0.1; done
+    sleep 1.5
+    grab "$out/menu.png"
+    "$gallery" --size 288x384 --data-dir "$out/gallery-data" >/dev/null 2>&1 &
+    gpid=$!
+    gwin=$(xdotool search --sync --name "^Brightwick gallery$" | head -1)
+    xdotool windowfocus --sync "$gwin"
+    sleep 1.5
+    grab "$out/covered.png"
+    kill -TERM $gpid; wait $gpid
+    sleep 1
+    grab "$out/uncovered.png"
+    # The play button, in the window (x 144, y 153.6 from the top), clicked without the focus.
+    win=$(xdotool search --name "^Brightwick$" | head -1)
+    xdotool mousemove --window "$win" 144 154 click 1
+    for _ in $(seq 20); do grep -q "setGameScreen Mode Mission" "$out/stderr" && break; sleep 0.1; done
+    grep -c "setGameScreen Mode Mission" "$out/stderr" >"$out/played" || true
+    kill -TERM $pid 2>/dev/null
+    wait $pid
+  ' covered "$out" "$game" "$gallery" || true
+  # Mean difference of two pictures per channel (0-255).
+  differ() {
+    /usr/bin/python3 -c "
+import sys
+from PIL import Image, ImageChops, ImageStat
+a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
+print(int(sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3))" "$1" "$2"
+  }
+  for f in menu covered uncovered; do [ -s "$out/$f.png" ] || fail "no picture $f"; done
+  [ "$(differ "$out/menu.png" "$out/covered.png")" -gt 10 ] || fail "the gallery did not cover the game"
+  [ "$(differ "$out/menu.png" "$out/uncovered.png")" -le 3 ] ||
+    fail "the uncovered window does not show the menu again (it differs by $(differ "$out/menu.png" "$out/uncovered.png"))"
+  [ "$(cat "$out/played")" -ge 1 ] || fail "a click on the stopped window was not acted on"
+  echo "covered: repainted, and the click started a game"
+  ;;
 *)
   fail "unknown case '$case_'"
   ;;
