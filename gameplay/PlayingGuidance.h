@@ -7,6 +7,7 @@
 // The playing layer owns it, steps it from its own loop and tells it of strokes.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/DrawNode.h"
@@ -24,6 +25,8 @@ class PlayingGuidance : public bw::Ref {
 
     static constexpr float kHoldAfterSeconds = 5.0f;
     static constexpr int kTagOverlay = 77;
+    // The fewest points of a stroke that is read (fewer make a tap, which teaches nothing).
+    static constexpr std::size_t kFewestStrokePoints = 5;
 
     // Every frame of the playing loop: shows the lesson over the first container to arrive and
     // holds the game once the player has been idle for kHoldAfterSeconds.

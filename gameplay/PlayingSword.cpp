@@ -1,6 +1,8 @@
 // PlayingSword: see the header.
 #include "gameplay/PlayingSword.h"
 
+#include <algorithm>
+
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Touch.h"
@@ -134,7 +136,11 @@ void PlayingSword::customTouchesEnded(const std::vector<bw::Touch*>& touches, bw
         arrDrawLines[index]->addPoint(touch->getLocation());
         ended.push_back(arrDrawLines[index]);
     }
-    if (!ended.empty() && guidance) {
+    // A tap is no stroke: only one long enough to be read ends the lesson.
+    const bool drawn = std::any_of(ended.begin(), ended.end(), [](const auto& line) {
+        return line->points().size() >= PlayingGuidance::kFewestStrokePoints;
+    });
+    if (drawn && guidance) {
         guidance->strokeFinished(gameManager.get());
         guidance.reset();
     }

@@ -89,6 +89,12 @@ TEST_F(Learning, TheFirstGameShowsTheLessonUntilTheFirstStrokeAndNeverAgain) {
     EXPECT_EQ(layer->getGuidance()->getShapeType(), inSight());
     EXPECT_FALSE(CommonStorage::sharedStorage()->getFirstStrokeDone());
 
+    // A tap is no stroke; four points are too few to read.
+    tap(bw::Vec2(300, 300), 5);
+    stroke({{300, 300}, {320, 310}, {340, 300}, {360, 310}});
+    EXPECT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getFirstStrokeDone());
+
     stroke(vStroke());
     EXPECT_EQ(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
     EXPECT_EQ(layer->getGuidance(), nullptr);
