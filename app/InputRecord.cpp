@@ -77,18 +77,31 @@ std::string exact(float value) {
 
 }  // namespace
 
+// Built by appending: gcc 12 sees a false overlap in `"text" + std::string&&` (-Wrestrict).
 std::string formatInputEvent(const InputRecordEvent& event) {
     std::string line;
-    if (event.isHostEvent)
-        return "host " + std::to_string(event.frame) + " " + std::to_string(event.hostCode);
-    if (event.input.isKey) {
-        line = "key " + std::to_string(event.frame) + " " + keyName(event.input.key) +
-               (event.input.pressed ? " down" : " up");
+    const auto word = [&line](const std::string& w) { line.append(" ").append(w); };
+    if (event.isHostEvent) {
+        line = "host";
+        word(std::to_string(event.frame));
+        word(std::to_string(event.hostCode));
         return line;
     }
-    line = "touch " + std::to_string(event.frame) + " " + phaseName(event.input.phase);
-    for (const bw::TouchPoint& p : event.input.points)
-        line += " " + std::to_string(p.id) + " " + exact(p.position.x) + " " + exact(p.position.y);
+    if (event.input.isKey) {
+        line = "key";
+        word(std::to_string(event.frame));
+        word(keyName(event.input.key));
+        word(event.input.pressed ? "down" : "up");
+        return line;
+    }
+    line = "touch";
+    word(std::to_string(event.frame));
+    word(phaseName(event.input.phase));
+    for (const bw::TouchPoint& p : event.input.points) {
+        word(std::to_string(p.id));
+        word(exact(p.position.x));
+        word(exact(p.position.y));
+    }
     return line;
 }
 

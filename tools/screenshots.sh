@@ -66,8 +66,8 @@ shoot() {
 shootOne() {
   local name=$1 frames=$2 rec=$3 expect=${4:-} data=$work/$1-data
   mkdir -p "$data"
-  if ! "$game" --size 576x768 --data-dir "$data" --replay "$rec" --screenshot "$out/$name.png" \
-    --frames "$frames" >"$work/$name.out" 2>"$work/$name.log"; then
+  if ! "$game" --size 576x768 --data-dir "$data" --verbose --replay "$rec" \
+    --screenshot "$out/$name.png" --frames "$frames" >"$work/$name.out" 2>"$work/$name.log"; then
     echo "screenshots: $name: the game failed: $(tail -3 "$work/$name.log")" >&2
     touch "$work/failed"
     return

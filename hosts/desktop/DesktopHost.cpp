@@ -347,6 +347,9 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     h.answerHostCall = desc.answerHostCall;
     h.urlOpener = findUrlOpener();
     if (h.options.seed) bw::seedRandom(*h.options.seed);
+    // The game's log is for whoever asks for it; the host's own messages above and below
+    // (no display, a data folder in use, a screenshot written) are printed regardless.
+    if (!h.options.verbose) bw::setLogSink([](std::string_view) {});
 
     const auto noDisplay = [&] {
         std::fprintf(stderr,
@@ -499,6 +502,7 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     SDL_GL_DeleteContext(h.context);
     SDL_DestroyWindow(h.window);
     SDL_Quit();
+    if (!h.options.verbose) bw::setLogSink({});
     return status;
 }
 

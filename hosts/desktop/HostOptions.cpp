@@ -53,6 +53,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             o.seed = static_cast<std::uint32_t>(*n);
         } else if (a == "--fps") {
             o.printFps = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--reduce-motion") {
+            o.reduceMotion = true;
         } else if (a == "--screenshot") {
             const std::string* v = value("a PNG file name");
             if (!v) return std::nullopt;
@@ -95,13 +99,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 std::string hostUsage(const std::string& program, bool gameOptions) {
     std::string usage =
         "usage: " + program +
-        " [--size WxH] [--data-dir DIR] [--seed N] [--fps] [--screenshot FILE] [--frames N]" +
+        " [--size WxH] [--data-dir DIR] [--seed N] [--fps] [--verbose] [--reduce-motion]"
+        " [--screenshot FILE] [--frames N]" +
         (gameOptions ? " [--autoplay[=ACCURACY]] [--record FILE | --replay FILE]" : "") +
         "\n"
         "  --size WxH         window size in points (default 576x768)\n"
         "  --data-dir DIR     where saved settings and games are kept\n"
         "  --seed N           fix the random sequence\n"
         "  --fps              print frame time and draw calls every second\n"
+        "  --verbose          the game's log on stderr (it is kept quiet otherwise)\n"
+        "  --reduce-motion    no screen shake, no full-screen flashes, steady bolts\n"
         "  --screenshot FILE  render N frames at 1/60 s, write the window to FILE (PNG), exit\n"
         "  --frames N         without --screenshot: run N frames, then close as the window does\n";
     if (gameOptions)

@@ -18,6 +18,8 @@ struct HostOptions {
     bool dataDirGiven = false;  // --data-dir was given, even as ""
     std::optional<std::uint32_t> seed;
     bool printFps = false;
+    bool verbose = false;       // the game's log on stderr; without it the log is dropped
+    bool reduceMotion = false;  // no shake, no full-screen flashes, steady bolts
     std::string screenshotFile;  // with `frames`: render, write the window to a PNG, exit
     int frames = 0;  // without a screenshot: run this many frames, then close as a window does
 

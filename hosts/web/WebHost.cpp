@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Director.h"
@@ -81,16 +83,22 @@ EM_JS(void, bw_web_first_frame, (), {
 EM_JS(void, bw_web_ended, (), {
     if (window.brightwickPage && window.brightwickPage.ended) window.brightwickPage.ended();
 });
-// A host method: to the page's window.brightwickHost.<name>(...) when it has one, else the
-// console. Arguments arrive joined by the unit separator.
-EM_JS(void, bw_web_host_call, (const char* name, const char* joined), {
+// A host method: to the page's window.brightwickHost.<name>(...) when it has one (true), else
+// false and the game's log says it. Arguments arrive joined by the unit separator.
+EM_JS(int, bw_web_host_call, (const char* name, const char* joined), {
     var n = UTF8ToString(name), text = UTF8ToString(joined);
     var args = text.length ? text.split(String.fromCharCode(31)) : [];
     var host = window.brightwickHost;
-    if (host && typeof host[n] === "function") {
-        try { host[n].apply(host, args); } catch (e) { console.warn("brightwickHost." + n + " failed:", e); }
-    } else {
-        console.log("host: " + n + (args.length ? " " + args.join(" ") : ""));
+    if (!host || typeof host[n] !== "function") return false;
+    try { host[n].apply(host, args); } catch (e) { console.warn("brightwickHost." + n + " failed:", e); }
+    return true;
+});
+// Whether the page's address asks for `name` (?name or ?name=...).
+EM_JS(int, bw_web_page_asks, (const char* name), {
+    try {
+        return new URLSearchParams(location.search).has(UTF8ToString(name));
+    } catch (e) {
+        return false;
     }
 });
 // Whether the page takes a host method itself.
@@ -103,6 +111,8 @@ EM_JS(void, bw_web_open_tab, (const char* address), {
     var w = window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
     if (!w) console.log("host: the browser did not open " + UTF8ToString(address));
 });
+// One line of the game's log on the console (only with ?verbose).
+EM_JS(void, bw_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 // The canvas's top-left corner in the page's client coordinates.
 EM_JS(void, bw_web_canvas_origin, (const char* selector, double* left, double* top), {
     var c = document.querySelector(UTF8ToString(selector));
@@ -278,7 +288,10 @@ void forwardHostCall(const std::string& name, const std::vector<std::string>& ar
         if (i) joined += '\x1f';
         joined += args[i];
     }
-    bw_web_host_call(name.c_str(), joined.c_str());
+    if (bw_web_host_call(name.c_str(), joined.c_str())) return;
+    std::string line = "host: " + name;
+    for (const std::string& a : args) line.append(" ").append(a);
+    bw::logMessage("%s", line.c_str());
 }
 
 // Called at every display refresh; the game steps at its own animation interval, so a 120 or
@@ -321,6 +334,11 @@ int runWebHost(const WebHostDesc& desc) {
     h.afterFrame = desc.afterFrame;
     h.answerHostCall = desc.answerHostCall;
     h.fixedStep = desc.fixedStep;
+    // The game's log reaches the console only when the page asks for it with ?verbose.
+    if (bw_web_page_asks("verbose"))
+        bw::setLogSink([](std::string_view line) { bw_web_log(std::string(line).c_str()); });
+    else
+        bw::setLogSink([](std::string_view) {});
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);

@@ -6,6 +6,7 @@
 // the background hook, the store in localStorage (written only by the tab that owns it, see
 // web/page.js). Host methods go to the page's window.brightwickHost where it has them; else the
 // program answers them, and openURL opens web addresses in a new tab.
+// The game's log reaches the console only when the page's address has ?verbose.
 #pragma once
 
 #include <functional>

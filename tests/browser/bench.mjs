@@ -50,7 +50,7 @@ async function run(browser, site) {
     crashed(new Error("the ?bench page stopped: " + e.message));
   });
   try {
-    await page.goto(`${site.url}?bench=${frames}`);
+    await page.goto(`${site.url}?bench=${frames}&verbose`);
     const done = page.waitForFunction(() => window.bwBench !== undefined, null,
                                       { timeout: timeoutSeconds * 1000, polling: 250 })
       .catch(async () => {

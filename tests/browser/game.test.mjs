@@ -5,7 +5,7 @@
 // and a reload resumes it at the same level and score, a second tab does not write, the game
 // plays with no usable localStorage, with the network off after one visit, and a new build
 // replaces the cached one; ?bench=30 runs the heaviest scene, reports its figures and saves
-// nothing. Page weight and times to the first frame and the menu are printed.
+// nothing; the game's log reaches the console only with ?verbose. Page weight and times to the first frame and the menu are printed.
 //   node tests/browser/game.test.mjs [build/web]
 import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
 import path from "node:path";
@@ -94,10 +94,15 @@ async function hidePage(page) {
   });
 }
 
+// Lines of the game's own log (popups, host calls, the store, strokes read).
+const gameLogLine = /^(>>>|host: |store: )/;
+
 function watchErrors(page, errors, logs) {
   page.on("console", (m) => {
     logs.push(m.text());
     if (m.type() === "error") errors.push(m.text());
+    // Chromium's own notes on WebGL use are not the game's.
+    if (m.type() === "warning" && !m.text().startsWith("[.WebGL")) logs.warnings = (logs.warnings || 0) + 1;
   });
   page.on("pageerror", (e) => errors.push("pageerror: " + e.message));
 }
@@ -204,15 +209,22 @@ try {
   if (resumed.level !== saved.level || resumed.score !== saved.score)
     fail(`resumed level ${resumed.level} score ${resumed.score}, saved level ${saved.level} score ${saved.score}`);
 
+  // Without ?verbose the game's log stays off the console.
+  const gameLines = logs.filter((l) => gameLogLine.test(l));
+  console.log(`console of a game played without ?verbose: ${logs.length} lines, ${gameLines.length} of the game's log, ` +
+              `${logs.warnings || 0} warnings`);
+  if (gameLines.length || logs.warnings) fail(`the game's log reached the console: ${gameLines.slice(0, 3).join(" | ")}`);
+
   // Paused while the other checks run, so that the game is not lost meanwhile.
   await page.goBack({ timeout: 3000 }).catch(() => {});
   await until(page, "the pause popup after back", (s) => s.popup === "pause", 5000).catch((e) => fail(e.message));
 
-  // --- a second tab: plays, says so, writes nothing ---
+  // --- a second tab: plays, says so, writes nothing; with ?verbose its log is on the console ---
   const tab2 = await context.newPage();
-  const errors2 = [];
+  const errors2 = [], verboseLines = [];
   watchErrors(tab2, errors2, []);
-  await tab2.goto(site.url);
+  tab2.on("console", (m) => { if (m.type() === "log" && gameLogLine.test(m.text())) verboseLines.push(m.text()); });
+  await tab2.goto(site.url + "?verbose");
   await waitForFrames(tab2, 5);
   const tab2Owner = await tab2.evaluate(() => window.brightwickPage.storeOwner());
   const tab2Notice = await tab2.evaluate(() => !document.getElementById("notice").hidden &&
@@ -229,6 +241,8 @@ try {
   if (tab2Owner !== false || !tab2Notice) fail("the second tab did not see the first one");
   if (tab2Wrote.ok !== 0 || tab2Wrote.stored !== null) fail("the second tab wrote the store");
   if (errors2.length) fail("the second tab logged errors: " + errors2.join(" | "));
+  if (!verboseLines.some((l) => l.startsWith("store: another tab owns the progress")))
+    fail(`?verbose did not put the game's log on the console: ${verboseLines.slice(0, 5).join(" | ")}`);
   await tab2.close();
 
   // --- offline after one visit ---

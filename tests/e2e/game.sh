@@ -6,7 +6,7 @@
 #             points scored and the level-up popup handled
 #   escape    a real Escape key pressed in the window (xdotool) opens the pause popup
 #   resume    a window closed mid-level saves the game; the next start resumes that level
-#             and score
+#             and score; without --verbose the game writes nothing on stderr
 #   replay    a recorded game replays to the same level and score in the window and in the
 #             headless simulator
 #   diskfull  every write to the disk fails (a file size limit of 0): the game plays on, its
@@ -42,7 +42,7 @@ case $case_ in
 autoplay)
   # Launch, the loading screen (3 s), the menu and the weapon choice take about 300 frames;
   # then 60 s of play.
-  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 7 --autoplay \
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 7 --autoplay --verbose \
     --screenshot "$out/end.png" --frames 3900 >"$out/stdout" 2>"$out/stderr" ||
     fail "the game exited with $? ($(tail -3 "$out/stderr"))"
   cat "$out/stdout"
@@ -90,7 +90,7 @@ EOF
     done
     kill -TERM $pid 2>/dev/null
     wait $pid
-  ' escape "$out" "$game" "${small[@]}" --data-dir "$out/data" --replay "$out/taps.txt" \
+  ' escape "$out" "$game" "${small[@]}" --data-dir "$out/data" --verbose --replay "$out/taps.txt" \
     --frames 3600 || true
   grep '^>>>[A-Z]' "$out/stderr" || true
   # The level-up popup logs as "Pause" too: exactly one of those before the key, and the pause
@@ -104,6 +104,8 @@ resume)
   "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --seed 20 --autoplay --frames 1080 \
     >"$out/stdout" 2>"$out/stderr" || fail "the game exited with $? ($(tail -3 "$out/stderr"))"
   cat "$out/stdout"
+  # Without --verbose the game's log (host calls, popups, strokes read) stays off the terminal.
+  [ ! -s "$out/stderr" ] || fail "a game without --verbose wrote to stderr: $(head -3 "$out/stderr")"
   level=$(json_field "$out/stdout" level) score=$(json_field "$out/stdout" score)
   [ -n "$score" ] && [ "$score" -gt 0 ] || fail "nothing scored before the window closed ('$score'; try another seed)"
   store=$out/data/store.txt
@@ -113,7 +115,7 @@ resume)
   # Start again and press play: the game resumes where it was, without the weapon choice.
   printf 'brightwick-input 1\nseed 1\nsize 144 192\ntouch 189 began 7 384 614.4\ntouch 190 ended 7 384 614.4\n' \
     >"$out/play.txt"
-  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --replay "$out/play.txt" \
+  "${xvfb[@]}" "$game" "${small[@]}" --data-dir "$out/data" --verbose --replay "$out/play.txt" \
     --screenshot "$out/resumed.png" --frames 240 >"$out/stdout2" 2>"$out/stderr2" ||
     fail "the second start exited with $? ($(tail -3 "$out/stderr2"))"
   cat "$out/stdout2"

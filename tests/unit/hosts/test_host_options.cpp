@@ -21,10 +21,13 @@ TEST(HostOptions, DefaultsAndEveryFlag) {
     EXPECT_EQ(plain->height, 768);
     EXPECT_FALSE(plain->seed);
     EXPECT_EQ(plain->frames, 0);
+    EXPECT_FALSE(plain->verbose);
+    EXPECT_FALSE(plain->reduceMotion);
 
     const auto all =
         parseHostOptions({"--size", "300x400", "--data-dir", "/tmp/x", "--seed", "4294967295",
-                          "--fps", "--screenshot", "a.png", "--frames", "30"},
+                          "--fps", "--screenshot", "a.png", "--frames", "30", "--verbose",
+                          "--reduce-motion"},
                          error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->width, 300);
@@ -34,6 +37,8 @@ TEST(HostOptions, DefaultsAndEveryFlag) {
     EXPECT_TRUE(all->printFps);
     EXPECT_EQ(all->screenshotFile, "a.png");
     EXPECT_EQ(all->frames, 30);
+    EXPECT_TRUE(all->verbose);
+    EXPECT_TRUE(all->reduceMotion);
 
     const auto shot = parseHostOptions({"--screenshot", "b.png"}, error);
     ASSERT_TRUE(shot);
