@@ -423,7 +423,7 @@ const Button kButtons[] = {
      }},
     {"SoundSwitchesOff",
      [](Taps& t) -> bw::Node* { return t.pause()->getHomeButton()->getParent()->getChildren().at(2); }, true,
-     [](Taps& t) {
+     [](Taps&) {
          EXPECT_FALSE(Taps::storage()->getSound());
          EXPECT_TRUE(Taps::storage()->getMusic());
      }},
