@@ -130,6 +130,8 @@ class GameElement : public bw::Ref {
     void startMoving();
     // Stops the tagged move: stage 2 -> 1, 4 -> 3, 5 or 6 -> 7.
     void stopMoving();
+    // The stage stopMoving leaves behind for `stage` (a stopped stage is kept).
+    static std::int32_t stoppedStage(std::int32_t stage);
     // Stages 1, 3 and 7: the manager calls startMoving on the next frame.
     bool isOnStopping() const;
     void _updateMovingStatus(std::int32_t stage) { movingStatus = stage; }

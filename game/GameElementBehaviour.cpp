@@ -138,19 +138,20 @@ void GameElement::startMoving() {
 
 void GameElement::stopMoving() {
     spriteElement->stopActionByTag(tagMove);
-    switch (movingStatus) {
+    movingStatus = stoppedStage(movingStatus);
+}
+
+std::int32_t GameElement::stoppedStage(std::int32_t stage) {
+    switch (stage) {
         case kStageStep1:
-            movingStatus = kStageWaitStep1;
-            break;
+            return kStageWaitStep1;
         case kStageLastStep:
-            movingStatus = kStageWaitLastStep;
-            break;
+            return kStageWaitLastStep;
         case kStageAroundUpper:
         case kStageAroundLower:
-            movingStatus = kStageAroundDone;
-            break;
+            return kStageAroundDone;
         default:
-            break;
+            return stage;
     }
 }
 

@@ -316,6 +316,13 @@ void GameManager::save() {
     GameSaveCodec::saveField(elements);
 }
 
+void GameManager::autosave() {
+    std::vector<GameElement*> elements;
+    elements.reserve(arrElements.size());
+    for (const auto& element : arrElements) elements.push_back(element.get());
+    GameSaveCodec::saveField(elements, true);
+}
+
 bool GameManager::load() {
     arrElements.clear();
     auto restored = GameSaveCodec::loadField(nodeParent);

@@ -81,6 +81,10 @@ class GameManager : public GameMultiplayer {
     // list with the restored one (empty when nothing could be restored); the caller then
     // configures the restored weapon type.
     void save();
+    // The same save while the game plays on: no element is stopped (see
+    // GameSaveCodec::saveField). The playing layer makes one at every level-up and every
+    // kAutosaveSeconds of play, so a game killed without warning loses little.
+    void autosave();
     // False when the stored game was refused (broken or impossible values): nothing was
     // restored and the caller starts a new game.
     bool load();

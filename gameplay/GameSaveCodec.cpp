@@ -446,7 +446,7 @@ void GameSaveCodec::applyOthers(const SavedGame& game) {
 
 // --- against the store ---
 
-bool GameSaveCodec::saveField(const std::vector<GameElement*>& elements) {
+bool GameSaveCodec::saveField(const std::vector<GameElement*>& elements, bool keepMoving) {
     if (CommonGame::isOver) return false;  // a finished game is never saved
     if (!CommonGame::isStartGame) {
         bw::logMessage(">>>>>> NOT VALID FOR SAVE, EXIT....");
@@ -457,8 +457,14 @@ bool GameSaveCodec::saveField(const std::vector<GameElement*>& elements) {
         if (!element || element->getIsOnRemove()) continue;
         const bw::Sprite* sprite = element->getSpriteElement();
         if (!sprite || !sprite->isVisible()) continue;
-        element->stopMoving();
-        elementText += encodeElement(*element);
+        if (!keepMoving) {
+            element->stopMoving();
+            elementText += encodeElement(*element);
+            continue;
+        }
+        SavedElement record = captureElement(*element);
+        record.movingStatus = GameElement::stoppedStage(record.movingStatus);
+        elementText += encodeElement(record);
     }
     CommonStorage* storage = CommonStorage::sharedStorage();
     // The three texts land in the store's file together: a crash keeps the old save or the new.

@@ -118,7 +118,10 @@ class GameSaveCodec {
     // game has started (CommonGame::isStartGame false). Otherwise every element whose
     // container is visible and which is not being removed is stopped and recorded, in list
     // order, then both texts are stored and the save status set. True when it wrote.
-    static bool saveField(const std::vector<GameElement*>& elements);
+    // With `keepMoving` (the saves made while the game plays on) the elements are not stopped:
+    // each is recorded at the stage stopping it would leave, so it restores exactly as a
+    // stopped one does, and the game in progress is not touched.
+    static bool saveField(const std::vector<GameElement*>& elements, bool keepMoving = false);
     // Reads the saved game back once (the save status is cleared first). When the game values
     // text is refused it logs one line, changes no game value and gives nothing: the caller
     // starts a new game. Otherwise CommonGame holds the restored values and the result is the

@@ -162,17 +162,28 @@ void PlayingParent::initSaveData() {
     CommonGame::isStartGame = true;
     bw::logMessage(">>> resumed level %d, score %d", static_cast<int>(CommonGame::mLevel),
                    static_cast<int>(CommonGame::lCurScore));
+    // Loading cleared the save flag; a kill before the next save must not lose the game.
+    _autosave();
 }
 
 void PlayingParent::_showPopupChooseWeapon() {
     openPopup(this, PopupChooseWeapon::create(this, [this](bw::Ref*) { initGameData(); }));
 }
 
-void PlayingParent::_update(float) {
+void PlayingParent::_update(float dt) {
     if (Common::isOnPopupOpen(getParent()) || !gameManager) return;
+    if (CommonGame::isStartGame && !CommonGame::isOver) {
+        playedSinceSave_ += dt;
+        if (playedSinceSave_ >= kAutosaveSeconds) _autosave();
+    }
     _updateScoreInc();
     _checkGameOver();
     _gameOver();
+}
+
+void PlayingParent::_autosave() {
+    playedSinceSave_ = 0;
+    if (gameManager) gameManager->autosave();
 }
 
 float PlayingParent::scoreScale(int score) {
@@ -205,6 +216,8 @@ void PlayingParent::_checkGameOver() {
     CommonGame::mLifePoint = 0;
     if (CommonGame::gManager) CommonGame::gManager->updateOtherInfo(0);
     CommonGame::isOver = true;
+    // The last save the layer made is of a game that has now ended: it is not to come back.
+    CommonStorage::sharedStorage()->setSaveStatus(false);
     CommonSound::sharedSound()->playEffect("game_over.mp3");
 }
 

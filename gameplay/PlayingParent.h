@@ -3,6 +3,12 @@
 // saved one, creates the game manager, runs the layer's own per-frame step (score, game over)
 // and opens the pause and game-over popups. Touches reach it through one all-at-once listener
 // and are handed to the customTouches hooks.
+//
+// Besides the saves the application makes when it goes to the background, the layer saves the
+// game while it plays: every kAutosaveSeconds of play (time with no popup open), at every
+// level-up, and right after a saved game is resumed, so a game killed without warning (a
+// crash, a frozen page discarded by the browser) comes back with at most that much lost. A game
+// that ends takes its save with it.
 #pragma once
 
 #include <vector>
@@ -34,6 +40,8 @@ class PlayingParent : public bw::LayerColor {
     virtual void onTouchesMoved(const std::vector<bw::Touch*>& touches, bw::Event* event);
     virtual void onTouchesEnded(const std::vector<bw::Touch*>& touches, bw::Event* event);
 
+    static constexpr float kAutosaveSeconds = 30.0f;
+
     void _update(float dt);
     void _updateScoreInc();
     void _updateScore();
@@ -50,6 +58,8 @@ class PlayingParent : public bw::LayerColor {
 
   protected:
     PlayingParent() = default;
+    // Saves the game and starts the next kAutosaveSeconds of play over.
+    void _autosave();
     void _initTopBar();
     void _initBg();
     // Creates the manager on this layer and makes it the game's.
@@ -60,4 +70,5 @@ class PlayingParent : public bw::LayerColor {
     bw::Label* lblScore = nullptr;  // child
     int scoreDisplayed = 0;
     bool gameOverShown_ = false;
+    float playedSinceSave_ = 0;  // seconds of play since the last save the layer made
 };

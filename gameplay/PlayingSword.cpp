@@ -73,7 +73,9 @@ void PlayingSword::_spawnStep(float dt) {
 void PlayingSword::_elementStatusStep(float dt) {
     if (!gameManager || isHeld()) return;
     gameManager->updateElementStatus(dt);
-    if (gameManager->checkLevelCompletion(clock)) dropAllStrokes();
+    if (!gameManager->checkLevelCompletion(clock)) return;
+    dropAllStrokes();
+    _autosave();
 }
 
 void PlayingSword::_hitStep(float dt) {

@@ -1,10 +1,11 @@
-// The playing scene: strokes under the finger, the start of a game, the counting score and the
-// end of a game.
+// The playing scene: strokes under the finger, the start of a game, the counting score, the
+// saves made while it plays and the end of a game.
 #include <algorithm>
 #include <set>
 
 #include "engine/backends/null/NullAudio.h"
 #include "gameplay/GameDrawLine.h"
+#include "gameplay/GameSaveCodec.h"
 #include "gameplay/GameStrokeAnswer.h"
 #include "gameplay/PlayingSword.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
@@ -299,6 +300,97 @@ TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt)
     EXPECT_EQ(CommonGame::mLevel, 2);
     EXPECT_EQ(resumed->getGameManager()->getArrElements().size(), elements);
     EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus()) << "a save is resumed once";
+}
+
+// What the store holds of the saved game: level and score.
+std::pair<int, int> storedLevelAndScore() {
+    const auto game = GameSaveCodec::decodeOthers(CommonStorage::sharedStorage()->getSaveOthersData());
+    return game ? std::pair<int, int>(game->level, game->score) : std::pair<int, int>(0, 0);
+}
+
+// A killed program never reaches the background hook: the next start finds whatever was saved
+// last. Here the scene is simply replaced and opened again.
+PlayingSword* reopenAfterAKill() {
+    SceneHandler::sharedSceneHandler()->runSceneWithID(1);
+    frames(2);
+    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+    frames(2);
+    seconds(0.1f);
+    return dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+}
+
+TEST_F(Playing, EveryThirtySecondsOfPlayIsSavedSoAKillLosesNoMore) {
+    launch();
+    seconds(3.1f);
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    CommonGame::lCurScore = 1234;
+    CommonGame::mLevel = 2;
+    seconds(29.0f);
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus()) << "not before 30 s of play";
+    seconds(1.2f);
+    ASSERT_TRUE(CommonStorage::sharedStorage()->getSaveStatus()) << "saved after 30 s of play";
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234));
+    ASSERT_FALSE(CommonGame::isOver);
+
+    // The next half minute is saved again; a pause popup's time is not play.
+    CommonGame::lCurScore = 2000;
+    layer->_cbSetting(nullptr);
+    ASSERT_NE(popup<PopupPause>(), nullptr);
+    seconds(40.0f);
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234)) << "a popup's time is not counted";
+    press(popup<PopupPause>()->getBackButton());
+    seconds(29.0f);
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234));
+    seconds(1.2f);
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 2000));
+    ASSERT_FALSE(CommonGame::isOver);
+    const std::size_t elements = CommonGame::gManager->getArrElements().size();
+    ASSERT_GT(elements, 0u);
+
+    PlayingSword* resumed = reopenAfterAKill();
+    ASSERT_NE(resumed, nullptr);
+    ASSERT_NE(resumed->getGameManager(), nullptr);
+    EXPECT_EQ(popup<PopupChooseWeapon>(), nullptr) << "the killed game comes back";
+    EXPECT_EQ(CommonGame::mLevel, 2);
+    EXPECT_EQ(CommonGame::lCurScore, 2000);
+    EXPECT_EQ(resumed->getGameManager()->getArrElements().size(), elements);
+    EXPECT_TRUE(CommonStorage::sharedStorage()->getSaveStatus())
+        << "a resumed game is saved again at once, so a second kill does not lose it";
+    // The saves were made from a moving field: the restored elements move on.
+    std::vector<bw::Vec2> at;
+    for (const auto& e : resumed->getGameManager()->getArrElements())
+        at.push_back(e->getSpriteElement()->getPosition());
+    seconds(0.5f);
+    int moved = 0;
+    const auto& now = resumed->getGameManager()->getArrElements();
+    for (std::size_t i = 0; i < at.size() && i < now.size(); ++i)
+        moved += now[i]->getSpriteElement()->getPosition() != at[i];
+    EXPECT_GT(moved, 0);
+}
+
+TEST_F(Playing, ALevelUpIsSavedAtOnceAndAnEndedGameTakesItsSaveAlong) {
+    launch();
+    seconds(3.1f);
+    ASSERT_NE(start(), nullptr);
+    seconds(2.0f);
+    ASSERT_FALSE(CommonStorage::sharedStorage()->getSaveStatus());
+    CommonGame::lCurScore = 300;
+    CommonGame::mCurDestroyLevel = 0;
+    CommonGame::gManager->setArrElements({});
+    CommonGame::gManager->setArrWeapons({});
+    frames(1);
+    ASSERT_EQ(CommonGame::mLevel, 2) << "the level is complete";
+    EXPECT_TRUE(CommonStorage::sharedStorage()->getSaveStatus());
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 300));
+
+    press(popup<PopupLevelUp>()->getOkButton());
+    frames(2);
+    CommonGame::mLifePoint = 0;
+    frames(2);
+    ASSERT_TRUE(CommonGame::isOver);
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus())
+        << "an ended game must not come back after a kill";
 }
 
 TEST_F(Playing, ASavedGameThatCannotBeReadBackStartsANewOne) {
