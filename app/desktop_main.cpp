@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "app/InputRecord.h"
 #include "engine/backends/gles2/Gles2Renderer.h"
+#include "game/Common.h"
 #include "game/CommonGame.h"
 #include "hosts/HostMethodTable.h"
 #include "hosts/desktop/DesktopHost.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     desc.makeApplication = [&](const bwhost::HostOptions& o) -> std::unique_ptr<bw::Application> {
         std::optional<std::uint32_t> seed = o.seed;
         std::string error;
+        Common::setReduceMotion(o.reduceMotion);
         if (!o.replayFile.empty()) {
             InputRecording recording;
             if (!readInputRecording(o.replayFile, recording, error)) {

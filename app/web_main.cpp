@@ -23,7 +23,7 @@
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons, a
 // passing note on screen, whether the first game's lesson shows, the shape practised and the
-// one last read in practice),
+// one last read in practice, whether motion is reduced),
 // button(name) (where a button of the screen is, in design points) and stroke() (the lowest
 // element's shape, or in practice the practised one, drawn as a player would, in design
 // points). It only reads the game.
@@ -358,7 +358,8 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_state() {
     std::snprintf(text, sizeof text,
                   "{\"scene\": %d, \"level\": %d, \"score\": %d, \"life\": %d, \"started\": %s, "
                   "\"over\": %s, \"popup\": \"%s\", \"elements\": %d, \"weapons\": %d, "
-                  "\"note\": \"%s\", \"lesson\": %s, \"practised\": %d, \"read\": %d}",
+                  "\"note\": \"%s\", \"lesson\": %s, \"practised\": %d, \"read\": %d, "
+                  "\"reduce_motion\": %s}",
                   static_cast<int>(SceneHandler::sharedSceneHandler()->getCurSceneID()),
                   static_cast<int>(CommonGame::mLevel), static_cast<int>(CommonGame::lCurScore),
                   static_cast<int>(CommonGame::mLifePoint),
@@ -367,7 +368,8 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_state() {
                   manager ? static_cast<int>(manager->getArrElements().size()) : 0,
                   manager ? static_cast<int>(manager->getArrWeapons().size()) : 0, note.c_str(),
                   lesson ? "true" : "false", practice ? practice->getPractisedShape() : 0,
-                  practice ? practice->getLastReadShape() : 0);
+                  practice ? practice->getLastReadShape() : 0,
+                  Common::isReduceMotion() ? "true" : "false");
     return give(text);
 }
 
@@ -511,6 +513,7 @@ int main() {
     desc.hostCallback = &Java_com_tarnvale_source_CWrapper_nativeCallback;
     desc.answerHostCall = &KeptGameService::answer;
     desc.makeApplication = [seed] { return std::make_unique<GameApp>(seed); };
+    desc.onReduceMotion = [](bool on) { Common::setReduceMotion(on); };
     desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
     desc.beforeFrame = [] {
         if (game().bot) game().bot->beforeFrame();

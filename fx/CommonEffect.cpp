@@ -99,10 +99,15 @@ bw::Sprite* CommonEffect::flashEffect(bw::Node* parent, bw::Vec2 position, float
     flash->setPosition(position);
     parent->addChild(flash, kFlashZOrder);
 
-    flash->runAction(bw::RepeatForever::create(
-        bw::Sequence::create({bw::ScaleTo::create(kPulseStep, pulseScale1),
-                              bw::ScaleTo::create(kPulseStep, pulseScale2)})));
-    flash->runAction(bw::RotateBy::create(duration, kFlashTurn));
+    // With reduced motion the flash neither pulses nor spins: it shows, then fades.
+    if (Common::isReduceMotion()) {
+        flash->runAction(bw::FadeOut::create(duration));
+    } else {
+        flash->runAction(bw::RepeatForever::create(
+            bw::Sequence::create({bw::ScaleTo::create(kPulseStep, pulseScale1),
+                                  bw::ScaleTo::create(kPulseStep, pulseScale2)})));
+        flash->runAction(bw::RotateBy::create(duration, kFlashTurn));
+    }
     flash->runAction(
         bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
     return flash;
@@ -229,7 +234,11 @@ void CommonEffectShake::update(float t) {
     if (!target_) return;
     const float dx = Common::getRandomNumberF(-m_strength_x, m_strength_x);
     const float dy = Common::getRandomNumberF(-m_strength_y, m_strength_y);
-    target_->setPosition(m_initialX + dx, m_initialY + dy);
+    // Drawn all the same with reduced motion, so the game's random sequence does not change.
+    if (Common::isReduceMotion())
+        target_->setPosition(m_initialX, m_initialY);
+    else
+        target_->setPosition(m_initialX + dx, m_initialY + dy);
 }
 
 void CommonEffectShake::stop() {

@@ -95,6 +95,7 @@ void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& tran
         kHalfPi);
     const bw::Vec2 across(std::cos(theta), std::sin(theta));
     const int n = getVertexCount();
+    const bool steady = Common::isReduceMotion();
 
     // One vertex makes no triangle; it is skipped rather than dividing by n - 1 = 0.
     if (n >= 2) {
@@ -108,6 +109,9 @@ void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& tran
             const float noise =
                 (static_cast<float>(Common::getRandomNumber(0, 99)) / 100.0f - 0.5f) *
                 noiseAmplitude_;
+            // With reduced motion the bolt keeps the shape of its first frame; the noise is
+            // drawn all the same, so the game's random sequence does not change.
+            if (steady && drawn_ == n) continue;
             // Steady ends: the jitter fades in from the start and out towards the end.
             float taper = i < fn * 0.5f ? (fi / fn) * 3.0f : ((fn - fi - 2.0f) / fn) * 3.0f;
             taper = taper < 0.0f ? 0.0f : (taper > 1.0f ? 1.0f : taper);
@@ -117,6 +121,7 @@ void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& tran
         }
     }
 
+    drawn_ = n;
     renderer.addTriangleStrip(texture_.get(), bw::BlendFunc::kPremultiplied, vertices_, sheetCoords_,
                               static_cast<std::size_t>(n), transform, globalZOrder_);
 }

@@ -1,5 +1,6 @@
 // FXLightning: one lightning bolt between two points, a textured triangle strip whose centre
-// line jitters afresh every frame, so the bolt flickers while it lives. The strip samples its
+// line jitters afresh every frame, so the bolt flickers while it lives (with reduced motion,
+// Common::isReduceMotion, it keeps its first frame's shape). The strip samples its
 // frame where the frame lies in its sheet and is queued as triangles, so bolts batch with the
 // flashes at their ends and everything else drawn from that sheet. It adds itself to the
 // parent it is given (z-order 1000), draws in the parent's coordinates and removes itself
@@ -68,4 +69,5 @@ class FXLightning : public bw::Node {
     bw::Vec2 start_;
     bw::Vec2 end_;
     bw::RefPtr<bw::Texture2D> texture_;
+    int drawn_ = 0;  // vertices the last render wrote
 };

@@ -123,6 +123,21 @@ void Common::setCurrentSceneIdSource(CurrentSceneIdSource source) {
     currentSceneIdSource() = std::move(source);
 }
 
+namespace {
+bool& reduceMotion() {
+    static bool on = false;
+    return on;
+}
+}  // namespace
+
+void Common::setReduceMotion(bool on) {
+    reduceMotion() = on;
+}
+
+bool Common::isReduceMotion() {
+    return reduceMotion();
+}
+
 bool Common::isPlayingScene() {
     const CurrentSceneIdSource& source = currentSceneIdSource();
     if (!source) {

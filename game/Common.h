@@ -137,6 +137,13 @@ class Common {
     // answers false.
     static bool isPlayingScene();
 
+    // Reduced motion, for players who asked their system (or the desktop's --reduce-motion)
+    // for less of it: the screen does not shake, flashes neither pulse nor spin, bolts hold
+    // still. Only what is shown changes: every random number is still drawn, so a game plays
+    // out the same either way. The host sets it; off until then.
+    static void setReduceMotion(bool on);
+    static bool isReduceMotion();
+
     // --- platform switches of this build ---
     static bool isAndroid() { return true; }
     static bool isIos() { return false; }

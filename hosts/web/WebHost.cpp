@@ -111,6 +111,15 @@ EM_JS(void, bw_web_open_tab, (const char* address), {
     var w = window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
     if (!w) console.log("host: the browser did not open " + UTF8ToString(address));
 });
+// prefers-reduced-motion: now (1 or 0), and _bw_web_reduce_motion(on) whenever it changes.
+EM_JS(int, bw_web_watch_reduce_motion, (), {
+    if (!window.matchMedia) return 0;
+    var query = window.matchMedia("(prefers-reduced-motion: reduce)");
+    var tell = function(e) { Module._bw_web_reduce_motion(e.matches ? 1 : 0); };
+    if (query.addEventListener) query.addEventListener("change", tell);
+    else if (query.addListener) query.addListener(tell);
+    return query.matches ? 1 : 0;
+});
 // One line of the game's log on the console (only with ?verbose).
 EM_JS(void, bw_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 // The canvas's top-left corner in the page's client coordinates.
@@ -145,6 +154,7 @@ struct Host {
     std::function<void()> beforeFrame;
     std::function<bool()> afterFrame;
     HostCallAnswer answerHostCall;
+    std::function<void(bool)> onReduceMotion;
     double fixedStep = 0;
     std::vector<bw::TouchPoint> touches;  // the fingers of the touch event being read
     bool mouseDown = false;
@@ -334,6 +344,8 @@ int runWebHost(const WebHostDesc& desc) {
     h.afterFrame = desc.afterFrame;
     h.answerHostCall = desc.answerHostCall;
     h.fixedStep = desc.fixedStep;
+    h.onReduceMotion = desc.onReduceMotion;
+    if (h.onReduceMotion) h.onReduceMotion(bw_web_watch_reduce_motion() != 0);
     // The game's log reaches the console only when the page asks for it with ?verbose.
     if (bw_web_page_asks("verbose"))
         bw::setLogSink([](std::string_view line) { bw_web_log(std::string(line).c_str()); });
@@ -409,6 +421,10 @@ EMSCRIPTEN_KEEPALIVE void bw_web_touch_add(int id, double fx, double fy) {
 }
 EMSCRIPTEN_KEEPALIVE void bw_web_touch_post(int phase) {
     bwhost::postTouches(bwhost::host(), phase);
+}
+EMSCRIPTEN_KEEPALIVE void bw_web_reduce_motion(int on) {
+    bwhost::Host& h = bwhost::host();
+    if (h.onReduceMotion) h.onReduceMotion(on != 0);
 }
 EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
     bwhost::enterBackground(bwhost::host());

@@ -42,6 +42,9 @@ struct WebHostDesc {
     // is neither read nor written), and no sound (the engine's silent stand-in).
     bool memoryStore = false;
     bool silent = false;
+    // Told at start-up and whenever it changes whether the player's system asks for reduced
+    // motion (prefers-reduced-motion: reduce).
+    std::function<void(bool)> onReduceMotion;
 };
 
 // Starts the host; in the browser it hands control to the page's frame loop and does not

@@ -2,6 +2,7 @@
 #include <emscripten.h>
 
 #include "engine/backends/gles2/Gles2Renderer.h"
+#include "game/Common.h"
 #include "hosts/web/WebHost.h"
 #include "tools/gallery/Gallery.h"
 
@@ -19,6 +20,7 @@ int main() {
     bw_gallery_expose();
     bwhost::WebHostDesc desc;
     desc.makeApplication = [] { return std::make_unique<bwgallery::GalleryApp>(); };
+    desc.onReduceMotion = [](bool on) { Common::setReduceMotion(on); };
     desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
     return bwhost::runWebHost(desc);
 }

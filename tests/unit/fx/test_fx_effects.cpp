@@ -420,4 +420,50 @@ TEST_F(EffectTest, AShakeStaysWithinItsStrengthAndEndsExactlyAtTheStart) {
     EXPECT_EQ(copy->getDuration(), 0.5f);
 }
 
+// Reduced motion changes what is shown and nothing else: the shake holds its target still,
+// a flash neither pulses nor spins (it fades), a bolt keeps its first frame's shape; and the
+// same random numbers are drawn as with full motion, so a game plays out the same.
+TEST_F(EffectTest, WithReducedMotionNothingShakesPulsesSpinsOrFlickersYetTheSameNumbersAreDrawn) {
+    struct Seen {
+        bool targetMoved = false, flashPulsed = false, flashSpun = false, boltChanged = false;
+        std::uint32_t nextRandom = 0;
+    };
+    const auto play = [&](bool reduced) {
+        Common::setReduceMotion(reduced);
+        Seen seen;
+        bw::seedRandom(21);
+        bw::Node* target = bw::Node::create();
+        target->setPosition(100, 200);
+        parent->addChild(target);
+        target->runAction(CommonEffectShake::create(0.5f, 5));
+        bw::Sprite* flash = effect->flashEffect(parent, Vec2(200, 300), 0.5f, 0.25f, 0.75f, 1.0f);
+        FXLightning* bolt = FXLightning::create(parent, Vec2(100, 100), Vec2(600, 500), 25, 1.0f, 1);
+        std::vector<Vec2> first;
+        for (int frame = 0; frame < 24; ++frame) {
+            frames(1);
+            seen.targetMoved = seen.targetMoved || target->getPosition() != Vec2(100, 200);
+            seen.flashPulsed = seen.flashPulsed || flash->getScale() != 0.5f;
+            seen.flashSpun = seen.flashSpun || flash->getRotation() != 0.0f;
+            const std::vector<Vec2> now(bolt->getVertices(),
+                                        bolt->getVertices() + bolt->getVertexCount());
+            if (first.empty()) first = now;
+            seen.boltChanged = seen.boltChanged || now != first;
+        }
+        if (reduced) EXPECT_LT(flash->getOpacity(), 255) << "a steady flash fades instead";
+        seen.nextRandom = static_cast<std::uint32_t>(bw::randomEngine()());
+        for (bw::Node* n : {target, static_cast<bw::Node*>(flash), static_cast<bw::Node*>(bolt)})
+            n->removeFromParentAndCleanup(true);
+        Common::setReduceMotion(false);
+        return seen;
+    };
+    const Seen full = play(false);
+    EXPECT_TRUE(full.targetMoved && full.flashPulsed && full.flashSpun && full.boltChanged);
+    const Seen reduced = play(true);
+    EXPECT_FALSE(reduced.targetMoved) << "no screen shake";
+    EXPECT_FALSE(reduced.flashPulsed) << "no pulsing flash";
+    EXPECT_FALSE(reduced.flashSpun) << "no spinning flash";
+    EXPECT_FALSE(reduced.boltChanged) << "no flickering bolt";
+    EXPECT_EQ(reduced.nextRandom, full.nextRandom) << "the game's random sequence is the same";
+}
+
 }  // namespace
