@@ -449,7 +449,9 @@ TEST_F(EffectTest, WithReducedMotionNothingShakesPulsesSpinsOrFlickersYetTheSame
             if (first.empty()) first = now;
             seen.boltChanged = seen.boltChanged || now != first;
         }
-        if (reduced) EXPECT_LT(flash->getOpacity(), 255) << "a steady flash fades instead";
+        if (reduced) {
+            EXPECT_LT(flash->getOpacity(), 255) << "a steady flash fades instead";
+        }
         seen.nextRandom = static_cast<std::uint32_t>(bw::randomEngine()());
         for (bw::Node* n : {target, static_cast<bw::Node*>(flash), static_cast<bw::Node*>(bolt)})
             n->removeFromParentAndCleanup(true);

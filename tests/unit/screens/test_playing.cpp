@@ -34,6 +34,31 @@ class Playing : public ScreensTest {
         if (auto* choose = popup<PopupChooseWeapon>()) press(choose->getGoButton());
         return layer;
     }
+    // What the store holds of the saved game: level and score.
+    static std::pair<int, int> storedLevelAndScore() {
+        const auto game = GameSaveCodec::decodeOthers(CommonStorage::sharedStorage()->getSaveOthersData());
+        return game ? std::pair<int, int>(game->level, game->score) : std::pair<int, int>(0, 0);
+    }
+
+    // A killed program never reaches the background hook: the next start finds whatever was saved
+    // last. Here the scene is simply replaced and opened again.
+    static PlayingSword* reopenAfterAKill() {
+        SceneHandler::sharedSceneHandler()->runSceneWithID(1);
+        frames(2);
+        SceneHandler::sharedSceneHandler()->runSceneWithID(3);
+        frames(2);
+        seconds(0.1f);
+        return dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    }
+    // Plays on without a stroke, a tenth of a second at a time, keeping the game from ending and
+    // its level from completing (which would save it too).
+    static void playFor(float s) {
+        for (int tenths = static_cast<int>(s * 10.0f + 0.5f); tenths > 0; --tenths) {
+            CommonGame::mLifePoint = 100;
+            CommonGame::mCurDestroyLevel = CommonGame::getDestroyPerLevel(CommonGame::mLevel);
+            frames(6);
+        }
+    }
     static void post(bw::TouchPhase phase, std::vector<bw::TouchPoint> points) {
         director()->postTouchesInDesign(phase, points);
         frames(1);
@@ -299,24 +324,9 @@ TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt)
     EXPECT_EQ(CommonGame::lCurScore, 1234);
     EXPECT_EQ(CommonGame::mLevel, 2);
     EXPECT_EQ(resumed->getGameManager()->getArrElements().size(), elements);
-    EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus()) << "a save is resumed once";
-}
-
-// What the store holds of the saved game: level and score.
-std::pair<int, int> storedLevelAndScore() {
-    const auto game = GameSaveCodec::decodeOthers(CommonStorage::sharedStorage()->getSaveOthersData());
-    return game ? std::pair<int, int>(game->level, game->score) : std::pair<int, int>(0, 0);
-}
-
-// A killed program never reaches the background hook: the next start finds whatever was saved
-// last. Here the scene is simply replaced and opened again.
-PlayingSword* reopenAfterAKill() {
-    SceneHandler::sharedSceneHandler()->runSceneWithID(1);
-    frames(2);
-    SceneHandler::sharedSceneHandler()->runSceneWithID(3);
-    frames(2);
-    seconds(0.1f);
-    return dynamic_cast<PlayingSword*>(running()->getChildByTag(1));
+    // The flag is cleared as the save is read, and set again by the save the resumed game makes
+    // at once, so that a kill before its next save does not lose it.
+    EXPECT_TRUE(CommonStorage::sharedStorage()->getSaveStatus());
 }
 
 TEST_F(Playing, EveryThirtySecondsOfPlayIsSavedSoAKillLosesNoMore) {
@@ -324,26 +334,27 @@ TEST_F(Playing, EveryThirtySecondsOfPlayIsSavedSoAKillLosesNoMore) {
     seconds(3.1f);
     PlayingSword* layer = start();
     ASSERT_NE(layer, nullptr);
+    seconds(1.0f);
+    // A game from level 3 opens on the level-up popup; play starts when it closes.
+    if (auto* levelUp = popup<PopupLevelUp>()) press(levelUp->getOkButton());
+    ASSERT_EQ(popup<PopupLevelUp>(), nullptr);
     CommonGame::lCurScore = 1234;
     CommonGame::mLevel = 2;
-    seconds(29.0f);
-    EXPECT_FALSE(CommonStorage::sharedStorage()->getSaveStatus()) << "not before 30 s of play";
-    seconds(1.2f);
-    ASSERT_TRUE(CommonStorage::sharedStorage()->getSaveStatus()) << "saved after 30 s of play";
+    playFor(30.2f);
+    ASSERT_TRUE(CommonStorage::sharedStorage()->getSaveStatus()) << "saved within 30 s of play";
     EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234));
-    ASSERT_FALSE(CommonGame::isOver);
 
-    // The next half minute is saved again; a pause popup's time is not play.
+    // The next save comes 30 s of play later, not before; a pause popup's time is not play.
     CommonGame::lCurScore = 2000;
+    playFor(10.0f);
     layer->_cbSetting(nullptr);
     ASSERT_NE(popup<PopupPause>(), nullptr);
-    seconds(40.0f);
-    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234)) << "a popup's time is not counted";
+    playFor(40.0f);
     press(popup<PopupPause>()->getBackButton());
-    seconds(29.0f);
-    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234));
-    seconds(1.2f);
-    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 2000));
+    playFor(18.5f);
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 1234)) << "28.5 s of play since the save";
+    playFor(1.7f);
+    EXPECT_EQ(storedLevelAndScore(), std::pair(2, 2000)) << "30.2 s of play since the save";
     ASSERT_FALSE(CommonGame::isOver);
     const std::size_t elements = CommonGame::gManager->getArrElements().size();
     ASSERT_GT(elements, 0u);
