@@ -5,7 +5,9 @@
 // and a reload resumes it at the same level and score, a second tab does not write, the game
 // plays with no usable localStorage, with the network off after one visit, and a new build
 // replaces the cached one; ?bench=30 runs the heaviest scene, reports its figures and saves
-// nothing; the game's log reaches the console only with ?verbose. Page weight and times to the first frame and the menu are printed.
+// nothing; the game's log reaches the console only with ?verbose; a page killed without a hide
+// comes back at the level and score it saved as it played; prefers-reduced-motion reaches the
+// game. Page weight and times to the first frame and the menu are printed.
 //   node tests/browser/game.test.mjs [build/web]
 import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
 import path from "node:path";
@@ -284,8 +286,35 @@ try {
   if (errors.length) fail("console errors: " + errors.join(" | "));
   await context.close();
 
-  // --- no usable localStorage: plays, says so once, no crash ---
-  const locked = await browser.newContext(phone);
+  // --- killed without a hide (the renderer crashes): the game saved as it played comes back ---
+  const killContext = await browser.newContext(phone);
+  const k1 = await killContext.newPage();
+  await k1.goto(site.url + "?autoplay&seed=3");
+  const savedKey = "brightwick.game_sword_save_status", othersKey = "brightwick.game_sword_others_data";
+  await k1.waitForFunction((k) => localStorage.getItem(k) === "b:1", savedKey, { timeout: 90000, polling: 100 })
+    .catch(() => fail("no save within 90 s of autoplay without a hide"));
+  const others = await k1.evaluate((k) => localStorage.getItem(k), othersKey);
+  const cdp1 = await killContext.newCDPSession(k1);
+  await Promise.race([cdp1.send("Page.crash").catch(() => {}), new Promise((r) => setTimeout(r, 2000))]);
+  const k2 = await killContext.newPage();
+  const fingersK = new Fingers(await killContext.newCDPSession(k2));
+  await k2.goto(site.url);
+  const atCrash = await k2.evaluate((k) => localStorage.getItem(k), othersKey);
+  await startGame(k2, fingersK);
+  const back2 = await until(k2, "the killed game to come back", (s) => s.started || s.popup === "choose_weapon", 10000);
+  const field = (text, name) => Number((new RegExp(name + ":(-?\\d+)").exec(text || "") || [])[1]);
+  console.log(`killed without a hide: saved level ${field(atCrash, "cur_level")}, score ${field(atCrash, "cur_score")}; ` +
+              `back at level ${back2.level}, score ${back2.score}${back2.popup === "choose_weapon" ? " (a new game!)" : ""}`);
+  if (others !== atCrash) fail("the store changed between the look and the crash");
+  if (back2.popup === "choose_weapon") fail("a game killed without a hide was lost");
+  else if (back2.level !== field(atCrash, "cur_level") || back2.score !== field(atCrash, "cur_score"))
+    fail(`killed at the save of level ${field(atCrash, "cur_level")} score ${field(atCrash, "cur_score")}, ` +
+         `back at level ${back2.level} score ${back2.score}`);
+  await killContext.close();
+
+  // --- no usable localStorage: plays, says so once, no crash; the system's reduced motion
+  // reaches the game, also when it changes ---
+  const locked = await browser.newContext({ ...phone, reducedMotion: "reduce" });
   await locked.addInitScript(() => {
     Storage.prototype.setItem = function () {
       throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
@@ -305,6 +334,12 @@ try {
   if (!said || !/cannot be kept/.test(said)) fail("the page did not say that progress cannot be kept");
   if (errors3.some((e) => e.startsWith("pageerror"))) fail("no localStorage: " + errors3.join(" | "));
   if (!(await state(p3)).started) fail("no localStorage: the game did not start");
+  const reducedAtStart = (await state(p3)).reduce_motion;
+  await p3.emulateMedia({ reducedMotion: "no-preference" });
+  await p3.waitForTimeout(200);
+  const reducedAfter = (await state(p3)).reduce_motion;
+  console.log(`reduced motion: ${reducedAtStart} on a page that prefers it, ${reducedAfter} once it no longer does`);
+  if (reducedAtStart !== true || reducedAfter !== false) fail("prefers-reduced-motion did not reach the game");
   await locked.close();
 
   // --- numbers in the address by the one rule: refused with the range, and left out ---
