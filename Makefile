@@ -102,6 +102,7 @@ test-web: web-build browser-deps
 	node tests/browser/game.test.mjs build/web
 	node tests/browser/gallery.test.mjs build/web
 	node tests/browser/learning.test.mjs build/web
+	node tests/browser/weight.test.mjs build/web
 	cmake --preset release >/dev/null && cmake --build --preset release --target golden_compare -j $(JOBS)
 	node tests/browser/golden.test.mjs build/web build/release/tests/golden_compare
 	node tests/browser/services.test.mjs build/web
@@ -166,6 +167,12 @@ bench: build
 BENCH_WEB_ARGS ?=
 bench-web: web-build browser-deps
 	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
+
+# What a phone meets (tests/browser/phone.mjs): first-visit bytes, time to the menu on emulated
+# networks and offline, the built-in player's frame rate and frame callback at 390 x 844.
+.PHONY: bench-phone
+bench-phone: web-build browser-deps
+	node tests/browser/phone.mjs build/web
 
 # The bunnymark beside its peers (bench/peers/peers.mjs): Pixi.js from the npm registry as
 # bench/peers' lock file pins it, Debian's libsfml-dev for the SFML program; neither is needed by

@@ -1,6 +1,9 @@
-# bw_add_web_page(<target> TITLE <title> PAGE <name.html>... [DATA <program>] [EXPORTS fn...]):
+# bw_add_web_page(<target> TITLE <title> PAGE <name.html>... [DATA <program>] [EXPORTS fn...]
+#                 [CACHED_WHEN_OPENED]):
 # turns a web program into a page in the programs folder: <target>.js/.wasm, the page (under
-# each name given), the page's stylesheet, script, manifest and icons.
+# each name given), the page's stylesheet, script, manifest and icons. A page marked
+# CACHED_WHEN_OPENED is kept for offline use the first time it is opened instead of on every
+# first visit to the site.
 #
 # Content: every program packs the same content into <target>.data; a page with DATA loads the
 # named program's package instead, so the site serves (and phones cache) one copy. The last step
@@ -10,7 +13,7 @@
 set(BW_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
 
 function(bw_add_web_page target)
-  cmake_parse_arguments(P "" "TITLE;DATA" "PAGE;EXPORTS" ${ARGN})
+  cmake_parse_arguments(P "CACHED_WHEN_OPENED" "TITLE;DATA" "PAGE;EXPORTS" ${ARGN})
   if(NOT P_PAGE)
     message(FATAL_ERROR "bw_add_web_page(${target}): PAGE <name.html> is missing")
   endif()
@@ -43,7 +46,13 @@ function(bw_add_web_page target)
     configure_file("${BW_WEB_DIR}/${f}" "${out}/${f}" COPYONLY)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY BW_WEB_PROGRAMS ${target})
-  set_property(GLOBAL APPEND PROPERTY BW_WEB_FILES ${P_PAGE} ${target}.js ${target}.wasm ${P_DATA}.data)
+  if(P_CACHED_WHEN_OPENED)
+    set_property(GLOBAL APPEND PROPERTY BW_WEB_LATER_FILES ${P_PAGE} ${target}.js ${target}.wasm)
+    set_property(GLOBAL APPEND PROPERTY BW_WEB_FILES ${P_DATA}.data)
+  else()
+    set_property(GLOBAL APPEND PROPERTY BW_WEB_FILES ${P_PAGE} ${target}.js ${target}.wasm
+                 ${P_DATA}.data)
+  endif()
   if(NOT P_DATA STREQUAL target)
     set_property(GLOBAL APPEND PROPERTY BW_WEB_SHARED_DATA "${target}.data=${P_DATA}.data")
   endif()
@@ -69,6 +78,8 @@ function(_bw_finish_web_pages)
 
   get_property(files GLOBAL PROPERTY BW_WEB_FILES)
   get_property(shared GLOBAL PROPERTY BW_WEB_SHARED_DATA)
+  get_property(later GLOBAL PROPERTY BW_WEB_LATER_FILES)
+  list(JOIN later "," later)
   list(APPEND files page.css page.js manifest.webmanifest icon-192.png icon-512.png)
   list(REMOVE_DUPLICATES files)
   if("index.html" IN_LIST files)
@@ -77,7 +88,8 @@ function(_bw_finish_web_pages)
   list(JOIN files "," files)
   list(JOIN shared "," shared)
   add_custom_target(bw_web_offline ALL
-    COMMAND ${CMAKE_COMMAND} "-DOUT=${BW_BIN_DIR}" "-DFILES=${files}" "-DSHARED=${shared}"
+    COMMAND ${CMAKE_COMMAND} "-DOUT=${BW_BIN_DIR}" "-DFILES=${files}" "-DLATER=${later}"
+            "-DSHARED=${shared}"
             "-DTEMPLATE=${BW_WEB_DIR}/service-worker.js"
             -P "${PROJECT_SOURCE_DIR}/cmake/WriteServiceWorker.cmake"
     COMMENT "Writing the service worker"

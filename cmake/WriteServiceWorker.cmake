@@ -2,8 +2,10 @@
 # files to cache and a version that is a hash of their contents, after dropping the programs'
 # duplicate content packages (a page loads the package another program made, which must then
 # hold exactly the same bytes).
-#   cmake -DOUT=<folder> -DFILES=a,b,... -DSHARED=copy=kept,... -DTEMPLATE=<sw.js> -P this
+#   cmake -DOUT=<folder> -DFILES=a,b,... [-DLATER=c,d,...] -DSHARED=copy=kept,...
+#         -DTEMPLATE=<sw.js> -P this
 string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" later "${LATER}")
 string(REPLACE "," ";" shared "${SHARED}")
 
 foreach(pair ${shared})
@@ -38,6 +40,17 @@ foreach(f ${files})
   endif()
   string(APPEND list "\"${f}\", ")
 endforeach()
+# Files cached once opened count towards the version too: a new gallery is a new build.
+set(later_list "")
+foreach(f ${later})
+  if(NOT EXISTS "${OUT}/${f}")
+    message(FATAL_ERROR "service worker: ${f} is missing from ${OUT}")
+  endif()
+  file(MD5 "${OUT}/${f}" h)
+  string(APPEND hashes "${f}:${h};")
+  string(APPEND later_list "\"${f}\", ")
+endforeach()
+string(REGEX REPLACE ", $" "" BW_CACHE_LATER "${later_list}")
 string(MD5 BW_CACHE_VERSION "${hashes}")
 string(SUBSTRING "${BW_CACHE_VERSION}" 0 12 BW_CACHE_VERSION)
 string(REGEX REPLACE ", $" "" BW_CACHE_FILES "${list}")

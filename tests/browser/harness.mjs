@@ -4,7 +4,8 @@ import { chromium } from "playwright-core";
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import net from "node:net";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                 ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
@@ -108,4 +109,40 @@ export class Fingers {
       await this.move(1, { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
     await this.end(1);
   }
+}
+
+const freePort = () => new Promise((resolve) => {
+  const s = net.createServer().listen(0, "127.0.0.1", () => {
+    const { port } = s.address();
+    s.close(() => resolve(port));
+  });
+});
+
+// tools/web/serve.py (or another copy of it) on `root`, on a port of its own, behind a proxy
+// that counts every byte it passes to the browser, headers included: `site.bytes` (set it to 0
+// to start again). `site.log` collects serve.py's request lines ("GET /x HTTP/1.1" 200 ...).
+export async function serveWithServePy(root, servePy) {
+  const port = await freePort();
+  const child = spawn("python3", [servePy, root, "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
+  await new Promise((resolve, reject) => {
+    child.stdout.on("data", (d) => { if (/served at/.test(d)) resolve(); });
+    child.on("exit", (code) => reject(new Error(`serve.py exited with ${code}`)));
+  });
+  const site = { bytes: 0, log: [] };
+  child.stderr.on("data", (d) => site.log.push(...d.toString().split("\n").filter(Boolean)));
+  const proxy = net.createServer((client) => {
+    const upstream = net.connect(port, "127.0.0.1");
+    upstream.on("data", (d) => { site.bytes += d.length; });
+    client.pipe(upstream);
+    upstream.pipe(client);
+    const end = () => { client.destroy(); upstream.destroy(); };
+    client.on("error", end);
+    upstream.on("error", end);
+    client.on("close", end);
+    upstream.on("close", end);
+  });
+  await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
+  site.url = `http://127.0.0.1:${proxy.address().port}/`;
+  site.close = () => { proxy.close(); child.kill(); };
+  return site;
 }

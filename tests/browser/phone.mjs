@@ -10,10 +10,10 @@
 // small proxy that counts every byte it passes to the browser, headers included.
 //   node tests/browser/phone.mjs [build/web] [--seconds S] [--serve PATH] [--only load|frames]
 //                                [--profile FILE.cpuprofile] [--rates 1,4,6]
-import { launch } from "./harness.mjs";
-import { spawn } from "node:child_process";
+// --profile writes a CPU profile of every frame run (CDP Profiler) beside FILE, named by the
+// pixel ratio and the throttling.
+import { launch, serveWithServePy } from "./harness.mjs";
 import fs from "node:fs";
-import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -39,40 +39,6 @@ const networks = [
   { name: "fast 3G", latency: 562.5, down: 180000, up: 84375 },
   { name: "4G", latency: 165, down: 1012500, up: 168750 },
 ];
-
-const freePort = () => new Promise((resolve) => {
-  const s = net.createServer().listen(0, "127.0.0.1", () => {
-    const { port } = s.address();
-    s.close(() => resolve(port));
-  });
-});
-
-// serve.py on a port of its own, and a counting proxy in front of it.
-async function startSite() {
-  const port = await freePort();
-  const child = spawn("python3", [servePy, root, "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
-  await new Promise((resolve, reject) => {
-    child.stdout.on("data", (d) => { if (/served at/.test(d)) resolve(); });
-    child.on("exit", (code) => reject(new Error(`serve.py exited with ${code}`)));
-  });
-  child.stderr.resume();
-  const site = { bytes: 0 };
-  const proxy = net.createServer((client) => {
-    const upstream = net.connect(port, "127.0.0.1");
-    upstream.on("data", (d) => { site.bytes += d.length; });
-    client.pipe(upstream);
-    upstream.pipe(client);
-    const end = () => { client.destroy(); upstream.destroy(); };
-    client.on("error", end);
-    upstream.on("error", end);
-    client.on("close", end);
-    upstream.on("close", end);
-  });
-  await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
-  site.url = `http://127.0.0.1:${proxy.address().port}/`;
-  site.close = () => { proxy.close(); child.kill(); };
-  return site;
-}
 
 const phoneAt = (ratio) => ({ viewport: { width: 390, height: 844 }, deviceScaleFactor: ratio,
                               isMobile: true, hasTouch: true });
@@ -187,7 +153,7 @@ async function frameRun(browser, site, ratio, rate, profile) {
 
 const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 const s = (ms) => (ms / 1000).toFixed(1) + " s";
-const site = await startSite();
+const site = await serveWithServePy(root, servePy);
 const browser = await launch();
 try {
   console.log(`Chromium ${browser.version()}; ${root} served by ${servePy}`);
@@ -204,7 +170,8 @@ try {
   if (only !== "load") {
     for (const ratio of [3, 1]) {
       for (const rate of rates) {
-        const r = await frameRun(browser, site, ratio, rate, ratio === 3 && rate === 4 ? profileFile : "");
+        const r = await frameRun(browser, site, ratio, rate,
+                                 profileFile ? profileFile.replace(/(\.cpuprofile)?$/, `-ratio${ratio}-${rate}x.cpuprofile`) : "");
         console.log(`autoplay at ratio ${ratio} (buffer ${r.buffer.join(" x ")}), CPU ${rate}x: ` +
                     `${r.fps.toFixed(1)} fps, ${(100 * r.over20).toFixed(1)} % of frames over 20 ms; ` +
                     `callback median ${r.p50.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms, slowest ${r.max.toFixed(1)} ms`);
