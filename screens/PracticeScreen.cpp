@@ -25,6 +25,7 @@ namespace {
 constexpr int kTagMainLayer = 1;
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
+static_assert(kColumns * kRows == 20, "a cell for each of the twenty shapes");
 // A touch that travels less than this (design points) in both directions is a tap on a cell.
 constexpr float kTapExtent = 24.0f;
 
