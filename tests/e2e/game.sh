@@ -191,7 +191,7 @@ EOF
     fail "the gallery's first page did not open its game"
   # No opener program: the rate button is disabled, so the same taps open nothing.
   BRIGHTWICK_URL_OPENER="$out/no-such-opener" "${xvfb[@]}" "$game" "${small[@]}" \
-    --data-dir "$out/data2" --replay "$out/taps.txt" --frames 300 >"$out/stdout2" 2>"$out/stderr2" ||
+    --data-dir "$out/data2" --verbose --replay "$out/taps.txt" --frames 300 >"$out/stdout2" 2>"$out/stderr2" ||
     fail "the game without an opener failed"
   ! grep -q "host: openURL" "$out/stderr2" || fail "a link button took a tap with no opener"
   grep -q "setGameScreen Count More Game Screen" "$out/stderr2" && fail "the greyed page took a tap"
@@ -215,7 +215,7 @@ x, y = (im.size[0] - w) // 2, (im.size[1] - h) // 2
 im.crop((x, y, x + w, y + h)).save(sys.argv[1])
 PY
     }
-    "$game" --size 288x384 --data-dir "$out/data" >"$out/stdout" 2>"$out/stderr" &
+    "$game" --size 288x384 --data-dir "$out/data" --verbose >"$out/stdout" 2>"$out/stderr" &
     pid=$!
     for _ in $(seq 200); do grep -q "setGameScreen Main Menu Screen" "$out/stderr" && break; sleep 0.1; done
     sleep 1.5
