@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -120,6 +121,18 @@ EM_JS(int, bw_web_watch_reduce_motion, (), {
     else if (query.addListener) query.addListener(tell);
     return query.matches ? 1 : 0;
 });
+// Counts the changes of the canvas's CSS size (a ResizeObserver), so that the frame loop asks
+// for the size, which makes the browser lay the page out, only after one; -1 where the browser
+// cannot tell (the size is then read every frame).
+EM_JS(void, bw_web_watch_canvas, (const char* selector), {
+    Module.bwCanvasChanges = -1;
+    var c = document.querySelector(UTF8ToString(selector));
+    if (!c || typeof ResizeObserver !== "function") return;
+    Module.bwCanvasChanges = 1;
+    new ResizeObserver(function() { Module.bwCanvasChanges++; }).observe(c);
+    window.addEventListener("resize", function() { Module.bwCanvasChanges++; });
+});
+EM_JS(int, bw_web_canvas_changes, (), { return Module.bwCanvasChanges; });
 // One line of the game's log on the console (only with ?verbose).
 EM_JS(void, bw_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 // The canvas's top-left corner in the page's client coordinates.
@@ -141,6 +154,44 @@ namespace bwhost {
 
 namespace {
 
+constexpr double kMaxPixelRatio = 2.0;
+
+// Watches the time between drawn frames: too slow when more than a tenth of a window of frames
+// came over 20 ms apart (a 60 Hz frame is 16.7) while the game's own work stayed short (a mean
+// under 8 ms), so the time went to filling pixels, which fewer of them help; a slow processor
+// is not helped by a blurred picture. Gaps of a quarter second or more (a hidden page, a stall)
+// start the window again, and so does a change, so each is judged on its own.
+struct FrameRateWatch {
+    static constexpr int kWindow = 90;
+    static constexpr double kSlowMs = 20.0;
+    static constexpr double kStep = 0.8;  // the pixel ratio's factor at each step down
+
+    static constexpr double kOwnMs = 8.0;
+
+    // At each drawn frame, its start and the game's time in the last one (ms); true when the
+    // window just ended too slow.
+    bool tooSlow(double nowMs, double ownMs) {
+        const double gap = nowMs - last;
+        last = nowMs;
+        if (gap >= 250.0 || gap <= 0) {
+            frames = slow = 0;
+            own = 0;
+            return false;
+        }
+        ++frames;
+        own += ownMs;
+        if (gap > kSlowMs) ++slow;
+        if (frames < kWindow) return false;
+        const bool bad = slow * 10 > frames && own / frames < kOwnMs;
+        frames = slow = 0;
+        own = 0;
+        last = 0;  // the step's own resize is not counted
+        return bad;
+    }
+    double last = 0, own = 0;
+    int frames = 0, slow = 0;
+};
+
 struct Host {
     const char* canvas = "#canvas";
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -150,6 +201,9 @@ struct Host {
     std::unique_ptr<bw::KeyValueStore> store;
     std::unique_ptr<bw::WebAudio> audio;
     int bufferWidth = 0, bufferHeight = 0;
+    int canvasChangesSeen = 0;
+    double pixelRatio = 0;  // drawing-buffer pixels per CSS pixel; 0 until the first frame
+    FrameRateWatch frameRate;
     double cssWidth = 1, cssHeight = 1;
     std::function<void()> beforeFrame;
     std::function<bool()> afterFrame;
@@ -173,12 +227,19 @@ bw::Director* director() {
     return bw::Director::getInstance();
 }
 
-// Keeps the drawing buffer at the canvas's CSS size times the pixel ratio.
-void syncCanvasSize(Host& h) {
+// Keeps the drawing buffer at the canvas's CSS size times the pixel ratio: the device's, at
+// most kMaxPixelRatio (a phone's third device pixel adds fill work, not detail the art has),
+// and lower while the frames come too slowly (FrameRateWatch).
+void syncCanvasSize(Host& h, bool force = false) {
+    const int changes = bw_web_canvas_changes();
+    if (!force && changes >= 0 && changes == h.canvasChangesSeen) return;
+    h.canvasChangesSeen = changes;
     double cw = 0, ch = 0;
     emscripten_get_element_css_size(h.canvas, &cw, &ch);
     if (cw < 1 || ch < 1) return;
-    const double dpr = emscripten_get_device_pixel_ratio();
+    const double device = std::max(1.0, emscripten_get_device_pixel_ratio());
+    if (h.pixelRatio <= 0) h.pixelRatio = std::min(device, kMaxPixelRatio);
+    const double dpr = std::min(h.pixelRatio, device);
     const int bw = static_cast<int>(std::lround(cw * dpr));
     const int bh = static_cast<int>(std::lround(ch * dpr));
     h.cssWidth = cw;
@@ -322,7 +383,14 @@ void frame(void* data) {
         step = h.pacer.onRefresh(emscripten_get_now() / 1000.0, d->getAnimationInterval());
         if (!step.run) return;  // nothing drawn: the page keeps showing the last picture
     }
-    syncCanvasSize(h);
+    if (h.fixedStep <= 0 && h.pixelRatio > 1 &&
+        h.frameRate.tooSlow(emscripten_get_now(), 1000.0 * d->getLastFrameSeconds())) {
+        h.pixelRatio = std::max(1.0, h.pixelRatio * FrameRateWatch::kStep);
+        bw::logMessage(">>> frames come slowly: drawing at %.2f pixels per CSS pixel", h.pixelRatio);
+        syncCanvasSize(h, true);
+    } else {
+        syncCanvasSize(h);
+    }
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (h.beforeFrame) h.beforeFrame();
@@ -386,7 +454,8 @@ int runWebHost(const WebHostDesc& desc) {
     bw::FileUtils::getInstance()->setResourceRoot("/");
 
     director()->setView(bw::View::create("Brightwick", bw::Size(768, 1024)));
-    syncCanvasSize(h);
+    bw_web_watch_canvas(h.canvas);
+    syncCanvasSize(h, true);
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
     director()->setRenderer(h.renderer.get());
 

@@ -136,7 +136,11 @@ try {
   const box = await page.locator("#canvas").boundingBox();
   if (Math.abs(box.width * 4 - box.height * 3) > 2) fail(`the canvas is not 3:4: ${box.width} x ${box.height}`);
   const buffer = await page.evaluate(() => [document.getElementById("canvas").width, devicePixelRatio]);
-  if (Math.abs(buffer[0] - box.width * buffer[1]) > 2) fail(`the canvas draws ${buffer[0]} pixels across for ${box.width} CSS px at ratio ${buffer[1]}`);
+  // Every device pixel up to two to the CSS pixel (fewer while frames come slowly), never fewer
+  // than one.
+  const drawn = buffer[0] / box.width;
+  if (!(drawn >= 0.99 && drawn <= Math.min(2, buffer[1]) + 0.01))
+    fail(`the canvas draws ${buffer[0]} pixels across for ${box.width} CSS px at ratio ${buffer[1]}`);
 
   // --- menu, play, weapon choice ---
   await startGame(page, fingers);
