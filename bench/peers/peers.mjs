@@ -43,7 +43,7 @@ if (args.length || !(runs > 0) || counts.some((n) => !(n > 0))) {
 
 // Fewer frames for the larger fields, so that a slow engine still finishes in minutes.
 function framesFor(n) {
-  if (n >= 100000) return { frames: 60, warmUp: 20 };
+  if (n >= 100000) return { frames: 30, warmUp: 10 };
   if (n >= 50000) return { frames: 100, warmUp: 30 };
   if (n >= 10000) return { frames: 200, warmUp: 60 };
   return { frames: 300, warmUp: 60 };
@@ -111,7 +111,7 @@ async function runPage(browser, url, n) {
   try {
     await page.goto(`${url}${url.includes("?") ? "&" : "?"}frames=${frames}&warmup=${warmUp}`);
     await page.waitForFunction(() => window.bwBench !== undefined, null,
-                               { timeout: (frames + warmUp) * 5000 + 60000, polling: 250 });
+                               { timeout: (frames + warmUp) * 15000 + 60000, polling: 250 });
     const r = await page.evaluate(() => window.bwBench);
     if (r.error || errors.length) throw new Error(`${url}: ${r.error || errors.join(" | ")}`);
     return r;
