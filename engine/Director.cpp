@@ -18,6 +18,10 @@ Size Director::getWinSize() const {
     return view_ ? view_->getDesignResolutionSize() : Size();
 }
 
+Rect Director::getVisibleRect() const {
+    return view_ ? view_->getVisibleRect() : Rect();
+}
+
 Vec2 Director::convertToUI(Vec2 p) const {
     return {p.x, getWinSize().height - p.y};
 }
@@ -89,9 +93,13 @@ void Director::stepFrame(float dt) {
     scheduler_.update(dt);
     if (next_) setNextScene();
     if (renderer_ && running_) {
-        renderer_->beginFrame(getWinSize());
-        running_->visit(*renderer_, AffineTransform::identity());
-        if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
+        // The renderer's world is the visible rectangle, with its corner at the origin.
+        const Rect visible = getVisibleRect();
+        const AffineTransform toScreen =
+            AffineTransform::translation(-visible.origin.x, -visible.origin.y);
+        renderer_->beginFrame(visible.size);
+        running_->visit(*renderer_, toScreen);
+        if (overlay_) overlay_->visit(*renderer_, toScreen);
         renderer_->endFrame();
     }
     AutoreleasePool::current().drain();

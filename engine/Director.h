@@ -48,7 +48,11 @@ class Director {
     View* getView() const { return view_.get(); }
     // The design size (768 × 1024 for the game) whatever the frame size; zero without a view.
     Size getWinSize() const;
-    Size getVisibleSize() const { return getWinSize(); }
+    // What the screen shows in design points: the design area, plus the margins a frame of
+    // another aspect adds around it under the ShowAll policy (origin below and left of zero).
+    Rect getVisibleRect() const;
+    Size getVisibleSize() const { return getVisibleRect().size; }
+    Vec2 getVisibleOrigin() const { return getVisibleRect().origin; }
     // Scene space (y up) to UI space (y down from the top of the window), and back.
     Vec2 convertToUI(Vec2 scenePoint) const;
     Vec2 convertToGL(Vec2 uiPoint) const;

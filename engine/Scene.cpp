@@ -67,11 +67,16 @@ namespace bw {
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
     const Size size = getContentSize();
     if (size.width <= 0 || size.height <= 0 || displayedOpacity_ == 0) return;
+    // A layer the size of the window covers the whole screen, the margins around the design
+    // area included (they are empty at the design aspect).
+    Rect area(0, 0, size.width, size.height);
+    const Director* director = Director::getInstance();
+    if (size == director->getWinSize()) area = director->getVisibleRect();
     Quad q;
-    q.tl.position = Vec2(0, size.height);
-    q.bl.position = Vec2(0, 0);
-    q.tr.position = Vec2(size.width, size.height);
-    q.br.position = Vec2(size.width, 0);
+    q.tl.position = Vec2(area.getMinX(), area.getMaxY());
+    q.bl.position = Vec2(area.getMinX(), area.getMinY());
+    q.tr.position = Vec2(area.getMaxX(), area.getMaxY());
+    q.br.position = Vec2(area.getMaxX(), area.getMinY());
     q.tl.color = q.bl.color = q.tr.color = q.br.color =
         premultipliedColor(displayedColor_, displayedOpacity_);
     renderer.addQuad(nullptr, BlendFunc::kPremultiplied, transformQuad(q, transform), globalZ);

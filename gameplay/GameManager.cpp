@@ -14,11 +14,14 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/CommonStorage.h"
+#include "game/ScreenMargins.h"
 #include "gameplay/GameSaveCodec.h"
 
 namespace {
 
 constexpr const char* kBottomFrame = "compressed/mix/playing_bg_bottom.png";
+// The share of the strip's height under the line along its top edge.
+constexpr float kBottomBody = 0.8f;
 constexpr const char* kLifeInner = "playing/others/playing_bar_max_life_inner.png";
 constexpr const char* kLifeOuter = "playing/others/playing_bar_max_life_outer.png";
 constexpr const char* kLevelInner = "playing/others/playing_bar_level_target_inner.png";
@@ -72,6 +75,13 @@ GameManager::GameManager(bw::Node* parent) : nodeParent(parent) {
         kLevelInner, kLevelOuter,
         bw::Vec2(Common::getScreenSize().width * 0.5f, Common::getScreenSize().height * 0.965f),
         kBarLevelZOrder, 0.0f, "L: 1", lblLevel);
+    placeTopBar(screenMargins().top);
+}
+
+void GameManager::placeTopBar(float up) {
+    if (!levelTargetProgress) return;
+    const bw::Size screen = Common::getScreenSize();
+    levelTargetProgress->setPosition(bw::Vec2(screen.width * 0.5f, screen.height * 0.965f + up));
 }
 
 GameManager::~GameManager() {
@@ -131,6 +141,9 @@ void GameManager::_initBottom() {
     spriteBottom = frameSprite(kBottomFrame);
     spriteBottom->setAnchorPoint(bw::Vec2(0.5f, 0.0f));
     spriteBottom->setPosition(Common::getScreenSize().width * 0.5f, 0.0f);
+    // Beside the field the strip goes on to the screen's sides; below it (a taller screen) its
+    // body, under the top edge's line, goes on to the bottom.
+    MarginFill::attach(spriteBottom.get(), 0.0f, kBottomBody);
     if (nodeParent) nodeParent->addChild(spriteBottom.get(), 0);
 }
 

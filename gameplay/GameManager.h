@@ -60,6 +60,8 @@ class GameManager : public GameMultiplayer {
     void configWeapon(std::int32_t type);
     // Life points to the maximum life.
     void restoreLifePoint();
+    // Raises the level bar by `up` points from its place in the field (into a margin above it).
+    void placeTopBar(float up);
     void addElement(bool boss);
     // Spawn step of the frame loop: one element at most per second, boss first on every fifth
     // level, nothing while the field holds more than the limit.

@@ -1,6 +1,7 @@
 // PlayingParent: see the header.
 #include "gameplay/PlayingParent.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/ActionInstant.h"
@@ -14,6 +15,7 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/CommonStorage.h"
+#include "game/ScreenMargins.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupGameOver.h"
 #include "screens/PopupPause.h"
@@ -58,15 +60,12 @@ void PlayingParent::initData() {
 }
 
 void PlayingParent::_initTopBar() {
-    const bw::Size size = Common::getScreenSize();
-    if (auto* coin = bw::Sprite::createWithSpriteFrameName("playing/others/playing_coin.png")) {
-        coin->setScale(0.675f);
-        coin->setAnchorPoint(bw::Vec2(1, 1));
-        coin->setPosition(bw::Vec2(35, size.height));
-        addChild(coin, 2);
+    if ((coin_ = bw::Sprite::createWithSpriteFrameName("playing/others/playing_coin.png"))) {
+        coin_->setScale(0.675f);
+        coin_->setAnchorPoint(bw::Vec2(1, 1));
+        addChild(coin_, 2);
     }
     if ((lblScore = Common::createBMFont("0", "font_white.fnt"))) {
-        lblScore->setPosition(bw::Vec2(40, size.height * 0.985f));
         lblScore->setAnchorPoint(bw::Vec2(0, 0.5f));
         lblScore->setScale(0.9f);
         addChild(lblScore, 2);
@@ -76,14 +75,42 @@ void PlayingParent::_initTopBar() {
         bw::Sprite::createWithSpriteFrameName("buttons/btn_setting_clicked.png"),
         [this](bw::Ref* sender) { _cbSetting(sender); });
     bw::Menu* menu = bw::Menu::create({setting});
-    menu->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f));
+    settingMenu_ = menu;
     addChild(menu, 9, PopupParent::kTagMenu);
+    _placeTopBar();
+}
+
+void PlayingParent::_placeTopBar() {
+    const bw::Size size = Common::getScreenSize();
+    const ScreenMargins margins = screenMargins();
+    placedFor_ = bw::Director::getInstance()->getVisibleRect();
+    // The field's layout hangs the coin past the top-left corner. With room around the field
+    // the bar rises to the screen's top and, the more room there is, the further the coin
+    // and the score come in, until they are whole: inset 0 at 3:4, 1 from kInsetRoom on.
+    constexpr float kInsetRoom = 60.0f;
+    const float up = margins.top;
+    const float inset = std::clamp(std::max(margins.top, margins.left) / kInsetRoom, 0.0f, 1.0f);
+    float across = 0;
+    if (coin_) {
+        const float width = coin_->getContentSize().width * coin_->getScaleX();
+        across = inset * std::max(0.0f, width - 35.0f + 10.0f);
+        coin_->setPosition(bw::Vec2(35 + across, size.height + up - inset * 10.0f));
+    }
+    if (lblScore) lblScore->setPosition(bw::Vec2(40 + across, size.height * 0.985f + up - inset * 28.0f));
+    if (settingMenu_) settingMenu_->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f + up));
+    if (gameManager) gameManager->placeTopBar(up);
+}
+
+void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) {
+    if (bw::Director::getInstance()->getVisibleRect() != placedFor_) _placeTopBar();
+    bw::LayerColor::visit(renderer, parentTransform);
 }
 
 void PlayingParent::_initBg() {
     const bw::Size size = Common::getScreenSize();
     if (auto* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
         bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        MarginFill::attach(bg);
         addChild(bg, 0);
     }
 }

@@ -2,7 +2,8 @@
 // counting score, settings button), starts a game through the weapon choice or restores the
 // saved one, creates the game manager, runs the layer's own per-frame step (score, game over)
 // and opens the pause and game-over popups. Touches reach it through one all-at-once listener
-// and are handed to the customTouches hooks.
+// and are handed to the customTouches hooks. On a screen taller or wider than the field the
+// background reaches every edge, and on a taller one the top bar moves up to the screen's top.
 //
 // Besides the saves the application makes when it goes to the background, the layer saves the
 // game while it plays: every kAutosaveSeconds of play (time with no popup open), at every
@@ -25,6 +26,8 @@ class PlayingParent : public bw::LayerColor {
     bool init() override;
     void onEnter() override;
     void onExit() override;
+    // Follows the screen's shape before drawing (a window resized, a phone turned).
+    void visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) override;
 
     virtual void customTouchesBegan(const std::vector<bw::Touch*>&, bw::Event*) {}
     virtual void customTouchesMoved(const std::vector<bw::Touch*>&, bw::Event*) {}
@@ -62,12 +65,17 @@ class PlayingParent : public bw::LayerColor {
     void _autosave();
     void _initTopBar();
     void _initBg();
+    // Places the top bar for the screen's margins (at 3:4, where the field's layout has it).
+    void _placeTopBar();
     // Creates the manager on this layer and makes it the game's.
     void _createManager();
 
     bw::EventListenerTouchAllAtOnce* touchListener = nullptr;  // retained while on stage
     bw::RefPtr<GameManager> gameManager;
     bw::Label* lblScore = nullptr;  // child
+    bw::Sprite* coin_ = nullptr;    // child
+    bw::Node* settingMenu_ = nullptr;  // child
+    bw::Rect placedFor_;            // the visible rectangle the top bar was placed for
     int scoreDisplayed = 0;
     bool gameOverShown_ = false;
     float playedSinceSave_ = 0;  // seconds of play since the last save the layer made

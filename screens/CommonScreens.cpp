@@ -53,7 +53,7 @@ void Common::initGame() {
     platform->initAdPopup();
     platform->initGameCenter();
     if (bw::View* view = bw::Director::getInstance()->getView())
-        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ExactFit);
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
     std::vector<std::string> paths;
     if (isAndroid() || isWp8())
         paths = {"fonts", "images_particles", isWp8() ? "images_pack_wp" : "images_pack", "musics",

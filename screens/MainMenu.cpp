@@ -7,6 +7,7 @@
 #include "fx/CommonSound.h"
 #include "game/Common.h"
 #include "game/CommonStorage.h"
+#include "game/ScreenMargins.h"
 #include "platform/CommonPlatform.h"
 #include "screens/PopupMore.h"
 #include "screens/SceneHandler.h"
@@ -42,6 +43,7 @@ void MainMenu::addBg() {
     const bw::Size size = Common::getScreenSize();
     if (bw::Sprite* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
         bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        MarginFill::attach(bg);
         addChild(bg, 0);
     }
 }

@@ -1,5 +1,5 @@
-// The page around the game's canvas: keeps it at 3:4 and as large as the window allows (a
-// letterbox around it), shows download progress in bytes, tells the player what the game cannot
+// The page around the game's canvas: keeps it over the whole window (the game fits its 3:4
+// field inside and fills the rest of the screen itself), shows download progress in bytes, tells the player what the game cannot
 // do here (no WebGL, no saving, another tab owns the progress), decides which tab of the site
 // owns the store, registers the offline cache and takes up new builds, and shows the result of
 // a ?bench run (see app/web_main.cpp).
@@ -18,10 +18,8 @@
   var benching = /[?&](bench|bunnymark)(=|&|$)/.test(location.search);
 
   function fit() {
-    var w = window.innerWidth, h = window.innerHeight;
-    var cw = Math.floor(Math.min(w, h * 3 / 4));
-    canvas.style.width = cw + "px";
-    canvas.style.height = Math.round(cw * 4 / 3) + "px";
+    canvas.style.width = window.innerWidth + "px";
+    canvas.style.height = window.innerHeight + "px";
   }
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);

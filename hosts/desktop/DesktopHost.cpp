@@ -75,10 +75,13 @@ bw::Vec2 toFrame(const Host& h, float x, float y) {
 }
 
 void syncFrameSize(Host& h) {
-    int dw = 0, dh = 0;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(h.window, &dw, &dh);
-    if (bw::View* view = director()->getView())
+    SDL_GetWindowSize(h.window, &ww, &wh);
+    if (bw::View* view = director()->getView()) {
         view->setFrameSize(bw::Size(static_cast<float>(dw), static_cast<float>(dh)));
+        if (ww > 0) view->setFramePixelsPerCssPixel(static_cast<float>(dw) / ww);
+    }
     glViewport(0, 0, dw, dh);
 }
 

@@ -248,8 +248,10 @@ void syncCanvasSize(Host& h, bool force = false) {
     h.bufferWidth = bw;
     h.bufferHeight = bh;
     emscripten_set_canvas_element_size(h.canvas, bw, bh);
-    if (bw::View* view = director()->getView())
+    if (bw::View* view = director()->getView()) {
         view->setFrameSize(bw::Size(static_cast<float>(bw), static_cast<float>(bh)));
+        view->setFramePixelsPerCssPixel(static_cast<float>(bw / cw));
+    }
     glViewport(0, 0, bw, bh);
 }
 

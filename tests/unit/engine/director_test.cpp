@@ -6,6 +6,8 @@
 #include "engine/Application.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/backends/null/NullRenderer.h"
 
 namespace bw::test {
 namespace {
@@ -36,6 +38,89 @@ TEST_F(DirectorTest, WindowIsTheDesignSizeForAnyFrame) {
     }
     expectNear(director()->convertToUI(Vec2(100, 1000)), Vec2(100, 24));
     expectNear(director()->convertToGL(director()->convertToUI(Vec2(3, 4))), Vec2(3, 4));
+}
+
+// Show-all keeps the aspect: one scale on both axes, the design area whole and centred, and the
+// rest of the frame as margins in design points.
+TEST_F(DirectorTest, ShowAllFitsTheDesignAreaWholeAndCentred) {
+    struct Case {
+        Size frame;
+        Rect visible;  // design points
+    };
+    const Case cases[] = {
+        {Size(576, 768), Rect(0, 0, 768, 1024)},                          // the design aspect
+        {Size(768, 1024), Rect(0, 0, 768, 1024)},
+        {Size(390, 844), Rect(0, -(1662.03f - 1024) / 2, 768, 1662.03f)},  // tall phone
+        {Size(844, 390), Rect(-(2216.05f - 768) / 2, 0, 2216.05f, 1024)},    // the phone turned
+        {Size(1920, 600), Rect(-(3276.8f - 768) / 2, 0, 3276.8f, 1024)},
+    };
+    View* view = director()->getView();
+    view->setDesignResolutionSize(768, 1024, ResolutionPolicy::ShowAll);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        view->setFrameSize(c.frame);
+        EXPECT_EQ(director()->getWinSize(), Size(768, 1024));
+        EXPECT_FLOAT_EQ(view->getScaleX(), view->getScaleY());
+        expectNear(director()->getVisibleRect(), c.visible, 0.1f);
+        // The frame's corners are the visible rectangle's, and the design area's centre is the
+        // frame's.
+        expectNear(view->convertFramePointToDesign(Vec2(0, 0)),
+                   Vec2(c.visible.getMinX(), c.visible.getMaxY()), 0.1f);
+        expectNear(view->convertFramePointToDesign(Vec2(c.frame.width, c.frame.height)),
+                   Vec2(c.visible.getMaxX(), c.visible.getMinY()), 0.1f);
+        expectNear(view->convertDesignPointToFrame(Vec2(384, 512)),
+                   Vec2(c.frame.width / 2, c.frame.height / 2), 0.05f);
+    }
+    // A frame pixel ratio changes what a point is in CSS pixels, not in frame pixels.
+    view->setFrameSize(Size(1170, 2532));
+    view->setFramePixelsPerCssPixel(3);
+    EXPECT_NEAR(view->getCssPixelsPerPoint(), 390.0f / 768, 1e-4f);
+}
+
+// Under show-all the screen's bottom-left corner is the renderer's origin: the design area is
+// drawn where the margins put it, a colour layer over the window reaches every edge of the
+// screen, and a touch at the screen's top-left lands at the visible rectangle's corner.
+TEST_F(DirectorTest, ShowAllDrawsTheDesignAreaInsideItsMargins) {
+    NullRenderer renderer;
+    director()->setRenderer(&renderer);
+    director()->getView()->setDesignResolutionSize(768, 1024, ResolutionPolicy::ShowAll);
+    director()->getView()->setFrameSize(Size(390, 844));  // 319 points above and below
+    Scene* scene = runScene();
+    auto bounds = [&] {
+        Rect r(1e9f, 1e9f, 0, 0);
+        float maxX = -1e9f, maxY = -1e9f;
+        for (const auto& batch : renderer.batches())
+            for (const Vertex& v : batch.vertices) {
+                r.origin.x = std::min(r.origin.x, v.position.x);
+                r.origin.y = std::min(r.origin.y, v.position.y);
+                maxX = std::max(maxX, v.position.x), maxY = std::max(maxY, v.position.y);
+            }
+        r.size = Size(maxX - r.origin.x, maxY - r.origin.y);
+        return r;
+    };
+    LayerColor* dim = LayerColor::create(Color4B(0, 0, 0, 128));
+    scene->addChild(dim);
+    frames(1);
+    expectNear(bounds(), Rect(0, 0, 768, 1662.03f), 0.1f);
+
+    dim->removeFromParentAndCleanup(true);
+    LayerColor* corner = LayerColor::create(Color4B(255, 0, 0, 255), 10, 10);
+    scene->addChild(corner);
+    frames(1);
+    expectNear(bounds(), Rect(0, 319.0f, 10, 10), 0.1f);
+
+    std::vector<Vec2> seen;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event*) {
+        for (Touch* t : ts) seen.push_back(t->getLocation());
+    };
+    director()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene);
+    director()->postTouches(TouchPhase::Began, {TouchPoint{1, Vec2(0, 0)}});
+    frames(1);
+    ASSERT_EQ(seen.size(), 1u);
+    expectNear(seen[0], Vec2(0, 1343.0f), 0.1f);
+    director()->postTouches(TouchPhase::Ended, {TouchPoint{1, Vec2(0, 0)}});
+    frames(1);
 }
 
 TEST_F(DirectorTest, HostTouchesArriveInDesignPointsAtTheStartOfTheNextFrame) {
