@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -152,7 +153,14 @@ BitmapFont* BitmapFont::parse(const std::string& text, const std::string& source
         ++lineNo;
         FntLine line;
         if (!splitLine(raw, &line)) return fail("malformed line");
-        if (line.tag.empty() || line.tag == "info") continue;
+        if (line.tag.empty()) continue;
+        if (line.tag == "info") {
+            // Negative sizes in .fnt files name the same em; a missing one is left to the
+            // line height below.
+            double size = 0;
+            if (fieldNumber(line, "size", &size, false)) font->size_ = std::fabs(static_cast<float>(size));
+            continue;
+        }
         if (line.tag == "chars") {
             if (!countLine(line, &chars)) return fail("chars line without a valid count, or twice");
         } else if (line.tag == "kernings") {
@@ -427,8 +435,31 @@ bool sameTransform(const AffineTransform& x, const AffineTransform& y) {
 }
 }  // namespace
 
-void Label::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
+float Label::minimumTextSize_ = 0;
+
+float Label::getScreenTextSize(const AffineTransform& transform) const {
+    if (!font_) return 0;
+    const View* view = Director::getInstance()->getView();
+    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+    const float pointsPerUnit = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
+    return font_->getSize() * pointsPerUnit * cssPerPoint;
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeTransform, float globalZ) {
     if (quads_.empty() || !font_) return;
+    // Text below the smallest readable size grows about the anchor point until it reaches it;
+    // the label's content size and layout stay as they are.
+    AffineTransform transform = nodeTransform;
+    if (minimumTextSize_ > 0) {
+        const float shown = getScreenTextSize(nodeTransform);
+        if (shown > 0 && shown < minimumTextSize_) {
+            const float grow = minimumTextSize_ / shown;
+            const Vec2 pivot(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
+            transform = nodeTransform * AffineTransform::translation(pivot.x, pivot.y) *
+                        AffineTransform::scaling(grow, grow) *
+                        AffineTransform::translation(-pivot.x, -pivot.y);
+        }
+    }
     const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
     // A label that neither moved nor changed colour or text submits what it drew last frame.
     if (!drawnValid_ || drawnColor_ != color || !sameTransform(drawnTransform_, transform)) {

@@ -43,6 +43,8 @@ class BitmapFont : public Ref {
     static void purgeCache();
 
     float getLineHeight() const { return lineHeight_; }
+    // The em the glyphs were drawn at (the info line's size; the line height when it has none).
+    float getSize() const { return size_ > 0 ? size_ : lineHeight_; }
     float getBase() const { return base_; }
     const std::vector<std::string>& getPageFiles() const { return pageFiles_; }
     // Null for a page whose texture is not loaded.
@@ -56,6 +58,7 @@ class BitmapFont : public Ref {
 
     float lineHeight_ = 0;
     float base_ = 0;
+    float size_ = 0;
     float scaleW_ = 0, scaleH_ = 0;
     std::vector<std::string> pageFiles_;
     std::vector<RefPtr<Texture2D>> pages_;
@@ -94,8 +97,16 @@ class Label : public Node {
 
     void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
 
+    // The smallest em, in CSS pixels, any label is drawn at on screen (0, the default: no
+    // floor). A smaller label is drawn larger about its anchor point; its layout is unchanged.
+    static void setMinimumTextSize(float cssPixels) { minimumTextSize_ = cssPixels; }
+    static float getMinimumTextSize() { return minimumTextSize_; }
+    // The em in CSS pixels this label has under a node-to-world transform, before any floor.
+    float getScreenTextSize(const AffineTransform& transform) const;
+
   private:
     Label() = default;
+    static float minimumTextSize_;
     void layout();
 
     RefPtr<BitmapFont> font_;

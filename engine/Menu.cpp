@@ -48,6 +48,22 @@ bool MenuItem::hitTest(Vec2 worldPoint) const {
     return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);
 }
 
+Rect MenuItem::getTouchRect() const {
+    const Vec2 corners[4] = {convertToWorldSpace(Vec2(0, 0)),
+                             convertToWorldSpace(Vec2(contentSize_.width, 0)),
+                             convertToWorldSpace(Vec2(0, contentSize_.height)),
+                             convertToWorldSpace(Vec2(contentSize_.width, contentSize_.height))};
+    Rect box(corners[0], Size());
+    for (const Vec2& c : corners) box = box.unionWithRect(Rect(c, Size()));
+    const View* view = Director::getInstance()->getView();
+    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+    const float least = Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+    // On a very small screen the floor would dwarf the item: it grows twice its size at most.
+    const float w = std::max(box.size.width, std::min(least, box.size.width * 2));
+    const float h = std::max(box.size.height, std::min(least, box.size.height * 2));
+    return Rect(box.getMidX() - w / 2, box.getMidY() - h / 2, w, h);
+}
+
 // --- MenuItemSprite --------------------------------------------------------------------------
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, MenuCallback callback) {
@@ -213,15 +229,28 @@ bool isClaimed(const EventListenerTouchOneByOne& listener, const Touch* touch) {
 }
 }  // namespace
 
+float Menu::minimumTouchSize_ = 0;
+
 MenuItem* Menu::itemForTouch(const Touch* touch) const {
     // Front-most first: the last drawn child wins where items overlap.
     const auto& items = getChildren();
+    const Vec2 at = touch->getLocation();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto* item = static_cast<MenuItem*>(*it);
-        if (item->isVisible() && item->isEnabled() && item->hitTest(touch->getLocation()))
-            return item;
+        if (item->isVisible() && item->isEnabled() && item->hitTest(at)) return item;
     }
-    return nullptr;
+    if (minimumTouchSize_ <= 0) return nullptr;
+    MenuItem* nearest = nullptr;
+    float best = 0;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto* item = static_cast<MenuItem*>(*it);
+        if (!item->isVisible() || !item->isEnabled()) continue;
+        const Rect area = item->getTouchRect();
+        if (!area.containsPoint(at)) continue;
+        const float d = at.distance(Vec2(area.getMidX(), area.getMidY()));
+        if (!nearest || d < best) nearest = item, best = d;
+    }
+    return nearest;
 }
 
 bool Menu::touchBegan(Touch* touch) {

@@ -33,6 +33,10 @@ class MenuItem : public Node {
     void setCallback(MenuCallback callback) { callback_ = std::move(callback); }
     // True when a point in world space lies on the item's content rectangle.
     bool hitTest(Vec2 worldPoint) const;
+    // The world-space area that takes the item's touches: its content rectangle's bounds,
+    // grown about their centre to the menus' minimum touch size where smaller (to twice their
+    // own size at most).
+    Rect getTouchRect() const;
 
   protected:
     explicit MenuItem(MenuCallback callback);
@@ -102,10 +106,18 @@ class Menu : public Layer {
 
     MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
+    // The smallest touch area, in CSS pixels a side, of every menu item (0, the default: the
+    // item's content rectangle). A touch off every item's own rectangle but inside grown areas
+    // goes to the item whose centre is nearest.
+    static void setMinimumTouchSize(float cssPixels) { minimumTouchSize_ = cssPixels; }
+    static float getMinimumTouchSize() { return minimumTouchSize_; }
+
   protected:
     Menu() = default;
 
   private:
+    static float minimumTouchSize_;
+
     bool touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
     void touchEnded(Touch* touch);

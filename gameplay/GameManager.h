@@ -121,7 +121,8 @@ class GameManager : public GameMultiplayer {
     static bw::Vec2 _getHitCentre(GameWeapon* weapon, GameElement* element);
 
     static constexpr int kBarLifeZOrder = 2;
-    static constexpr int kBarLevelZOrder = 1;
+    // Above the elements (5), which would cover the level number as they come in.
+    static constexpr int kBarLevelZOrder = 6;
     static constexpr int kSkillIconZOrder = 18;
 
     // The state, read directly by the save codec and the tests.

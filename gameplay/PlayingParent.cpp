@@ -103,7 +103,29 @@ void PlayingParent::_placeTopBar() {
 
 void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) {
     if (bw::Director::getInstance()->getVisibleRect() != placedFor_) _placeTopBar();
+    if (!gameManager || !isVisible()) {
+        bw::LayerColor::visit(renderer, parentTransform);
+        return;
+    }
+    // The life numbers of the elements are drawn over everything else of the field (weapons,
+    // other elements, effects), where they stay readable: held back while the layer draws,
+    // then drawn in their places.
+    std::vector<bw::Label*> numbers;
+    for (const auto& element : gameManager->getArrElements()) {
+        bw::Label* life = element->getLblElementLife();
+        bw::Node* box = element->getSpriteElement();
+        if (!life || !life->isVisible() || !box || !box->isVisible()) continue;
+        life->setVisible(false);
+        numbers.push_back(life);
+    }
     bw::LayerColor::visit(renderer, parentTransform);
+    // The renderer's world is the screen: design points moved by the margins.
+    const bw::Vec2 origin = bw::Director::getInstance()->getVisibleOrigin();
+    const bw::AffineTransform toScreen = bw::AffineTransform::translation(-origin.x, -origin.y);
+    for (bw::Label* life : numbers) {
+        life->setVisible(true);
+        life->visit(renderer, toScreen * life->getParent()->getNodeToWorldTransform());
+    }
 }
 
 void PlayingParent::_initBg() {

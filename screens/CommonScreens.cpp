@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GridNode.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -24,6 +25,9 @@ constexpr int kTagAdLayer = 4;
 constexpr int kTagMenu = 9;
 constexpr int kTagPopup = 10;
 constexpr int kTagGrid = 100;
+
+constexpr float kMinimumTextCss = 12.0f;
+constexpr float kMinimumTouchCss = 44.0f;
 
 constexpr std::int32_t kAdFirstDelayMs = 10000;
 constexpr std::int32_t kAdRepeatDelayMs = 300000;
@@ -54,6 +58,11 @@ void Common::initGame() {
     platform->initGameCenter();
     if (bw::View* view = bw::Director::getInstance()->getView())
         view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+    // Readable and touchable however small the screen shows the field (a phone's 390 CSS
+    // pixels across are half a point each): text of 12 CSS pixels at least, buttons that take
+    // a touch over 44 × 44.
+    bw::Label::setMinimumTextSize(kMinimumTextCss);
+    bw::Menu::setMinimumTouchSize(kMinimumTouchCss);
     std::vector<std::string> paths;
     if (isAndroid() || isWp8())
         paths = {"fonts", "images_particles", isWp8() ? "images_pack_wp" : "images_pack", "musics",
