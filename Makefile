@@ -100,6 +100,7 @@ web: web-build
 
 test-web: web-build browser-deps
 	node tests/browser/game.test.mjs build/web
+	node tests/browser/phone-layout.test.mjs build/web
 	node tests/browser/gallery.test.mjs build/web
 	node tests/browser/learning.test.mjs build/web
 	node tests/browser/weight.test.mjs build/web

@@ -23,10 +23,11 @@
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons, a
 // passing note on screen, whether the first game's lesson shows, the shape practised and the
-// one last read in practice, whether motion is reduced),
-// button(name) (where a button of the screen is, in design points) and stroke() (the lowest
-// element's shape, or in practice the practised one, drawn as a player would, in design
-// points). It only reads the game.
+// one last read in practice, whether motion is reduced), button(name) (where a button of the
+// screen is, in design points), stroke() (the lowest element's shape, or in practice the
+// practised one, drawn as a player would, in design points), view() (what the canvas shows, in
+// design points: the field and its margins) and layout() (every label's text size and every
+// button's touch area as the screen shows them, in CSS pixels). It only reads the game.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -52,6 +53,7 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/PlayingParent.h"
 #include "gameplay/PlayingSword.h"
 #include "hosts/web/WebHost.h"
 #include "platform/CommonJavaWrapper.h"
@@ -101,6 +103,8 @@ EM_JS(void, bw_game_expose, (), {
             return r;
         },
         stroke : function() { return json(Module._bw_game_stroke()); },
+        view : function() { return json(Module._bw_game_view()); },
+        layout : function() { return json(Module._bw_game_layout()); },
     };
 });
 // The ?bench run is over: its result for scripts, the console and the page.
@@ -338,6 +342,86 @@ std::vector<bw::Vec2> drawShape(int shapeType, bw::Vec2 centre, float size) {
     return {};
 }
 
+// Design points to CSS pixels from the canvas's top-left corner.
+struct CssMap {
+    bw::Rect visible = bw::Director::getInstance()->getVisibleRect();
+    float perPoint = bw::Director::getInstance()->getView()->getCssPixelsPerPoint();
+    bw::Rect operator()(const bw::Rect& r) const {
+        return bw::Rect((r.getMinX() - visible.getMinX()) * perPoint,
+                        (visible.getMaxY() - r.getMaxY()) * perPoint, r.size.width * perPoint,
+                        r.size.height * perPoint);
+    }
+};
+
+bw::Rect worldBox(const bw::Node* node) {
+    const bw::Size s = node->getContentSize();
+    bw::Rect box(node->convertToWorldSpace(bw::Vec2(0, 0)), bw::Size());
+    for (const bw::Vec2 c : {bw::Vec2(s.width, 0), bw::Vec2(0, s.height), bw::Vec2(s.width, s.height)})
+        box = box.unionWithRect(bw::Rect(node->convertToWorldSpace(c), bw::Size()));
+    return box;
+}
+
+std::string rectJson(const bw::Rect& r) {
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"x\": %.2f, \"y\": %.2f, \"w\": %.2f, \"h\": %.2f}",
+                  r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return text;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, std::string& labels,
+                   std::string& buttons) {
+    if (!node || !node->isVisible()) return;
+    if (const auto* label = dynamic_cast<const bw::Label*>(node)) {
+        if (!label->getString().empty() && label->getDisplayedOpacity() > 0) {
+            const float drawn = std::max(label->getScreenTextSize(label->getNodeToWorldTransform()) * 1.0f,
+                                         bw::Label::getMinimumTextSize());
+            char size[32];
+            std::snprintf(size, sizeof size, "%.2f", drawn);
+            if (!labels.empty()) labels += ", ";
+            labels += "{\"text\": " + quoted(label->getString()) + ", \"size\": " + size +
+                      ", \"rect\": " + rectJson(css(worldBox(label))) + "}";
+        }
+    }
+    if (const auto* menu = dynamic_cast<const bw::Menu*>(node)) menuLive = menu->isEnabled();
+    if (const auto* item = dynamic_cast<const bw::MenuItem*>(node)) {
+        if (menuLive && item->isEnabled()) {
+            if (!buttons.empty()) buttons += ", ";
+            buttons += rectJson(css(item->getTouchRect()));
+        }
+    }
+    for (const bw::Node* child : node->getChildren()) collectLayout(child, css, menuLive, labels, buttons);
+}
+
+std::string layoutJson() {
+    const CssMap css;
+    std::string labels, buttons;
+    bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
+    collectLayout(scene, css, false, labels, buttons);
+    std::string coin = "null", score = "null";
+    if (auto* playing = scene ? dynamic_cast<PlayingParent*>(scene->getChildByTag(kTagMainLayer)) : nullptr) {
+        if (bw::Node* c = playing->getCoin()) coin = rectJson(css(worldBox(c)));
+        if (bw::Node* l = playing->getScoreLabel()) score = rectJson(css(worldBox(l)));
+    }
+    char screen[96];
+    std::snprintf(screen, sizeof screen, "{\"w\": %.2f, \"h\": %.2f}",
+                  css.visible.size.width * css.perPoint, css.visible.size.height * css.perPoint);
+    return std::string("{\"screen\": ") + screen + ", \"labels\": [" + labels +
+           "], \"buttons\": [" + buttons + "], \"coin\": " + coin + ", \"score\": " + score + "}";
+}
+
 }  // namespace
 
 extern "C" {
@@ -387,6 +471,23 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_button(const char* name) {
 
 // {"shape": n, "element": {"x", "y"}, "points": [[x, y], ...]}: the lowest element's shape drawn
 // in the middle of the field, in design points; null when nothing is there to strike.
+// {"x", "y", "width", "height"}: what the canvas shows, in design points.
+EMSCRIPTEN_KEEPALIVE char* bw_game_view() {
+    const bw::Rect v = bw::Director::getInstance()->getVisibleRect();
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"x\": %.3f, \"y\": %.3f, \"width\": %.3f, \"height\": %.3f}",
+                  v.origin.x, v.origin.y, v.size.width, v.size.height);
+    return give(text);
+}
+
+// {"screen": {w, h}, "labels": [{text, size, rect}], "buttons": [rect], "coin": rect,
+// "score": rect}: the running scene as the player sees it, in CSS pixels from the canvas's
+// top-left corner. Labels are every visible one with text, at the size they are drawn; buttons
+// every enabled item of an enabled menu, by the area that takes its touches.
+EMSCRIPTEN_KEEPALIVE char* bw_game_layout() {
+    return give(layoutJson());
+}
+
 EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
     bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
     if (auto* practice =

@@ -6,7 +6,6 @@
 #include "engine/Sprite.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
-#include "game/ScreenMargins.h"
 #include "recognizer/ShapeTypes.h"
 
 namespace {
@@ -143,8 +142,7 @@ void GameElement::_initData() {
     const bw::Size screen = Common::getScreenSize();
     const int x = Common::getRandomNumber(static_cast<int>(screen.width * 0.1f),
                                           static_cast<int>(screen.width * 0.9f));
-    // Just out of sight: above the field, or above the margin a taller screen shows over it.
-    startPosition = bw::Vec2(static_cast<float>(x), screen.height * 1.1f + screenMargins().top);
+    startPosition = bw::Vec2(static_cast<float>(x), screen.height * 1.1f);
     elementColorType = Common::getRandomNumber(1, 6);
     _initPictures();
     elementShapeType = _getRandomShapeType();

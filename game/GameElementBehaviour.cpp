@@ -173,11 +173,8 @@ void GameElement::moveToStep1() {
     const int x = randomBetween(screen.width * 0.1f, screen.width * 0.9f);
     const int y = randomBetween(screen.height * 0.5f, screen.height * 0.7f);
     const bw::Vec2 target(static_cast<float>(x), static_cast<float>(y));
-    // The way down through a margin above the field takes no time of its own: an element
-    // reaches the field as soon as it would on a 3:4 screen.
-    bw::Vec2 from = spriteElement->getPosition();
-    from.y = std::min(from.y, screen.height * 1.1f);
-    const float duration = _getMoveDuration(from, target, elementSpeedMoveStep1);
+    const float duration =
+        _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveStep1);
     bw::Sequence* move = bw::Sequence::create(
         {bw::MoveTo::create(duration, target),
          bw::CallFunc::create([this] { _updateMovingStatus(kStageWaitLastStep); })});

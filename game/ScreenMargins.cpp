@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Director.h"
 
@@ -24,6 +25,21 @@ MarginFill* MarginFill::attach(bw::Sprite* picture, float bandAbove, float bandB
     fill->bandAbove_ = std::clamp(bandAbove, 0.0f, 1.0f);
     fill->bandBelow_ = std::clamp(bandBelow, 0.0f, 1.0f);
     picture->addChild(fill, -1);
+    return fill;
+}
+
+MarginFill* MarginFill::coverAbove(bw::Sprite* picture, bw::Node* parent, int zOrder) {
+    if (!picture || !parent) return nullptr;
+    auto* fill = new MarginFill();
+    fill->autorelease();
+    fill->source_ = picture;
+    fill->aboveOnly_ = true;
+    fill->bandBelow_ = 0;
+    // Placed as the picture is, so its space is the picture's.
+    fill->setContentSize(picture->getContentSize());
+    fill->setAnchorPoint(picture->getAnchorPoint());
+    fill->setPosition(picture->getPosition());
+    parent->addChild(fill, zOrder);
     return fill;
 }
 
@@ -64,7 +80,7 @@ void shift(bw::Quad& q, bw::Vec2 by) {
 
 void MarginFill::draw(bw::Renderer& renderer, const bw::AffineTransform& transform,
                       float globalZ) {
-    auto* picture = dynamic_cast<bw::Sprite*>(getParent());
+    auto* picture = source_ ? source_.get() : dynamic_cast<bw::Sprite*>(getParent());
     if (!picture || !picture->getTexture()) return;
     const bw::Size size = picture->getContentSize();
     if (size.width <= 0 || size.height <= 0) return;
@@ -74,7 +90,16 @@ void MarginFill::draw(bw::Renderer& renderer, const bw::AffineTransform& transfo
     const bw::Rect placed = transform.apply(bw::Rect(0, 0, size.width, size.height));
     if (placed.size.width < 1 || placed.size.height < 1) return;
     // This node sits at the picture's origin: its space is the picture's.
-    const bw::Quad whole = picture->getQuad();
+    bw::Quad whole = picture->getQuad();
+    if (source_) {
+        // A fill of its own is tinted by its own colour too.
+        const bw::Color3B tint = getDisplayedColor();
+        for (bw::Vertex* v : {&whole.tl, &whole.bl, &whole.tr, &whole.br}) {
+            v->color.r = static_cast<std::uint8_t>(v->color.r * tint.r / 255);
+            v->color.g = static_cast<std::uint8_t>(v->color.g * tint.g / 255);
+            v->color.b = static_cast<std::uint8_t>(v->color.b * tint.b / 255);
+        }
+    }
 
     // Rows: the picture's own row, then bands going up and down, each band mirrored against the
     // one before; every row is repeated sideways, mirrored, until the screen is covered.
@@ -97,7 +122,7 @@ void MarginFill::draw(bw::Renderer& renderer, const bw::AffineTransform& transfo
             renderer.addQuad(picture->getTexture(), picture->getBlendFunc(), world, globalZ);
         }
     };
-    drawRow(whole, placed.size.height);
+    if (!aboveOnly_) drawRow(whole, placed.size.height);
 
     const float scaleY = placed.size.height / size.height;
     if (bandAbove_ > 0) {

@@ -24,6 +24,10 @@ class MarginFill : public bw::Node {
   public:
     // Adds the fill to `picture`; null when there is no picture.
     static MarginFill* attach(bw::Sprite* picture, float bandAbove = 1.0f, float bandBelow = 1.0f);
+    // Only the copies above `picture` (a full-screen one), as a node of its own added to
+    // `parent` at `zOrder`, so they can be drawn over what passes beneath: what enters the
+    // field from above comes out from under them, as it comes in from the edge of a 3:4 screen.
+    static MarginFill* coverAbove(bw::Sprite* picture, bw::Node* parent, int zOrder);
 
     void draw(bw::Renderer& renderer, const bw::AffineTransform& transform,
               float globalZ) override;
@@ -33,4 +37,6 @@ class MarginFill : public bw::Node {
 
     float bandAbove_ = 1.0f;
     float bandBelow_ = 1.0f;
+    bw::RefPtr<bw::Sprite> source_;  // the picture when it is not the parent
+    bool aboveOnly_ = false;
 };

@@ -121,8 +121,9 @@ class GameManager : public GameMultiplayer {
     static bw::Vec2 _getHitCentre(GameWeapon* weapon, GameElement* element);
 
     static constexpr int kBarLifeZOrder = 2;
-    // Above the elements (5), which would cover the level number as they come in.
-    static constexpr int kBarLevelZOrder = 6;
+    // Above the elements (5), which would cover the level number as they come in, and above
+    // the band a taller screen shows over the field (PlayingParent).
+    static constexpr int kBarLevelZOrder = 8;
     static constexpr int kSkillIconZOrder = 18;
 
     // The state, read directly by the save codec and the tests.

@@ -63,12 +63,12 @@ void PlayingParent::_initTopBar() {
     if ((coin_ = bw::Sprite::createWithSpriteFrameName("playing/others/playing_coin.png"))) {
         coin_->setScale(0.675f);
         coin_->setAnchorPoint(bw::Vec2(1, 1));
-        addChild(coin_, 2);
+        addChild(coin_, kTopBarZOrder);
     }
     if ((lblScore = Common::createBMFont("0", "font_white.fnt"))) {
         lblScore->setAnchorPoint(bw::Vec2(0, 0.5f));
         lblScore->setScale(0.9f);
-        addChild(lblScore, 2);
+        addChild(lblScore, kTopBarZOrder);
     }
     auto* setting = bw::MenuItemSprite::create(
         bw::Sprite::createWithSpriteFrameName("buttons/btn_setting.png"),
@@ -132,8 +132,13 @@ void PlayingParent::_initBg() {
     const bw::Size size = Common::getScreenSize();
     if (auto* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
         bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
-        MarginFill::attach(bg);
         addChild(bg, 0);
+        // Beside and below the field the background goes on behind everything; above it (a
+        // taller screen) it goes on as a darker band over the elements, which come out from
+        // under it as they come in from the top edge of a 3:4 screen, and the top bar sits on it.
+        MarginFill::attach(bg, 0.0f, 1.0f);
+        if (MarginFill* band = MarginFill::coverAbove(bg, this, kTopBandZOrder))
+            band->setColor(bw::Color3B(150, 150, 175));
     }
 }
 

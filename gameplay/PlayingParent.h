@@ -55,9 +55,15 @@ class PlayingParent : public bw::LayerColor {
 
     GameManager* getGameManager() const { return gameManager.get(); }
     bw::Label* getScoreLabel() const { return lblScore; }
+    bw::Sprite* getCoin() const { return coin_; }
     int getScoreDisplayed() const { return scoreDisplayed; }
     // Scale of the score label for a score: smaller as it grows longer.
     static float scoreScale(int score);
+
+    // The band above the field on a taller screen covers the elements (5) and the level bar
+    // (GameManager); the coin and the score sit on it.
+    static constexpr int kTopBandZOrder = 7;
+    static constexpr int kTopBarZOrder = 8;
 
   protected:
     PlayingParent() = default;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/Director.h"
 #include "engine/Menu.h"
 #include "fx/CommonSound.h"
 #include "game/Common.h"
@@ -23,6 +24,27 @@ const char* const kSelectionFrames[3] = {"buttons/btn_plus_one.png", "buttons/bt
 const char* const kSelectionPressed[3] = {"buttons/btn_plus_one_clicked.png",
                                           "buttons/btn_plus_five_clicked.png",
                                           "buttons/btn_plus_all_clicked.png"};
+
+// The stat rows, top to bottom, as fractions of the height: 0.585 down by 0.075 each. Where the
+// screen shows the popup so small that the "+" buttons' touch areas (Menu's minimum) would be
+// taller than that, the rows part to the touch size and come down below the "+1 / +5 / ALL"
+// row's touch areas, and the reset and go buttons move down below the last row's; the buttons
+// keep one row each.
+struct StatRows {
+    float first = 0, pitch = 0;
+    float touch = 0;  // the touch size in points
+    float y(int row) const { return first - pitch * static_cast<float>(row); }
+};
+StatRows statRows(float height) {
+    const bw::View* view = bw::Director::getInstance()->getView();
+    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+    const float touch = bw::Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+    StatRows rows;
+    rows.pitch = std::max(height * 0.075f, touch);
+    rows.first = std::min(height * 0.585f, height * 0.665f - touch * 1.04f);
+    rows.touch = touch;
+    return rows;
+}
 
 bw::Label* statLabel(const std::string& text, float x, float y) {
     bw::Label* label = Common::createBMFont(text.c_str(), "font_default.fnt");
@@ -130,11 +152,11 @@ void PopupLevelUp::_addWeaponStat() {
 
 void PopupLevelUp::_addAttrStat() {
     const bw::Size size = Common::getScreenSize();
-    const float rows[kStatCount] = {0.585f, 0.51f, 0.435f, 0.36f};
+    const StatRows rows = statRows(size.height);
     const char* const icons[kStatCount] = {"playing/attr/attack.png", "playing/attr/range.png",
                                            "playing/attr/speed.png", "playing/attr/life.png"};
     for (int s = 0; s < kStatCount; ++s) {
-        const float y = size.height * rows[s];
+        const float y = rows.y(s);
         if (auto* icon = bw::Sprite::createWithSpriteFrameName(icons[s])) {
             icon->setAnchorPoint(bw::Vec2(1, 0.5f));
             icon->setPosition(bw::Vec2(size.width * 0.31f, y));
@@ -156,8 +178,10 @@ void PopupLevelUp::_addButtonPlus() {
         items.push_back(plusButtons_[s]);
     }
     bw::Menu* menu = bw::Menu::createWithArray(items);
-    menu->alignItemsVerticallyWithPadding(15);
-    menu->setPosition(bw::Vec2(size.width * 0.675f, size.height * 0.475f));
+    const StatRows rows = statRows(size.height);
+    const float parted = rows.pitch - size.height * 0.075f;
+    menu->alignItemsVerticallyWithPadding(15 + parted);
+    menu->setPosition(bw::Vec2(size.width * 0.675f, rows.y(0) - 1.5f * rows.pitch + size.height * 0.0025f));
     addChild(menu, 3, kTagMenu);
 }
 
@@ -188,7 +212,9 @@ void PopupLevelUp::_addButtons() {
                             [this](bw::Ref*) { _cbOk(); });
     bw::Menu* menu = bw::Menu::create({reset, ok});
     menu->alignItemsHorizontallyWithPadding(50);
-    menu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.25f));
+    const StatRows rows = statRows(size.height);
+    menu->setPosition(bw::Vec2(size.width * 0.5f,
+                               std::min(size.height * 0.25f, rows.y(kStatCount - 1) - rows.touch * 1.04f)));
     addChild(menu, 3, kTagMenu);
 
     auto* change = screens::makeButton("buttons/btn_change_weapon.png",

@@ -18,10 +18,13 @@ const shots = path.join(path.dirname(root), "web-test");
 const site = await serve(root, "index.html");
 const browser = await launch();
 
-// Design points (768 x 1024, y up) to the page's CSS pixels.
+// Design points (y up) to the page's CSS pixels, through what the canvas shows: the 768 x 1024
+// field and the margins around it.
 async function toPage(page, p) {
   const box = await page.locator("#canvas").boundingBox();
-  return { x: box.x + (p.x / 768) * box.width, y: box.y + (1 - p.y / 1024) * box.height };
+  const v = await page.evaluate(() => window.bwGame.view());
+  return { x: box.x + ((p.x - v.x) / v.width) * box.width,
+           y: box.y + (1 - (p.y - v.y) / v.height) * box.height };
 }
 
 const state = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
@@ -134,7 +137,7 @@ try {
   const progress = await page.evaluate(() => document.getElementById("status").textContent);
   if (!/of [\d.]+ MB|Loading/.test(progress)) fail(`the loading line said "${progress}"`);
   const box = await page.locator("#canvas").boundingBox();
-  if (Math.abs(box.width * 4 - box.height * 3) > 2) fail(`the canvas is not 3:4: ${box.width} x ${box.height}`);
+  if (Math.abs(box.width - 390) > 1 || Math.abs(box.height - 844) > 1) fail(`the canvas does not cover the page: ${box.width} x ${box.height}`);
   const buffer = await page.evaluate(() => [document.getElementById("canvas").width, devicePixelRatio]);
   // Every device pixel up to two to the CSS pixel (fewer while frames come slowly), never fewer
   // than one.

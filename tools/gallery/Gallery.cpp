@@ -514,7 +514,7 @@ int GalleryApp::pageCount() {
 bool GalleryApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     if (View* view = director->getView())
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::ExactFit);
+        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::ShowAll);
     director->setAnimationInterval(1.0 / 60);
     FileUtils::getInstance()->setSearchPaths(
         {"fonts", "images_pack", "images_particles", "musics", "sounds"});

@@ -58,7 +58,7 @@ TEST_F(ManagerTest, TheStripAndBarsSitWhereThePlayerLooks) {
         const char* text;
     } bars[] = {{m.maxLifeProgress.get(), kH * 0.12f, 2, 100, m.lblLife.get(), "0"},
                 // Drawn over the elements (z-order 5) that pass under it.
-                {m.levelTargetProgress.get(), kH * 0.965f, 6, 0, m.lblLevel.get(), "L: 1"}};
+                {m.levelTargetProgress.get(), kH * 0.965f, 8, 0, m.lblLevel.get(), "L: 1"}};
     for (const Bar& b : bars) {
         SCOPED_TRACE(b.text);
         EXPECT_EQ(b.bar->getParent(), layer);
