@@ -29,7 +29,8 @@ const char* const kSelectionPressed[3] = {"buttons/btn_plus_one_clicked.png",
 // screen shows the popup so small that the "+" buttons' touch areas (Menu's minimum) would be
 // taller than that, the rows part to the touch size and come down below the "+1 / +5 / ALL"
 // row's touch areas, and the reset and go buttons move down below the last row's; the buttons
-// keep one row each.
+// keep one row each. (On a screen so small that even that cannot give the touch size the rows
+// stay as they are, as on a large one.)
 struct StatRows {
     float first = 0, pitch = 0;
     float touch = 0;  // the touch size in points
@@ -38,8 +39,11 @@ struct StatRows {
 StatRows statRows(float height) {
     const bw::View* view = bw::Director::getInstance()->getView();
     const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
-    const float touch = bw::Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+    float touch = bw::Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
     StatRows rows;
+    // The board holds rows of 0.0875 of the height at most: a screen too small for the touch
+    // size even so keeps the rows as they are.
+    if (touch > height * 0.0875f) touch = 0;
     rows.pitch = std::max(height * 0.075f, touch);
     rows.first = std::min(height * 0.585f, height * 0.665f - touch * 1.04f);
     rows.touch = touch;

@@ -44,7 +44,8 @@ try {
   await waitForFrames(page, 30);
   const canvas = page.locator("#canvas");
   const box = await canvas.boundingBox();
-  if (Math.abs(box.width * 4 - box.height * 3) > 4) fail(`canvas is not 3:4: ${box.width} x ${box.height}`);
+  // The canvas covers the page; the gallery's 3:4 pages sit whole in the middle of it.
+  if (Math.abs(box.width - 390) > 1 || Math.abs(box.height - 844) > 1) fail(`the canvas does not cover the page: ${box.width} x ${box.height}`);
   const first = await canvas.screenshot();
   const colours = await colourCount(page, first);
   console.log(`page 1: ${colours} colours, canvas ${box.width} x ${box.height} CSS px`);
