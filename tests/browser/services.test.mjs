@@ -14,8 +14,11 @@ const site = await serve(root, "index.html");
 const browser = await launch();
 
 async function toPage(page, p) {
+  // What the canvas shows: the 768 x 1024 field and the margins around it.
   const box = await page.locator("#canvas").boundingBox();
-  return { x: box.x + (p.x / 768) * box.width, y: box.y + (1 - p.y / 1024) * box.height };
+  const v = await page.evaluate(() => window.bwGame.view());
+  return { x: box.x + ((p.x - v.x) / v.width) * box.width,
+           y: box.y + (1 - (p.y - v.y) / v.height) * box.height };
 }
 const state = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
 async function until(page, what, test, timeout = 30000) {
