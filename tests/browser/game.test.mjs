@@ -9,7 +9,8 @@
 // comes back at the level and score it saved as it played; prefers-reduced-motion reaches the
 // game. Page weight and times to the first frame and the menu are printed.
 //   node tests/browser/game.test.mjs [build/web]
-import { Fingers, fail, launch, phone, serve, waitForFrames } from "./harness.mjs";
+import { Fingers, fail, gameState as state, launch, phone, serve, tap, toPage, until, waitForFrames }
+  from "./harness.mjs";
 import path from "node:path";
 import fs from "node:fs";
 
@@ -17,36 +18,6 @@ const root = path.resolve(process.argv[2] || "build/web");
 const shots = path.join(path.dirname(root), "web-test");
 const site = await serve(root, "index.html");
 const browser = await launch();
-
-// Design points (y up) to the page's CSS pixels, through what the canvas shows: the 768 x 1024
-// field and the margins around it.
-async function toPage(page, p) {
-  const box = await page.locator("#canvas").boundingBox();
-  const v = await page.evaluate(() => window.bwGame.view());
-  return { x: box.x + ((p.x - v.x) / v.width) * box.width,
-           y: box.y + (1 - (p.y - v.y) / v.height) * box.height };
-}
-
-const state = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
-
-async function until(page, what, test, timeout = 30000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const s = await state(page);
-    if (test(s)) return s;
-    if (Date.now() > end) throw new Error(`${what} did not happen; state ${JSON.stringify(s)}`);
-    await page.waitForTimeout(100);
-  }
-}
-
-async function tap(page, fingers, name) {
-  const at = await page.evaluate((n) => window.bwGame.button(n), name);
-  if (!at) throw new Error(`no ${name} button on screen; state ${JSON.stringify(await state(page))}`);
-  const p = await toPage(page, at);
-  await fingers.start(1, p);
-  await page.waitForTimeout(50);
-  await fingers.end(1);
-}
 
 // Draws the lowest element's shape as finger 1, over about 0.3 s. With `second`, a second finger
 // lands a third of the way through, moves a little and lifts again before the first one ends.

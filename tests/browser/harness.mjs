@@ -78,6 +78,41 @@ export async function waitForFrames(page, n) {
                              { timeout: 60000 });
 }
 
+// The game page's own view of itself (window.bwGame.state()), {} before the game is up.
+export const gameState = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
+
+// Waits until `test` holds for the game's state; the error names `what` and the last state.
+export async function until(page, what, test, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const s = await gameState(page);
+    if (test(s)) return s;
+    if (Date.now() > end) throw new Error(`${what} did not happen; state ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Design points (y up) to the page's CSS pixels, through what the canvas shows: the 768 x 1024
+// field and the margins around it.
+export async function toPage(page, p) {
+  const box = await page.locator("#canvas").boundingBox();
+  const v = await page.evaluate(() => window.bwGame.view());
+  return { x: box.x + ((p.x - v.x) / v.width) * box.width,
+           y: box.y + (1 - (p.y - v.y) / v.height) * box.height };
+}
+
+// Taps the middle of the button the page names `name` with finger 1, once it is on screen.
+export async function tap(page, fingers, name, timeout = 20000) {
+  await page.waitForFunction((n) => window.bwGame && window.bwGame.button(n) !== null, name, { timeout })
+    .catch(async () => {
+      throw new Error(`no ${name} button on screen; state ${JSON.stringify(await gameState(page))}`);
+    });
+  const p = await toPage(page, await page.evaluate((n) => window.bwGame.button(n), name));
+  await fingers.start(1, p);
+  await page.waitForTimeout(50);
+  await fingers.end(1);
+}
+
 // Fingers on the page through CDP, by id at CSS positions; every event lists all fingers down,
 // as a touch screen reports them.
 export class Fingers {

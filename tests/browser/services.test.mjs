@@ -4,7 +4,7 @@
 // tab at its https address; the unlock button of a weapon asks with its price; with too little
 // gold it says "Not enough gold" instead. Screenshots of the three in build/web-test/.
 //   node tests/browser/services.test.mjs [build/web]
-import { Fingers, fail, launch, phone, serve } from "./harness.mjs";
+import { Fingers, fail, gameState as state, launch, phone, serve, tap, until } from "./harness.mjs";
 import path from "node:path";
 import fs from "node:fs";
 
@@ -13,33 +13,6 @@ const shots = path.join(path.dirname(root), "web-test");
 const site = await serve(root, "index.html");
 const browser = await launch();
 
-async function toPage(page, p) {
-  // What the canvas shows: the 768 x 1024 field and the margins around it.
-  const box = await page.locator("#canvas").boundingBox();
-  const v = await page.evaluate(() => window.bwGame.view());
-  return { x: box.x + ((p.x - v.x) / v.width) * box.width,
-           y: box.y + (1 - (p.y - v.y) / v.height) * box.height };
-}
-const state = (page) => page.evaluate(() => (window.bwGame ? window.bwGame.state() : {}));
-async function until(page, what, test, timeout = 30000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const s = await state(page);
-    if (test(s)) return s;
-    if (Date.now() > end) throw new Error(`${what} did not happen; state ${JSON.stringify(s)}`);
-    await page.waitForTimeout(100);
-  }
-}
-async function tap(page, fingers, name) {
-  await page.waitForFunction((n) => window.bwGame && window.bwGame.button(n) !== null, name,
-                             { timeout: 20000 })
-    .catch(() => { throw new Error(`no ${name} button on screen`); });
-  const at = await page.evaluate((n) => window.bwGame.button(n), name);
-  const p = await toPage(page, at);
-  await fingers.start(1, p);
-  await page.waitForTimeout(50);
-  await fingers.end(1);
-}
 // A page whose store starts with `values` (localStorage keys without the prefix).
 async function open(values) {
   const context = await browser.newContext(phone);
