@@ -131,13 +131,14 @@ diskfull)
   mkdir -p "$out/data"
   printf 'brightwick-store 1\ni 15:game_sword_gold 1234\nend 1\n' >"$out/data/store.txt"
   cp "$out/data/store.txt" "$out/before.txt"
-  # The limit applies to regular files only: the game's output goes through a pipe.
-  set +e
-  "${xvfb[@]}" bash -c 'trap "" XFSZ; ulimit -f 0; exec "$0" "$@"' "$game" "${small[@]}" \
-    --data-dir "$out/data" --seed 7 --autoplay --frames 600 2>&1 | cat >"$out/log"
-  status=${PIPESTATUS[0]}
-  set -e
-  [ "$status" = 1 ] || fail "the game exited with $status, not 1 ($(tail -3 "$out/log"))"
+  # The limit applies to regular files only: the game's output goes through a pipe. The game's
+  # own status is written into that pipe too, so that xvfb-run's status (which its clean-up can
+  # change on a busy machine) is not taken for the game's.
+  "${xvfb[@]}" bash -c 'trap "" XFSZ; ulimit -f 0; "$0" "$@"; echo "game status $?"' "$game" \
+    "${small[@]}" --data-dir "$out/data" --seed 7 --autoplay --frames 600 2>&1 | cat >"$out/log" ||
+    true
+  status=$(sed -n 's/^game status //p' "$out/log")
+  [ "$status" = 1 ] || fail "the game exited with ${status:-no status}, not 1 ($(tail -3 "$out/log"))"
   grep -q "brightwick: progress could not be saved in $out/data/store.txt" "$out/log" ||
     fail "no word that progress was not saved: $(grep -a 'store' "$out/log" | tail -3)"
   cmp -s "$out/data/store.txt" "$out/before.txt" || fail "the old store was not left whole"
