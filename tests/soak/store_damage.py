@@ -17,28 +17,15 @@ usage: store_damage.py --sim SIM --check STORE_CHECK [--flips N] [--cuts N] [--s
 """
 
 import argparse
-import ctypes
 import json
 import os
 import random
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def die_with_parent():
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+from soak_common import Failure, die_with_parent, expect
 
 
 def run(command):

@@ -17,7 +17,6 @@ usage: store_faults.py --sim SIM --check STORE_CHECK [--rounds N]
 """
 
 import argparse
-import ctypes
 import json
 import os
 import resource
@@ -29,20 +28,9 @@ import tempfile
 import threading
 import time
 
+from soak_common import Failure, die_with_parent, expect
+
 OLD_STORE = b"brightwick-store 1\ni 15:game_sword_gold 1234\nend 1\n"
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def die_with_parent():
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def no_writes():
