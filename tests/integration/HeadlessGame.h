@@ -39,10 +39,7 @@ namespace headless {
 
 inline constexpr float kW = 768, kH = 1024;
 
-inline std::string sourceDir() {
-    const char* dir = std::getenv("BW_SOURCE_DIR");
-    return dir ? dir : ".";
-}
+using bw::test::sourceDir;
 
 // Every generator the game draws from: the engine's Mersenne Twister and the C library's.
 inline void seedAll(std::uint32_t seed) {
@@ -83,17 +80,10 @@ class HeadlessTest : public bw::test::EngineTest {
     void SetUp() override {
         bw::AudioEngine::setInstance(&audio);
         bw::KeyValueStore::setInstance(&store);
-        bw::FileUtils* files = bw::FileUtils::getInstance();
-        files->setResourceRoot(sourceDir() + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
         // Pack, fonts and the two singletons live for the whole program: made before the
         // leak baseline.
-        bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-        if (!cache->isPackLoaded("images_pack_0.plist")) {
-            ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
-        }
-        for (const char* font : {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"})
-            ASSERT_NE(bw::BitmapFont::get(font), nullptr) << font;
+        ASSERT_TRUE(bw::test::loadGameContent({"images_pack_0.plist"},
+                                              {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"}));
         CommonSound::sharedSound();
         CommonEffect::sharedEffect();
         CommonSound::_arrSoundPool.clear();

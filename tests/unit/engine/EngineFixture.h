@@ -5,15 +5,48 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/SpriteFrame.h"
 
 namespace bw::test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+
+// The source tree, where the game's content folder is.
+inline std::string sourceDir() {
+    const char* dir = std::getenv("BW_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+// The game's content folder and search paths, as the hosts set them.
+inline void useGameContent() {
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(sourceDir() + "/content");
+    files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
+}
+
+// Loads sprite packs and bitmap fonts of the game's content; each stays for the whole program,
+// so call it before the leak baseline (EngineTest::SetUp).
+inline ::testing::AssertionResult loadGameContent(std::initializer_list<const char*> packs,
+                                                  std::initializer_list<const char*> fonts) {
+    useGameContent();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    for (const char* pack : packs)
+        if (!cache->isPackLoaded(pack) && !cache->addSpriteFramesWithFile(pack))
+            return ::testing::AssertionFailure() << "sprite pack " << pack << " did not load";
+    for (const char* font : fonts)
+        if (BitmapFont::get(font) == nullptr)
+            return ::testing::AssertionFailure() << "font " << font << " did not load";
+    return ::testing::AssertionSuccess();
+}
 
 class EngineTest : public ::testing::Test {
   protected:

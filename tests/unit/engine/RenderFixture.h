@@ -23,18 +23,11 @@
 
 namespace bw::test {
 
-inline std::string sourceDir() {
-    const char* dir = std::getenv("BW_SOURCE_DIR");
-    return dir ? dir : ".";
-}
-
 class RenderTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        FileUtils* files = FileUtils::getInstance();
-        files->setResourceRoot(sourceDir() + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
+        useGameContent();
         director()->setRenderer(&renderer_);
         scratch_ = std::filesystem::temp_directory_path() /
                    ("bw-render-" + std::to_string(::getpid()) + "-" +

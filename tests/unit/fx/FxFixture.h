@@ -24,24 +24,15 @@
 
 namespace fxtest {
 
-inline std::string sourceDir() {
-    const char* dir = std::getenv("BW_SOURCE_DIR");
-    return dir ? dir : ".";
-}
+using bw::test::sourceDir;
 
 class FxTest : public bw::test::EngineTest {
   protected:
     void SetUp() override {
         bw::AudioEngine::setInstance(&audio);
         bw::KeyValueStore::setInstance(&store);
-        bw::FileUtils* files = bw::FileUtils::getInstance();
-        files->setResourceRoot(sourceDir() + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
         // Kept for the whole program: the effect singleton's animations hold its frames.
-        bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-        if (!cache->isPackLoaded("images_pack_0.plist")) {
-            ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
-        }
+        ASSERT_TRUE(bw::test::loadGameContent({"images_pack_0.plist"}, {}));
         sound = CommonSound::sharedSound();
         effect = CommonEffect::sharedEffect();
         CommonSound::_arrSoundPool.clear();

@@ -56,17 +56,9 @@ GameManager* fakeManager() {
 class ElementBehaviourTest : public bw::test::EngineTest {
   protected:
     void SetUp() override {
-        const char* root = std::getenv("BW_SOURCE_DIR");
-        bw::FileUtils* files = bw::FileUtils::getInstance();
-        files->setResourceRoot(std::string(root ? root : ".") + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
         // Pack and fonts stay for the whole program, made before the leak baseline.
-        bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-        if (!cache->isPackLoaded("images_pack_0.plist")) {
-            ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
-        }
-        for (const char* font : {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"})
-            ASSERT_NE(bw::BitmapFont::get(font), nullptr) << font;
+        ASSERT_TRUE(bw::test::loadGameContent({"images_pack_0.plist"},
+                                              {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"}));
         EngineTest::SetUp();
         CommonGame::newGameSword();
         CommonGame::gManager = fakeManager();

@@ -421,16 +421,8 @@ namespace {
 class SaveCodecFieldTest : public bw::test::EngineTest {
   protected:
     void SetUp() override {
-        const char* root = std::getenv("BW_SOURCE_DIR");
-        bw::FileUtils* files = bw::FileUtils::getInstance();
-        files->setResourceRoot(std::string(root ? root : ".") + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
-        bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-        if (!cache->isPackLoaded("images_pack_0.plist")) {
-            ASSERT_TRUE(cache->addSpriteFramesWithFile("images_pack_0.plist"));
-        }
-        for (const char* font : {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"})
-            ASSERT_NE(bw::BitmapFont::get(font), nullptr) << font;
+        ASSERT_TRUE(bw::test::loadGameContent({"images_pack_0.plist"},
+                                              {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"}));
         EngineTest::SetUp();
         openStore();
         CommonGame::newGameSword();

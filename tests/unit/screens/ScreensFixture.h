@@ -46,24 +46,16 @@ struct HostCall {
     std::vector<std::string> args;
 };
 
-inline std::string sourceDir() {
-    const char* dir = std::getenv("BW_SOURCE_DIR");
-    return dir ? dir : ".";
-}
+using bw::test::sourceDir;
 
 class ScreensTest : public bw::test::EngineTest {
   protected:
     void SetUp() override {
         bw::AudioEngine::setInstance(&audio);
         bw::KeyValueStore::setInstance(&store);
-        bw::FileUtils* files = bw::FileUtils::getInstance();
-        files->setResourceRoot(sourceDir() + "/content");
-        files->setSearchPaths({"fonts", "images_particles", "images_pack", "musics", "sounds"});
-        bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-        for (const char* pack : {"images_pack_0.plist", "images_pack_cp_0.plist", "images_pack_cp_1.plist"})
-            ASSERT_TRUE(cache->addSpriteFramesWithFile(pack)) << pack;
-        for (const char* font : {"font_default.fnt", "font_yellow.fnt", "font_white.fnt", "font_purple.fnt"})
-            ASSERT_NE(bw::BitmapFont::get(font), nullptr) << font;
+        ASSERT_TRUE(bw::test::loadGameContent(
+            {"images_pack_0.plist", "images_pack_cp_0.plist", "images_pack_cp_1.plist"},
+            {"font_default.fnt", "font_yellow.fnt", "font_white.fnt", "font_purple.fnt"}));
         CommonSound::sharedSound();
         CommonEffect::sharedEffect();
         CommonPlatform::sharedPlatform();
