@@ -23,6 +23,37 @@
 
 namespace bw::test {
 
+// A 64 × 32 texture, fixture.png: a plain 16 × 8 frame "plain.png", and "turned.png", a 10 × 6
+// picture trimmed out of 14 × 10, packed turned clockwise and off-centre by (2, -1).
+inline const char* kTwoFramePack = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+        <key>plain.png</key>
+        <dict>
+            <key>frame</key><string>{{0,0},{16,8}}</string>
+            <key>offset</key><string>{0,0}</string>
+            <key>rotated</key><false/>
+            <key>sourceSize</key><string>{16,8}</string>
+        </dict>
+        <key>turned.png</key>
+        <dict>
+            <key>frame</key><string>{{20,0},{10,6}}</string>
+            <key>offset</key><string>{2,-1}</string>
+            <key>rotated</key><true/>
+            <key>sourceSize</key><string>{14,10}</string>
+        </dict>
+    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>2</integer>
+        <key>textureFileName</key><string>fixture.png</string>
+    </dict>
+</dict>
+</plist>
+)";
+
 class RenderTest : public EngineTest {
   protected:
     void SetUp() override {
@@ -66,6 +97,13 @@ class RenderTest : public EngineTest {
         const auto path = (scratch_ / name).string();
         stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4);
         return path;
+    }
+
+    // The two-frame pack above, on a white texture, written to the scratch folder and loaded.
+    bool loadTwoFramePack() const {
+        writePng("fixture.png", 64, 32, Color4B(255, 255, 255, 255));
+        return SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            writeFile("fixture.plist", kTwoFramePack));
     }
 
     NullRenderer renderer_;

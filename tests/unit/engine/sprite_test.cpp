@@ -11,43 +11,9 @@
 namespace bw::test {
 namespace {
 
-// A 64 × 32 texture with a plain frame and a trimmed frame packed turned clockwise.
-const char* kPack = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-    <key>frames</key>
-    <dict>
-        <key>plain.png</key>
-        <dict>
-            <key>frame</key><string>{{0,0},{16,8}}</string>
-            <key>offset</key><string>{0,0}</string>
-            <key>rotated</key><false/>
-            <key>sourceSize</key><string>{16,8}</string>
-        </dict>
-        <key>turned.png</key>
-        <dict>
-            <key>frame</key><string>{{20,0},{10,6}}</string>
-            <key>offset</key><string>{2,-1}</string>
-            <key>rotated</key><true/>
-            <key>sourceSize</key><string>{14,10}</string>
-        </dict>
-    </dict>
-    <key>metadata</key>
-    <dict>
-        <key>format</key><integer>2</integer>
-        <key>textureFileName</key><string>fixture.png</string>
-    </dict>
-</dict>
-</plist>
-)";
-
 class SpriteTest : public RenderTest {
   protected:
-    void loadFixturePack() {
-        writePng("fixture.png", 64, 32, Color4B(255, 255, 255, 255));
-        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
-            writeFile("fixture.plist", kPack)));
-    }
+    void loadFixturePack() { ASSERT_TRUE(loadTwoFramePack()); }
 };
 
 TEST_F(SpriteTest, TexturesArePremultipliedOnLoad) {

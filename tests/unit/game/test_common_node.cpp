@@ -17,44 +17,9 @@ using bw::Color4B;
 using bw::Size;
 using bw::Vec2;
 
-// A 64 × 32 texture: a plain 16 × 8 frame and a 10 × 6 picture trimmed out of 14 × 10,
-// packed turned and off-centre by (2, -1).
-const char* kPack = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-    <key>frames</key>
-    <dict>
-        <key>plain.png</key>
-        <dict>
-            <key>frame</key><string>{{0,0},{16,8}}</string>
-            <key>offset</key><string>{0,0}</string>
-            <key>rotated</key><false/>
-            <key>sourceSize</key><string>{16,8}</string>
-        </dict>
-        <key>trimmed.png</key>
-        <dict>
-            <key>frame</key><string>{{20,0},{10,6}}</string>
-            <key>offset</key><string>{2,-1}</string>
-            <key>rotated</key><true/>
-            <key>sourceSize</key><string>{14,10}</string>
-        </dict>
-    </dict>
-    <key>metadata</key>
-    <dict>
-        <key>format</key><integer>2</integer>
-        <key>textureFileName</key><string>nodes.png</string>
-    </dict>
-</dict>
-</plist>
-)";
-
 class CommonNodeTest : public bw::test::RenderTest {
   protected:
-    void loadPack() {
-        writePng("nodes.png", 64, 32, Color4B(255, 255, 255, 255));
-        ASSERT_TRUE(bw::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
-            writeFile("nodes.plist", kPack)));
-    }
+    void loadPack() { ASSERT_TRUE(loadTwoFramePack()); }
 };
 
 TEST_F(CommonNodeTest, BMFontLabelsAreCentredAtScaleOneAndMayStartEmpty) {
@@ -89,9 +54,9 @@ TEST_F(CommonNodeTest, SetSpriteFrameShowsTheCachedFrameAndIgnoresUnknownNames) 
     bw::Sprite* sprite = bw::Sprite::createWithSpriteFrameName("plain.png");
     ASSERT_NE(sprite, nullptr);
     bw::SpriteFrame* trimmed =
-        bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("trimmed.png");
+        bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("turned.png");
 
-    Common::setSpriteFrame(sprite, "trimmed.png");
+    Common::setSpriteFrame(sprite, "turned.png");
     EXPECT_TRUE(sprite->isFrameDisplayed(trimmed));
     EXPECT_EQ(sprite->getContentSize(), Size(14, 10));
 
@@ -112,7 +77,7 @@ TEST_F(CommonNodeTest, SpriteRectIsAnUntexturedRectangleOfTheColour) {
 TEST_F(CommonNodeTest, TextureFromAFrameIsTheFrameSizeDrawnFromItsLowerLeftCorner) {
     loadPack();
     runScene();
-    bw::RefPtr<bw::Texture2D> texture = Common::getTexture2DFromSpriteFrame("trimmed.png");
+    bw::RefPtr<bw::Texture2D> texture = Common::getTexture2DFromSpriteFrame("turned.png");
     ASSERT_NE(texture.get(), nullptr);
     EXPECT_TRUE(texture->isRenderTarget());
     EXPECT_EQ(texture->getPixelsWide(), 14);
