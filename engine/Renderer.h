@@ -130,6 +130,14 @@ class Renderer {
     bool isInFrame() const { return inFrame_; }
     const RenderStats& getStats() const { return stats_; }
 
+    // The window's drawing buffer in pixels, as the host sized it (with the viewport it sets):
+    // a GPU backend then need not ask the GPU for it every frame. Until a host says it, or
+    // after (0, 0), the backend reads the viewport instead.
+    void setWindowPixels(int width, int height) {
+        windowPixels_[0] = width > 0 && height > 0 ? width : 0;
+        windowPixels_[1] = width > 0 && height > 0 ? height : 0;
+    }
+
     // The largest width or height of a texture, in texels, this renderer can draw: the GPU's
     // limit for a GPU backend. Image files larger than this are refused before decoding.
     virtual int getMaxTextureSize() const { return kDefaultMaxTextureSize; }
@@ -199,6 +207,9 @@ class Renderer {
                            std::size_t count, const AffineTransform& transform);
 
   protected:
+    // What setWindowPixels was told; {0, 0} when nothing.
+    const int* windowPixels() const { return windowPixels_; }
+
     // --- backend hooks, called while endFrame runs the queue ---
     virtual void onBeginFrame(Size viewSize) { (void)viewSize; }
     virtual void onEndFrame() {}
@@ -213,6 +224,8 @@ class Renderer {
     virtual void endTarget() {}
 
   private:
+    int windowPixels_[2] = {0, 0};
+
     enum class CommandKind : std::uint8_t { Mesh, Custom, Clip };
     struct Command;
     struct CustomEntry;

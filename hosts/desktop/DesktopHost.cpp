@@ -83,6 +83,7 @@ void syncFrameSize(Host& h) {
         if (ww > 0) view->setFramePixelsPerCssPixel(static_cast<float>(dw) / ww);
     }
     glViewport(0, 0, dw, dh);
+    if (h.renderer) h.renderer->setWindowPixels(dw, dh);
 }
 
 void enterBackground(Host& h) {
@@ -425,8 +426,8 @@ int runDesktopHost(int argc, char** argv, const DesktopHostDesc& desc) {
     bw::Director* d = director();
     d->setView(
         bw::View::create(desc.title, bw::Size(static_cast<float>(dw), static_cast<float>(dhgt))));
-    syncFrameSize(h);
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
+    syncFrameSize(h);
     d->setRenderer(h.renderer.get());
     bw::FileUtils::getInstance()->setResourceRoot(contentFolder());
     bw::KeyValueStore::setInstance(h.store.get());

@@ -253,6 +253,7 @@ void syncCanvasSize(Host& h, bool force = false) {
         view->setFramePixelsPerCssPixel(static_cast<float>(bw / cw));
     }
     glViewport(0, 0, bw, bh);
+    if (h.renderer) h.renderer->setWindowPixels(bw, bh);
 }
 
 // A point relative to the canvas in CSS pixels, in drawing-buffer pixels.
@@ -459,6 +460,7 @@ int runWebHost(const WebHostDesc& desc) {
     bw_web_watch_canvas(h.canvas);
     syncCanvasSize(h, true);
     if (desc.makeRenderer) h.renderer = desc.makeRenderer();
+    if (h.renderer) h.renderer->setWindowPixels(h.bufferWidth, h.bufferHeight);
     director()->setRenderer(h.renderer.get());
 
     bw_web_install_touches(h.canvas);

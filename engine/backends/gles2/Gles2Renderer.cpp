@@ -224,8 +224,10 @@ void Gles2Renderer::applySurface(const Surface& s) {
 }
 
 void Gles2Renderer::onBeginFrame(Size viewSize) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Asking GL for its viewport waits for the GPU in a browser (a round trip to the GPU
+    // process), so the size the host gave is used where it gave one.
+    GLint viewport[4] = {0, 0, windowPixels()[0], windowPixels()[1]};
+    if (viewport[2] <= 0) glGetIntegerv(GL_VIEWPORT, viewport);
     Surface window;
     window.worldWidth = viewSize.width > 0 ? viewSize.width : static_cast<float>(viewport[2]);
     window.worldHeight = viewSize.height > 0 ? viewSize.height : static_cast<float>(viewport[3]);

@@ -3,7 +3,7 @@
 // streaming vertex and index buffer, the index buffer of every quad a batch can hold (built
 // once), one GL texture per engine texture (uploaded on first
 // use), one framebuffer object per render target. Does not own: the context, the default
-// framebuffer or the viewport, which the host sets up.
+// framebuffer or the viewport, which the host sets up (and tells with setWindowPixels).
 #pragma once
 
 #include <cstdint>
