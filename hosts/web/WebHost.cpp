@@ -21,6 +21,7 @@
 #include "hosts/FramePacer.h"
 #include "hosts/HostLinks.h"
 #include "hosts/HostMethodTable.h"
+#include "hosts/PixelRatioWatch.h"
 #include "hosts/web/WebStore.h"
 
 // Page glue. The browser's back reaches the game through a guard entry in the history: going
@@ -156,42 +157,6 @@ namespace {
 
 constexpr double kMaxPixelRatio = 2.0;
 
-// Watches the time between drawn frames: too slow when more than a tenth of a window of frames
-// came over 20 ms apart (a 60 Hz frame is 16.7) while the game's own work stayed short (a mean
-// under 8 ms), so the time went to filling pixels, which fewer of them help; a slow processor
-// is not helped by a blurred picture. Gaps of a quarter second or more (a hidden page, a stall)
-// start the window again, and so does a change, so each is judged on its own.
-struct FrameRateWatch {
-    static constexpr int kWindow = 90;
-    static constexpr double kSlowMs = 20.0;
-    static constexpr double kStep = 0.8;  // the pixel ratio's factor at each step down
-
-    static constexpr double kOwnMs = 8.0;
-
-    // At each drawn frame, its start and the game's time in the last one (ms); true when the
-    // window just ended too slow.
-    bool tooSlow(double nowMs, double ownMs) {
-        const double gap = nowMs - last;
-        last = nowMs;
-        if (gap >= 250.0 || gap <= 0) {
-            frames = slow = 0;
-            own = 0;
-            return false;
-        }
-        ++frames;
-        own += ownMs;
-        if (gap > kSlowMs) ++slow;
-        if (frames < kWindow) return false;
-        const bool bad = slow * 10 > frames && own / frames < kOwnMs;
-        frames = slow = 0;
-        own = 0;
-        last = 0;  // the step's own resize is not counted
-        return bad;
-    }
-    double last = 0, own = 0;
-    int frames = 0, slow = 0;
-};
-
 struct Host {
     const char* canvas = "#canvas";
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -203,7 +168,7 @@ struct Host {
     int bufferWidth = 0, bufferHeight = 0;
     int canvasChangesSeen = 0;
     double pixelRatio = 0;  // drawing-buffer pixels per CSS pixel; 0 until the first frame
-    FrameRateWatch frameRate;
+    PixelRatioWatch ratioWatch;
     double cssWidth = 1, cssHeight = 1;
     std::function<void()> beforeFrame;
     std::function<bool()> afterFrame;
@@ -229,7 +194,7 @@ bw::Director* director() {
 
 // Keeps the drawing buffer at the canvas's CSS size times the pixel ratio: the device's, at
 // most kMaxPixelRatio (a phone's third device pixel adds fill work, not detail the art has),
-// and lower while the frames come too slowly (FrameRateWatch).
+// and lower while the frames come too slowly (PixelRatioWatch).
 void syncCanvasSize(Host& h, bool force = false) {
     const int changes = bw_web_canvas_changes();
     if (!force && changes >= 0 && changes == h.canvasChangesSeen) return;
@@ -386,9 +351,12 @@ void frame(void* data) {
         step = h.pacer.onRefresh(emscripten_get_now() / 1000.0, d->getAnimationInterval());
         if (!step.run) return;  // nothing drawn: the page keeps showing the last picture
     }
-    if (h.fixedStep <= 0 && h.pixelRatio > 1 &&
-        h.frameRate.tooSlow(emscripten_get_now(), 1000.0 * d->getLastFrameSeconds())) {
-        h.pixelRatio = std::max(1.0, h.pixelRatio * FrameRateWatch::kStep);
+    const double factor = h.fixedStep <= 0 && h.pixelRatio > 1
+                              ? h.ratioWatch.onFrame(emscripten_get_now(),
+                                                     1000.0 * d->getLastFrameSeconds())
+                              : 1.0;
+    if (factor < 1.0) {
+        h.pixelRatio = std::max(1.0, h.pixelRatio * factor);
         bw::logMessage(">>> frames come slowly: drawing at %.2f pixels per CSS pixel", h.pixelRatio);
         syncCanvasSize(h, true);
     } else {
