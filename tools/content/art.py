@@ -879,7 +879,8 @@ def draw_button(w, h, base, state):
             ctx.close_path()
             fill_stroke(ctx, fill, INK, 3)
         else:
-            text_outlined(ctx, label, cx, cy, bh * 0.5, fill=fill, max_w=bw * 0.8)
+            # a short button's word takes more of its height, so it still reads on a phone
+            text_outlined(ctx, label, cx, cy, bh * (0.6 if h <= 60 else 0.5), fill=fill, max_w=bw * 0.8)
     if state == "disabled":
         body_path(bx, by)
         source(ctx, [40, 40, 50], 0.25)
@@ -928,9 +929,9 @@ def draw_board(w, h, which):
     if which == "gold":
         round_rect(ctx, 2, 2, w - 4, h - 4, (h - 4) / 2)
         fill_stroke(ctx, [20, 24, 48, 220], TRIM, 3)
+        # the coin says what the number beside it counts: no word small enough to fit here
+        # would read on a phone
         coin(ctx, h * 0.55, h / 2, h * 0.34)
-        ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
-        text_outlined(ctx, "GOLD", h * 1.05 + 30, h / 2, h * 0.36, fill=TRIM, shadow=False)
     else:
         # a translucent shelf the table cells sit on
         round_rect(ctx, 4, 4, w - 8, h - 8, 18)

@@ -10,6 +10,10 @@ from PIL import Image
 
 FONT_FACE = "DejaVu Sans"
 
+# The em (points of the picture) of every text drawn since the list was last cleared: the
+# generator reads it per frame to record how large each picture's words are.
+WORDS = []
+
 
 def rgb(c, k=1.0):
     """A [r, g, b] byte colour as cairo floats, scaled by k and clamped."""
@@ -120,6 +124,7 @@ def text_outlined(ctx, text, cx, cy, size, fill=(255, 255, 255), outline=(18, 20
         size = size * max_w / ext.width
         ctx.set_font_size(size)
         ext = ctx.text_extents(text)
+    WORDS.append(size)
     x = cx - ext.width / 2 - ext.x_bearing
     y = cy - ext.height / 2 - ext.y_bearing
     ow = outline_w if outline_w is not None else max(2.0, size * 0.14)

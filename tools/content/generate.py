@@ -3,6 +3,7 @@
 
   /usr/bin/python3 tools/content/generate.py [all|packs|fonts|sounds|particles] [--out DIR]
   /usr/bin/python3 tools/content/generate.py preview NAME... [--out DIR]   (single frames as PNG)
+  /usr/bin/python3 tools/content/generate.py words [--out DIR]   (words.json alone, no PNG)
 
 Every output is a pure function of the sources: fixed seeds, no timestamps, no metadata.
 The PNGs are then shrunk losslessly (pngopt.py). --jobs caps the optimiser processes.
@@ -43,21 +44,48 @@ def write_text(path, text):
 GLYPH = "\0glyph/"  # frame names of font glyphs while packing; never written to a plist
 
 
+def draw_frames(frames, words):
+    """Draws {name: (w, h)}; the smallest em of each frame's words goes into `words`."""
+    import art
+    import draw
+    images = {}
+    for name, (w, h) in frames.items():
+        del draw.WORDS[:]
+        im = art.draw_frame(name, w, h)
+        assert im.size == (w, h), name
+        images[name] = im
+        if draw.WORDS:
+            words[name] = round(min(draw.WORDS), 2)
+    return images
+
+
+def write_words(words, out):
+    """words.json: how large the words printed into pictures are, for the layout tests."""
+    write_text(os.path.join(out, "words.json"), json.dumps({
+        "comment": "The smallest em of the words printed into each sprite frame, in points of "
+                   "the frame (written by tools/content/generate.py).",
+        "frames": dict(sorted(words.items()))}, indent=1) + "\n")
+
+
+def gen_words(m, out):
+    words = {}
+    for p in m["packs"].values():
+        draw_frames(p["frames"], words)
+    write_words(words, out)
+    print("words: %d frames with words" % len(words))
+
+
 def gen_packs(m, out):
     """The packs, and the fonts, whose glyphs live in one pack's texture."""
-    import art
     import fonts
     import pack
     limit = m["limits"]["maxTextureSide"]
     font_pack = fonts.pack_name()
     font_files = m["fonts"]["files"]
     rendered = {f: fonts.render(f) for f in font_files}
+    words = {}
     for pack_name, p in m["packs"].items():
-        images = {}
-        for name, (w, h) in p["frames"].items():
-            im = art.draw_frame(name, w, h)
-            assert im.size == (w, h), name
-            images[name] = im
+        images = draw_frames(p["frames"], words)
         if pack_name == font_pack:
             for f, (glyphs, _) in rendered.items():
                 for ch, (im, _, _) in glyphs.items():
@@ -80,6 +108,7 @@ def gen_packs(m, out):
                        fonts.fnt_text(glyphs, metrics, texture_name, tex.size[0], tex.size[1],
                                       positions))
             print("font %s: glyphs in %s" % (f, texture_name))
+    write_words(words, out)
 
 
 def gen_sounds(m, out):
@@ -104,7 +133,7 @@ def gen_particles(m, out):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("what", nargs="?", default="all",
-                    choices=["all", "packs", "fonts", "sounds", "particles", "preview"])
+                    choices=["all", "packs", "fonts", "sounds", "particles", "preview", "words"])
     ap.add_argument("names", nargs="*")
     ap.add_argument("--out", default=os.path.join(ROOT, "content"))
     ap.add_argument("--jobs", type=int, default=4, help="PNG optimiser processes at once")
@@ -118,6 +147,9 @@ def main():
         for n in a.names:
             w, h = sizes[n]
             save_png(art.draw_frame(n, w, h), os.path.join(a.out, n.replace("/", "__")))
+        return
+    if a.what == "words":
+        gen_words(m, a.out)
         return
     import pngopt
     pngopt.check_tools()  # before the slow part, not after it

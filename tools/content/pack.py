@@ -8,6 +8,12 @@ from xml.sax.saxutils import escape
 from PIL import Image
 
 PAD = 2  # transparent texels between frames, so filtering never bleeds a neighbour in
+# Pictures the game draws edge to edge with mirrored copies of themselves (the backgrounds and
+# the bottom strip continued around the field), with the sides that meet a copy: there the edge
+# texels are repeated one texel out into the gap, so a join samples the picture's own colours,
+# not the transparent gap, and shows no seam. Every other edge stays as drawn.
+JOINED = {"playing/others/game_bg.png": "lrtb", "compressed/game_bg/game_loading.png": "lrtb",
+          "compressed/mix/playing_bg_bottom.png": "lrb"}
 
 
 class MaxRects:
@@ -114,5 +120,29 @@ def build_pack(images, max_side=2048):
     for n, (x, y) in placed.items():
         im = images[n]
         tex.paste(im, (x, y))
+        if n in JOINED:
+            extrude(tex, im, x, y, JOINED[n])
         frames[n] = (x, y, im.size[0], im.size[1])
     return tex, frames
+
+
+def extrude(tex, im, x, y, sides):
+    """Repeats the edge texels of `im`, pasted at (x, y), one texel out on the given sides
+    ("l", "r", "t", "b"; top is the image's first row)."""
+    w, h = im.size
+    tw, th = tex.size
+    left, right = "l" in sides and x > 0, "r" in sides and x + w < tw
+    top, bottom = "t" in sides and y > 0, "b" in sides and y + h < th
+    if left:
+        tex.paste(im.crop((0, 0, 1, h)), (x - 1, y))
+    if right:
+        tex.paste(im.crop((w - 1, 0, w, h)), (x + w, y))
+    if top:
+        tex.paste(im.crop((0, 0, w, 1)), (x, y - 1))
+    if bottom:
+        tex.paste(im.crop((0, h - 1, w, h)), (x, y + h))
+    for on, cx, cy, px, py in ((left and top, 0, 0, x - 1, y - 1), (right and top, w - 1, 0, x + w, y - 1),
+                               (left and bottom, 0, h - 1, x - 1, y + h),
+                               (right and bottom, w - 1, h - 1, x + w, y + h)):
+        if on:
+            tex.putpixel((px, py), im.getpixel((cx, cy)))
