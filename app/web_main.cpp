@@ -26,8 +26,9 @@
 // one last read in practice, whether motion is reduced), button(name) (where a button of the
 // screen is, in design points), stroke() (the lowest element's shape, or in practice the
 // practised one, drawn as a player would, in design points), view() (what the canvas shows, in
-// design points: the field and its margins) and layout() (every label's text size and every
-// button's touch area as the screen shows them, in CSS pixels). It only reads the game.
+// design points: the field and its margins) and layout([frames], [popupOnly]) (every label's
+// text size, every button's touch area and the scale of the named pictures as the screen shows
+// them, in CSS pixels). It only reads the game.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -48,6 +49,9 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/TableView.h"
 #include "engine/WholeNumber.h"
 #include "engine/backends/gles2/Gles2Renderer.h"
 #include "game/Common.h"
@@ -104,7 +108,14 @@ EM_JS(void, bw_game_expose, (), {
         },
         stroke : function() { return json(Module._bw_game_stroke()); },
         view : function() { return json(Module._bw_game_view()); },
-        layout : function() { return json(Module._bw_game_layout()); },
+        layout : function(frames, popupOnly) {
+            var list = (frames || []).join(",");
+            var n = lengthBytesUTF8(list) + 1, p = _malloc(n);
+            stringToUTF8(list, p, n);
+            var r = json(Module._bw_game_layout(p, popupOnly ? 1 : 0));
+            _free(p);
+            return r;
+        },
     };
 });
 // The ?bench run is over: its result for scripts, the console and the page.
@@ -284,10 +295,18 @@ bw::Node* findButton(const std::string& name) {
     if (auto* p = dynamic_cast<PopupPause*>(popup)) {
         if (name == "back") return p->getBackButton();
         if (name == "home") return p->getHomeButton();
+        if (name == "leaderboard") return itemOf(p->getMenu(2), 0);
+        if (name == "more") return itemOf(p->getMenu(2), 2);
         return name == "restart" ? p->getRestartButton() : nullptr;
     }
-    if (auto* p = dynamic_cast<PopupGameOver*>(popup))
+    if (auto* p = dynamic_cast<PopupGameOver*>(popup)) {
+        if (name == "home") return p->getHomeButton();
+        if (name == "leaderboard") return itemOf(p->getMenu(1), 0);
+        if (name == "more") return itemOf(p->getMenu(1), 2);
         return name == "restart" ? p->getRestartButton() : nullptr;
+    }
+    if (auto* p = dynamic_cast<PopupMore*>(popup))
+        return name == "close" ? p->getCloseButton() : nullptr;
     if (auto* p = dynamic_cast<PopupConfirm*>(popup)) {
         if (name == "yes") return p->getYesButton();
         return name == "no" ? p->getNoButton() : nullptr;
@@ -302,6 +321,8 @@ bw::Node* findButton(const std::string& name) {
         if (name == "practice") return menu->getPracticeButton();
         return name == "play" ? menu->getPlayButton() : nullptr;
     }
+    if (auto* playing = dynamic_cast<PlayingParent*>(layer))
+        return name == "pause" ? playing->getSettingButton() : nullptr;
     if (auto* practice = dynamic_cast<PracticeScreen*>(layer)) {
         if (name == "home") return practice->getHomeButton();
         if (name == "keep") return practice->getKeepButton();
@@ -381,9 +402,41 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, std::string& labels,
-                   std::string& buttons) {
+// The sprite frames layout() is asked to find on screen, by name.
+struct WantedFrames {
+    std::vector<std::pair<std::string, bw::SpriteFrame*>> frames;
+    explicit WantedFrames(const std::string& list) {
+        std::size_t from = 0;
+        while (from < list.size()) {
+            std::size_t to = list.find(',', from);
+            if (to == std::string::npos) to = list.size();
+            const std::string name = list.substr(from, to - from);
+            if (bw::SpriteFrameCache::getInstance()->hasSpriteFrame(name))
+                frames.emplace_back(name, bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+            from = to + 1;
+        }
+    }
+};
+
+// `scrolled`: inside a table view, whose cells pass its edges as it scrolls.
+void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, bool scrolled,
+                   std::string& labels, std::string& buttons, const WantedFrames& wanted,
+                   std::string& pictures) {
     if (!node || !node->isVisible()) return;
+    const std::string mark = scrolled ? ", \"scrolled\": true" : "";
+    if (const auto* sprite = dynamic_cast<const bw::Sprite*>(node)) {
+        for (const auto& [name, frame] : wanted.frames) {
+            if (!sprite->isFrameDisplayed(frame) || sprite->getDisplayedOpacity() == 0) continue;
+            // CSS pixels per point of the picture, upright (its words' height).
+            const bw::AffineTransform t = sprite->getNodeToWorldTransform();
+            const float scale = std::sqrt(t.c * t.c + t.d * t.d) * css.perPoint;
+            char number[32];
+            std::snprintf(number, sizeof number, "%.4f", scale);
+            if (!pictures.empty()) pictures += ", ";
+            pictures += "{\"frame\": " + quoted(name) + ", \"scale\": " + number +
+                        ", \"rect\": " + rectJson(css(worldBox(sprite))) + mark + "}";
+        }
+    }
     if (const auto* label = dynamic_cast<const bw::Label*>(node)) {
         if (!label->getString().empty() && label->getDisplayedOpacity() > 0) {
             const float drawn = std::max(label->getScreenTextSize(label->getNodeToWorldTransform()) * 1.0f,
@@ -392,24 +445,30 @@ void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, std::
             std::snprintf(size, sizeof size, "%.2f", drawn);
             if (!labels.empty()) labels += ", ";
             labels += "{\"text\": " + quoted(label->getString()) + ", \"size\": " + size +
-                      ", \"rect\": " + rectJson(css(worldBox(label))) + "}";
+                      ", \"rect\": " + rectJson(css(worldBox(label))) + mark + "}";
         }
     }
     if (const auto* menu = dynamic_cast<const bw::Menu*>(node)) menuLive = menu->isEnabled();
     if (const auto* item = dynamic_cast<const bw::MenuItem*>(node)) {
         if (menuLive && item->isEnabled()) {
             if (!buttons.empty()) buttons += ", ";
-            buttons += rectJson(css(item->getTouchRect()));
+            std::string rect = rectJson(css(item->getTouchRect()));
+            rect.insert(rect.size() - 1, mark);
+            buttons += rect;
         }
     }
-    for (const bw::Node* child : node->getChildren()) collectLayout(child, css, menuLive, labels, buttons);
+    scrolled = scrolled || dynamic_cast<const bw::TableView*>(node) != nullptr;
+    for (const bw::Node* child : node->getChildren())
+        collectLayout(child, css, menuLive, scrolled, labels, buttons, wanted, pictures);
 }
 
-std::string layoutJson() {
+std::string layoutJson(const std::string& frames, bool popupOnly) {
     const CssMap css;
-    std::string labels, buttons;
+    const WantedFrames wanted(frames);
+    std::string labels, buttons, pictures;
     bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
-    collectLayout(scene, css, false, labels, buttons);
+    bw::Node* top = popupOnly ? topPopup() : nullptr;
+    collectLayout(top ? top : scene, css, false, false, labels, buttons, wanted, pictures);
     std::string coin = "null", score = "null";
     if (auto* playing = scene ? dynamic_cast<PlayingParent*>(scene->getChildByTag(kTagMainLayer)) : nullptr) {
         if (bw::Node* c = playing->getCoin()) coin = rectJson(css(worldBox(c)));
@@ -419,7 +478,8 @@ std::string layoutJson() {
     std::snprintf(screen, sizeof screen, "{\"w\": %.2f, \"h\": %.2f}",
                   css.visible.size.width * css.perPoint, css.visible.size.height * css.perPoint);
     return std::string("{\"screen\": ") + screen + ", \"labels\": [" + labels +
-           "], \"buttons\": [" + buttons + "], \"coin\": " + coin + ", \"score\": " + score + "}";
+           "], \"buttons\": [" + buttons + "], \"pictures\": [" + pictures +
+           "], \"coin\": " + coin + ", \"score\": " + score + "}";
 }
 
 }  // namespace
@@ -480,12 +540,15 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_view() {
     return give(text);
 }
 
-// {"screen": {w, h}, "labels": [{text, size, rect}], "buttons": [rect], "coin": rect,
-// "score": rect}: the running scene as the player sees it, in CSS pixels from the canvas's
-// top-left corner. Labels are every visible one with text, at the size they are drawn; buttons
-// every enabled item of an enabled menu, by the area that takes its touches.
-EMSCRIPTEN_KEEPALIVE char* bw_game_layout() {
-    return give(layoutJson());
+// {"screen": {w, h}, "labels": [{text, size, rect}], "buttons": [rect], "pictures": [{frame,
+// scale, rect}], "coin": rect, "score": rect}: the running scene as the player sees it, in CSS
+// pixels from the canvas's top-left corner. Labels are every visible one with text, at the size
+// they are drawn; buttons every enabled item of an enabled menu, by the area that takes its
+// touches; pictures every visible sprite showing one of the frames named in `frames` (commas
+// between), with the CSS pixels one point of the picture takes upright. With `popupOnly`, only
+// what the top popup shows (what lies beneath it is dimmed and takes no touch).
+EMSCRIPTEN_KEEPALIVE char* bw_game_layout(const char* frames, int popupOnly) {
+    return give(layoutJson(frames ? frames : "", popupOnly != 0));
 }
 
 EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {

@@ -61,7 +61,21 @@ Rect MenuItem::getTouchRect() const {
     // On a very small screen the floor would dwarf the item: it grows twice its size at most.
     const float w = std::max(box.size.width, std::min(least, box.size.width * 2));
     const float h = std::max(box.size.height, std::min(least, box.size.height * 2));
-    return Rect(box.getMidX() - w / 2, box.getMidY() - h / 2, w, h);
+    Rect area(box.getMidX() - w / 2, box.getMidY() - h / 2, w, h);
+    // What the growth would put past the screen's edge (an item in a corner) it adds on the
+    // inner side instead, never past the item's own rectangle.
+    const Rect screen = Director::getInstance()->getVisibleRect();
+    const auto inward = [](float low, float high, float screenLow, float screenHigh, float ownLow,
+                           float ownHigh) {
+        if (low < screenLow) return std::max(0.0f, std::min(screenLow - low, ownLow - low));
+        if (high > screenHigh) return -std::max(0.0f, std::min(high - screenHigh, high - ownHigh));
+        return 0.0f;
+    };
+    area.origin.x += inward(area.getMinX(), area.getMaxX(), screen.getMinX(), screen.getMaxX(),
+                            box.getMinX(), box.getMaxX());
+    area.origin.y += inward(area.getMinY(), area.getMaxY(), screen.getMinY(), screen.getMaxY(),
+                            box.getMinY(), box.getMaxY());
+    return area;
 }
 
 // --- MenuItemSprite --------------------------------------------------------------------------

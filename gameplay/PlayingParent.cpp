@@ -101,6 +101,11 @@ void PlayingParent::_placeTopBar() {
     if (gameManager) gameManager->placeTopBar(up);
 }
 
+bw::Node* PlayingParent::getSettingButton() const {
+    return settingMenu_ && !settingMenu_->getChildren().empty() ? settingMenu_->getChildren()[0]
+                                                                : nullptr;
+}
+
 void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) {
     if (bw::Director::getInstance()->getVisibleRect() != placedFor_) _placeTopBar();
     if (!gameManager || !isVisible()) {

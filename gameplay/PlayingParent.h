@@ -56,6 +56,8 @@ class PlayingParent : public bw::LayerColor {
     GameManager* getGameManager() const { return gameManager.get(); }
     bw::Label* getScoreLabel() const { return lblScore; }
     bw::Sprite* getCoin() const { return coin_; }
+    // The top bar's settings (pause) button.
+    bw::Node* getSettingButton() const;
     int getScoreDisplayed() const { return scoreDisplayed; }
     // Scale of the score label for a score: smaller as it grows longer.
     static float scoreScale(int score);

@@ -3,6 +3,7 @@
 
 #include "engine/Sprite.h"
 #include "game/Common.h"
+#include "game/ScreenMargins.h"
 #include "screens/SceneHandler.h"
 
 bw::Scene* Loading::scene() {
@@ -17,6 +18,8 @@ bool Loading::init() {
     if (bw::Sprite* picture =
             bw::Sprite::createWithSpriteFrameName("compressed/game_bg/game_loading.png")) {
         picture->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        // The margins of a screen of another shape continue the picture, not the white.
+        MarginFill::attach(picture);
         addChild(picture, 0);
     }
     scheduleOnce([this](float dt) { start(dt); }, 3.0f, "loading_start");

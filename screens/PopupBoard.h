@@ -40,6 +40,7 @@ class PopupBoard : public PopupParent {
     void _initView() override;
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
     std::string _getName() override { return "Board"; }
+    bool _canMagnify() const override { return true; }
 
   private:
     void fill(KeptGameService::Board board, const std::string& leaderboardId);

@@ -50,6 +50,7 @@ class PopupConfirm : public PopupParent {
     void _initView() override;
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 100); }
     std::string _getName() override { return "Confirm"; }
+    bool _canMagnify() const override { return true; }
 
   private:
     void answer(const Action& action);

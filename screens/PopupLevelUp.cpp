@@ -5,6 +5,8 @@
 
 #include "engine/Director.h"
 #include "engine/Menu.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
 #include "fx/CommonSound.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
@@ -48,6 +50,94 @@ StatRows statRows(float height) {
     rows.first = std::min(height * 0.585f, height * 0.665f - touch * 1.04f);
     rows.touch = touch;
     return rows;
+}
+
+// The inner board's picture has a stripe behind each stat row: 60 points tall, centred these
+// many points below the picture's top (the rows' places at the field's scale).
+constexpr float kStripeFromTop[PopupLevelUp::kStatCount] = {209, 286, 363, 439};
+constexpr float kStripeHalf = 30;
+
+// The inner board drawn with its stripes where the rows are: the picture is cut across between
+// the stripes, the top and the bottom edge stay, each stripe moves to its row, and what lies
+// between (plain board) stretches or shrinks to close the gaps. Nothing in it changes shape.
+class StripedBoard : public bw::Node {
+  public:
+    // `rows`: the rows' y in the popup's space, top first. Null without the picture.
+    static StripedBoard* create(bw::Sprite* picture, const float* rows) {
+        if (!picture) return nullptr;
+        auto* board = new StripedBoard();
+        board->autorelease();
+        board->picture_ = picture;
+        board->setContentSize(picture->getContentSize());
+        board->setAnchorPoint(picture->getAnchorPoint());
+        board->setPosition(picture->getPosition());
+        const float bottom = picture->getPosition().y -
+                             picture->getAnchorPoint().y * picture->getContentSize().height;
+        for (int i = 0; i < PopupLevelUp::kStatCount; ++i) board->rows_[i] = rows[i] - bottom;
+        return board;
+    }
+
+    void draw(bw::Renderer& renderer, const bw::AffineTransform& transform, float) override;
+
+  private:
+    StripedBoard() = default;
+    bw::RefPtr<bw::Sprite> picture_;
+    float rows_[PopupLevelUp::kStatCount] = {};  // from the picture's bottom
+};
+
+bw::Vertex between(const bw::Vertex& from, const bw::Vertex& to, float t) {
+    bw::Vertex v = from;
+    v.position = from.position + (to.position - from.position) * t;
+    v.texCoord = from.texCoord + (to.texCoord - from.texCoord) * t;
+    return v;
+}
+
+void StripedBoard::draw(bw::Renderer& renderer, const bw::AffineTransform& transform,
+                        float globalZ) {
+    if (!picture_->getTexture()) return;
+    const float height = getContentSize().height;
+    const bw::Quad whole = picture_->getQuad();
+    const float y0 = whole.bl.position.y, y1 = whole.tl.position.y;
+    if (y1 - y0 <= 0) return;
+    // Pieces that keep their size, bottom up, as (from, to) in the picture and the shift they
+    // take; the spaces between them stretch.
+    struct Piece {
+        float from, to, shift;
+    };
+    constexpr float kEdge = 24;  // the bottom and top edges with the board's rim
+    constexpr float kMargin = 2;
+    Piece pieces[PopupLevelUp::kStatCount + 2];
+    int n = 0;
+    pieces[n++] = {0, kEdge, 0};
+    for (int i = PopupLevelUp::kStatCount - 1; i >= 0; --i) {
+        const float centre = height - kStripeFromTop[i];
+        pieces[n++] = {centre - kStripeHalf - kMargin, centre + kStripeHalf + kMargin, rows_[i] - centre};
+    }
+    const float top = height - kStripeFromTop[0] + kStripeHalf + kMargin + 8;
+    pieces[n++] = {top, height, 0};
+    // A space squeezed to nothing is left out; the pieces keep their places.
+    const auto quadOf = [&](float from, float to, float placedFrom, float placedTo) {
+        const float a = std::clamp((from - y0) / (y1 - y0), 0.0f, 1.0f);
+        const float b = std::clamp((to - y0) / (y1 - y0), 0.0f, 1.0f);
+        bw::Quad q;
+        q.bl = between(whole.bl, whole.tl, a);
+        q.br = between(whole.br, whole.tr, a);
+        q.tl = between(whole.bl, whole.tl, b);
+        q.tr = between(whole.br, whole.tr, b);
+        q.bl.position.y = q.br.position.y = placedFrom;
+        q.tl.position.y = q.tr.position.y = placedTo;
+        renderer.addQuad(picture_->getTexture(), picture_->getBlendFunc(),
+                         bw::transformQuad(q, transform), globalZ);
+    };
+    for (int i = 0; i < n; ++i) {
+        const Piece& p = pieces[i];
+        quadOf(p.from, p.to, p.from + p.shift, p.to + p.shift);
+        if (i + 1 < n) {
+            const Piece& next = pieces[i + 1];
+            const float placedFrom = p.to + p.shift, placedTo = next.from + next.shift;
+            if (placedTo > placedFrom) quadOf(p.to, next.from, placedFrom, placedTo);
+        }
+    }
 }
 
 bw::Label* statLabel(const std::string& text, float x, float y) {
@@ -127,7 +217,15 @@ void PopupLevelUp::_initBg() {
     if (auto* inner = bw::Sprite::createWithSpriteFrameName(
             "compressed/mix/popup_board_inner_level_up.png")) {
         inner->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.525f));
-        addChild(inner, 1);
+        // Rows parted to the touch size take their stripes along.
+        const StatRows rows = statRows(size.height);
+        float ys[kStatCount];
+        for (int s = 0; s < kStatCount; ++s) ys[s] = rows.y(s);
+        if (rows.pitch > size.height * 0.075f + 0.5f) {
+            if (StripedBoard* board = StripedBoard::create(inner, ys)) addChild(board, 1);
+        } else {
+            addChild(inner, 1);
+        }
     }
 }
 

@@ -64,6 +64,15 @@ void PopupMore::_initData() {
     cellHeight_ = 598;
 }
 
+void PopupMore::_onFitted() {
+    // The close button keeps to the screen's top-right corner, however large the gallery shows.
+    if (bw::Node* corner = getChildByName(kNameScreenCorner)) {
+        const bw::Rect screen = bw::Director::getInstance()->getVisibleRect();
+        corner->setPosition(
+            convertToNodeSpace(bw::Vec2(screen.getMaxX(), screen.getMaxY())));
+    }
+}
+
 void PopupMore::_initView() {
     const bw::Size size = Common::getScreenSize();
     auto* close = closeButton_ = screens::makeButton(
@@ -72,6 +81,7 @@ void PopupMore::_initView() {
     close->setAnchorPoint(bw::Vec2(1, 1));
     bw::Menu* closeMenu = bw::Menu::create({close});
     closeMenu->setPosition(bw::Vec2(size.width, size.height));
+    closeMenu->setName(kNameScreenCorner);
     addChild(closeMenu, 9, kTagMenu);
 
     if (pageCount_ == 1) {

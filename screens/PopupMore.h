@@ -59,6 +59,8 @@ class PopupMore : public PopupParent, public bw::TableViewDataSource, public bw:
     void _initData() override;
     void _initBg() override {}
     void _initView() override;
+    bool _canMagnify() const override { return true; }
+    void _onFitted() override;
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 200); }
     std::string _getName() override { return "More"; }
 

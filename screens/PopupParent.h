@@ -4,6 +4,11 @@
 // say so also pause the game in progress. It answers the back key through isCloseOnBack and
 // onEventNoClick.
 //
+// On a screen that shows the field so small that a popup's words or buttons would come out
+// under the readable and touchable sizes (Label's and Menu's minimums), a popup that allows it
+// is shown larger about the field's centre, as far as the screen has room around its board and
+// buttons; at the field's own aspect (no room around it) every popup keeps its layout as it is.
+//
 // The owner is neither owned nor retained: it is the scene's main layer or the popup beneath,
 // both of which outlive the popup on stage.
 #pragma once
@@ -38,6 +43,17 @@ class PopupParent : public bw::LayerColor, public PopupBackKey {
 
     bw::Node* getOwner() const { return owner_; }
 
+    void visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) override;
+    // How many times its laid-out size the popup is shown (1: as laid out).
+    float getMagnification() const { return magnification_; }
+
+    // The em, in design points, of the smallest words the popups' pictures print (titles, texts,
+    // boards and buttons).
+    static constexpr float kSmallestPicturedWord = 28.0f;
+    // A child of this name keeps to a corner of the screen itself: it is left out of the room
+    // the popup needs.
+    static constexpr const char* kNameScreenCorner = "screen_corner";
+
   protected:
     PopupParent() = default;
     ~PopupParent() override;
@@ -51,6 +67,10 @@ class PopupParent : public bw::LayerColor, public PopupBackKey {
     virtual void _initView() = 0;
     virtual bw::Color4B _bgColor() = 0;
     virtual std::string _getName() = 0;
+    // Whether the popup may be shown larger on a small screen (see above); false by default.
+    virtual bool _canMagnify() const { return false; }
+    // After the magnification is chosen (again, when the screen changes shape).
+    virtual void _onFitted() {}
 
     // Makes the popup of type T (a PopupParent with a default constructor) for the owner.
     template <class T>
@@ -64,6 +84,12 @@ class PopupParent : public bw::LayerColor, public PopupBackKey {
         return popup;
     }
 
+    void _fitToScreen();
+    void _place();
+    float parentMagnification() const;
+
     bw::Node* owner_ = nullptr;                                // not retained
     bw::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained while on stage
+    bw::Rect fittedFor_;  // the visible rectangle the magnification was chosen for
+    float magnification_ = 1.0f;
 };

@@ -41,6 +41,7 @@ class PopupPause : public PopupParent {
     void _initView() override;
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
     std::string _getName() override { return "Pause"; }
+    bool _canMagnify() const override { return true; }
 
   private:
     bw::Sprite* musicToggle_ = nullptr;

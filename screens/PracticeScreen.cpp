@@ -12,6 +12,7 @@
 #include "game/Common.h"
 #include "game/CommonStorage.h"
 #include "game/GamePersonalDrawings.h"
+#include "game/ScreenMargins.h"
 #include "gameplay/GameStrokeAnswer.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/PersonalDrawings.h"
@@ -104,6 +105,7 @@ bool PracticeScreen::init() {
     CommonSound::sharedSound()->playBg("background.mp3");
     if (bw::Sprite* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
         bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        MarginFill::attach(bg);
         addChild(bg, 0);
     }
     if (bw::Label* title = Common::createBMFont("Practice", "font_yellow.fnt")) {

@@ -178,6 +178,40 @@ TEST_F(MenuTest, OpacityCascadesToItemsAndImages) {
     EXPECT_EQ(item->getNormalImage()->getDisplayedOpacity(), 128);
 }
 
+// A small item in the screen's corner still takes touches over the whole minimum size: what
+// would pass the screen's edges is added on its inner side, and never past the item itself.
+TEST_F(MenuTest, GrownTouchAreaOfACornerItemStaysOnTheScreen) {
+    struct Floor {
+        Floor() { Menu::setMinimumTouchSize(44); }  // one CSS pixel a point in this view
+        ~Floor() { Menu::setMinimumTouchSize(0); }
+    } floor;
+    Menu* menu = addMenu();
+    int presses = 0;
+    auto* corner = MenuItemSprite::create(image(30, 30), nullptr, [&](Ref*) { ++presses; });
+    corner->setAnchorPoint(Vec2(1, 1));
+    menu->addChild(corner);
+    corner->setPosition(menu->convertToNodeSpace(Vec2(768, 1024)));
+    auto* middle = MenuItemSprite::create(image(30, 30), nullptr, [](Ref*) {});
+    menu->addChild(middle);
+    middle->setPosition(menu->convertToNodeSpace(Vec2(300, 300)));
+
+    const Rect area = corner->getTouchRect();
+    EXPECT_FLOAT_EQ(area.size.width, 44);
+    EXPECT_FLOAT_EQ(area.size.height, 44);
+    EXPECT_FLOAT_EQ(area.getMaxX(), 768);
+    EXPECT_FLOAT_EQ(area.getMaxY(), 1024);
+    // Away from the edges the area grows about the item's centre.
+    const Rect free = middle->getTouchRect();
+    EXPECT_FLOAT_EQ(free.getMidX(), 300);
+    EXPECT_FLOAT_EQ(free.getMidY(), 300);
+    EXPECT_FLOAT_EQ(free.size.width, 44);
+
+    // 40 points in from the corner: off the item, inside its moved area.
+    touch(TouchPhase::Began, 1, Vec2(728, 984));
+    touch(TouchPhase::Ended, 1, Vec2(728, 984));
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(MenuTest, SceneReplacedFromAnItemCallback) {
     Scene* next = nullptr;
     const long before = Ref::liveCount();

@@ -1,5 +1,7 @@
 // The popup framework, the confirmation, and the level-up, pause and game-over popups, on the
 // real playing scene.
+#include <cmath>
+
 #include "gameplay/PlayingSword.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
@@ -76,6 +78,53 @@ TEST_F(Popups, PauseStopsTheGameWhileOpenAndTheWeaponChoiceDoesNot) {
     EXPECT_FALSE(elementActionsPaused());
     EXPECT_TRUE(menusEnabled(layer));
     EXPECT_FALSE(director()->getScheduler().isTargetPaused(layer));
+}
+
+// A phone turned on its side shows the 1024-point field 390 CSS pixels tall: a popup's round
+// buttons would be 38 CSS pixels. It is shown larger, its buttons 44 CSS pixels at least, as far
+// as the screen's height allows; a question over it is as large, not larger again. At the
+// field's own aspect the popups keep their size.
+TEST_F(Popups, OnATurnedPhoneThePopupsShowLargerWithinTheScreen) {
+    ASSERT_NE(startGame(), nullptr);
+    bw::View* view = director()->getView();
+    const auto drawnCss = [&](bw::Node* node) {  // the node's height on screen, CSS pixels
+        const bw::AffineTransform t = node->getNodeToWorldTransform();
+        return node->getContentSize().height * std::sqrt(t.c * t.c + t.d * t.d) *
+               view->getCssPixelsPerPoint();
+    };
+    back();
+    auto* pause = popup<PopupPause>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FLOAT_EQ(pause->getMagnification(), 1.0f);
+
+    struct Floors {  // the game's: text of 12 CSS pixels, touches over 44 x 44
+        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    } floors;
+    view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+    view->setFrameSize(bw::Size(1688, 780));  // 844 x 390 CSS pixels, 2 pixels each
+    view->setFramePixelsPerCssPixel(2);
+    frames(1);
+    EXPECT_GE(drawnCss(pause->getBackButton()), 43.99f);
+    const bw::Rect screen = director()->getVisibleRect();
+    for (bw::Node* child : pause->getChildren()) {
+        const bw::Rect box = pause->getNodeToWorldTransform().apply(child->getBoundingBox());
+        if (dynamic_cast<bw::Menu*>(child)) continue;  // a menu spans the window
+        EXPECT_GE(box.getMinY(), screen.getMinY());
+        EXPECT_LE(box.getMaxY(), screen.getMaxY());
+    }
+    press(pause->getHomeButton());
+    auto* confirm = dynamic_cast<PopupConfirm*>(pause->getChildByTag(10));
+    ASSERT_NE(confirm, nullptr);
+    frames(1);
+    EXPECT_GE(drawnCss(confirm->getYesButton()), 43.99f);
+    EXPECT_NEAR(confirm->getNodeToWorldTransform().a, confirm->getMagnification(), 1e-4f);
+
+    view->setFrameSize(bw::Size(768, 1024));
+    view->setFramePixelsPerCssPixel(1);
+    frames(1);
+    EXPECT_FLOAT_EQ(pause->getMagnification(), 1.0f);
+    EXPECT_FLOAT_EQ(confirm->getMagnification(), 1.0f);
 }
 
 TEST_F(Popups, AQuestionOverThePauseHoldsItsMenusAndTheBackKeyTakesOnlyTheQuestion) {
