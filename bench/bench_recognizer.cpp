@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 
 using namespace DollarRecognizer;
@@ -61,10 +62,10 @@ const std::vector<Path2D>& strokes() {
     return all;
 }
 
+// The recognizer as the game builds it (its rotation bound, the built-in drawings).
 GeometricRecognizer loaded() {
     GeometricRecognizer r;
-    r.loadTemplates();
-    r.activateTemplatesAll();
+    DollarRecognizer::CommonLibTouchRecognizer::loadForPlay(r, {});
     return r;
 }
 

@@ -29,12 +29,7 @@ GeometricRecognizer& sharedRecognizer() {
     FrontEnd& state = frontEnd();
     if (!state.recognizer) {
         state.recognizer = std::make_unique<GeometricRecognizer>();
-        if (state.personal.empty()) {
-            state.recognizer->loadTemplates();
-            state.recognizer->activateTemplatesAll();
-        } else {
-            loadTemplatesWithPersonalDrawings(*state.recognizer, state.personal);
-        }
+        CommonLibTouchRecognizer::loadForPlay(*state.recognizer, state.personal);
     }
     return *state.recognizer;
 }
@@ -68,6 +63,17 @@ RecognitionResult CommonLibTouchRecognizer::uniStrokeRecognizer(std::vector<Scen
 
 RecognitionResult CommonLibTouchRecognizer::uniStrokeRecognizer(std::vector<ScenePoint> points) {
     return uniStrokeRecognizer(std::move(points), frontEnd().toScreen);
+}
+
+void CommonLibTouchRecognizer::loadForPlay(GeometricRecognizer& recognizer,
+                                           const std::vector<PersonalDrawing>& personal) {
+    recognizer.setRotationBound(kRotationBoundDegrees);
+    if (personal.empty()) {
+        recognizer.loadTemplates();
+        recognizer.activateTemplatesAll();
+    } else {
+        loadTemplatesWithPersonalDrawings(recognizer, personal);
+    }
 }
 
 void CommonLibTouchRecognizer::setSceneToScreen(SceneToScreen toScreen) {

@@ -19,8 +19,20 @@ struct ScenePoint {
     float y = 0.0f;
 };
 
+class GeometricRecognizer;
+
 class CommonLibTouchRecognizer {
   public:
+    // How far the game lets Protractor turn a stroke towards a template, in degrees: enough for
+    // a slanted hand, too little for a letter on its side to pass for another one upright.
+    static constexpr double kRotationBoundDegrees = 45.0;
+
+    // Fills `recognizer` as the game reads strokes: the rotation bound, the built-in drawings
+    // and then `personal` (usable ones only), all active. Tools that measure the game's answers
+    // build theirs with this.
+    static void loadForPlay(GeometricRecognizer& recognizer,
+                            const std::vector<PersonalDrawing>& personal);
+
     // Scene to screen (UI) coordinates: origin top left, y down.
     using SceneToScreen = std::function<ScenePoint(ScenePoint)>;
     // Where the two diagnostic lines go; nothing is written without one.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,7 @@ GeometricRecognizer::GeometricRecognizer()
       resampleCount(192),
       normalizedSquareSize(250),
       rotationInvariant(false),
+      rotationBound(0.0),
       startAngleIndex(96 * 0.125),
       angleSimilarityThreshold(Deg2Rad(30.0)) {
     setRotationInvariance(false);
@@ -417,11 +419,11 @@ std::vector<double> GeometricRecognizer::Vectorize(const Path2D& points, bool oS
 
 double GeometricRecognizer::optimalCosineDistance(const std::vector<double>& v1,
                                                   const std::vector<double>& v2) {
-    return cosineDistance(v1, v2);
+    return cosineDistance(v1, v2, rotationBound);
 }
 
 double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
-                                           const std::vector<double>& v2) {
+                                           const std::vector<double>& v2, double bound) {
     // Pairs (x, y); never read past the shorter vector.
     const std::size_t n = std::min(v1.size(), v2.size()) & ~std::size_t{1};
     double a = 0.0, b = 0.0;
@@ -429,7 +431,10 @@ double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
         a += v1[i] * v2[i] + v1[i + 1] * v2[i + 1];
         b += v1[i] * v2[i + 1] - v1[i + 1] * v2[i];
     }
-    const double angle = std::atan(b / a);
+    // a cos t + b sin t is largest at t = atan2(b, a); within a bound the best turn is the one
+    // nearest that, and past it the bound itself.
+    const double angle =
+        bound > 0.0 ? std::clamp(std::atan2(b, a), -bound, bound) : std::atan(b / a);
     // Rounding can take the cosine of two equal vectors a hair past 1, and acos of that is not
     // a number, which never wins: a stroke that is exactly a template would miss it.
     const double cosine = a * std::cos(angle) + b * std::sin(angle);
@@ -536,7 +541,7 @@ int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
     bestDistance = DBL_MAX;
     double bestSimilarity = -DBL_MAX;  // the cosine of bestDistance
     const auto consider = [&](std::size_t i) {
-        const double distance = cosineDistance(vector, activeVectors[i]);
+        const double distance = cosineDistance(vector, activeVectors[i], rotationBound);
         const int index = static_cast<int>(i);
         // NaN never wins; ties go to the earlier template, as in a scan in list order.
         if (distance < bestDistance || (distance == bestDistance && index < best)) {
@@ -557,6 +562,11 @@ int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
 
 // ---------------------------------------------------------------------------------------------
 // Settings and helpers
+
+void GeometricRecognizer::setRotationBound(double degrees) {
+    // In radians as the rest of the matcher; pi is the real one here, not the settings' 3.14.
+    rotationBound = degrees > 0.0 && degrees < 90.0 ? degrees * (std::numbers::pi / 180.0) : 0.0;
+}
 
 void GeometricRecognizer::setRotationInvariance(bool ignoreRotation) {
     rotationInvariant = ignoreRotation;
@@ -597,11 +607,15 @@ double GeometricRecognizer::Rad2Deg(double r) {
 std::vector<GestureTemplate> GeometricRecognizer::builtInTemplates() {
     std::vector<GestureTemplate> templates;
     for (const BuiltIn& t : kBuiltIns) templates.emplace_back(t.name, t.draw());
+    for (GestureTemplate& t : SampleGestures::getFurtherDrawings()) templates.push_back(std::move(t));
     return templates;
 }
 
 void GeometricRecognizer::loadTemplates() {
     for (const BuiltIn& t : kBuiltIns) addToTemplate(t.name, t.draw(), true);
+    // Each further drawing is one order of writing a letter: loaded as drawn, not reversed.
+    for (GestureTemplate& t : SampleGestures::getFurtherDrawings())
+        addToTemplate(std::move(t.name), std::move(t.points), false);
 }
 
 void GeometricRecognizer::addToTemplate(std::string name, Path2D points, bool withReverse) {
@@ -750,7 +764,7 @@ RecognitionResult GeometricRecognizer::Multirecognize(MultiStrokePath strokes,
             double distance;
             if (useProtractor) {
                 writeOutputLine("using protactor");
-                distance = cosineDistance(vector, u.vector);
+                distance = cosineDistance(vector, u.vector, 0.0);
             } else {
                 distance = distanceAtBestAngle(points, u);
             }

@@ -46,6 +46,11 @@ class GeometricRecognizer {
 
     // --- settings and helpers ---
     void setRotationInvariance(bool ignoreRotation);
+    // Protractor turns a stroke by at most this many degrees towards a template (0, the
+    // default, or anything from 90 up: the closed form's own half turn either way). A letter
+    // lying on its side is then not taken for another letter upright.
+    void setRotationBound(double degrees);
+    double getRotationBound() const { return rotationBound; }  // radians, 0 when unbounded
     Point2D CalcStartUnitVector(const Path2D& points, double index);
     double AngleBetweenUnitVectors(Point2D v1, Point2D v2);  // radians
     double Round(double n, double d);
@@ -72,7 +77,8 @@ class GeometricRecognizer {
     Path2D CombineStrokes(MultiStrokePath strokes);
     RecognitionResult Multirecognize(MultiStrokePath strokes, const std::string& method);
 
-    // The built-in drawings, raw (not normalised), in load order.
+    // The built-in drawings, raw (not normalised), in load order: the 41 of the template table
+    // (loaded each way round), then the further drawings of the letters (loaded as drawn).
     static std::vector<GestureTemplate> builtInTemplates();
 
     // Read access for tools and tests.
@@ -93,8 +99,10 @@ class GeometricRecognizer {
     RecognitionResult answer(const std::string* winner, double bestDistance,
                              bool useProtractor) const;
 
-    // optimalCosineDistance without the copies; the matching loops call this.
-    static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2);
+    // optimalCosineDistance without the copies; the matching loops call this. `bound` in
+    // radians, 0 for none.
+    static double cosineDistance(const std::vector<double>& v1, const std::vector<double>& v2,
+                                 double bound);
 
     // A coarse summary of a Protractor vector: the mean of each block of consecutive points
     // (scaled to an orthonormal basis) and the length of what the means leave out. Two sketches
@@ -116,6 +124,7 @@ class GeometricRecognizer {
     int resampleCount;
     int normalizedSquareSize;
     bool rotationInvariant;
+    double rotationBound;  // radians; 0: Protractor's closed form unbounded
 
     double startAngleIndex;
     double angleSimilarityThreshold;  // radians

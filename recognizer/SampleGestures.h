@@ -3,6 +3,8 @@
 // tools/gesture/draw_templates.py.
 #pragma once
 
+#include <vector>
+
 #include "recognizer/GeometricRecognizerTypes.h"
 
 namespace DollarRecognizer {
@@ -50,6 +52,10 @@ class SampleGestures {
     static Path2D getGestureTriangle1();
     static Path2D getGestureL();
     static Path2D getGestureStar();
+
+    // Further drawings of the letters as people write them (orders and proportions the drawings
+    // above do not cover), each under one of its shape's template names, in load order.
+    static std::vector<GestureTemplate> getFurtherDrawings();
 };
 
 }  // namespace DollarRecognizer

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 
+#include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/PersonalDrawings.h"
 #include "recognizer/RecognizerOutput.h"
@@ -49,7 +50,10 @@ constexpr const char* kUsage =
     "                                                 their other strokes: per writer before/after\n"
     "  eval and bench take --extra DRAWINGS: further drawings beside the built-in ones, one\n"
     "  {\"name\": SHAPE, \"points\": [[x, y], ...]} a line (kept as the game keeps a player's\n"
-    "  own drawing, both directions)\n";
+    "  own drawing, both directions)\n"
+    "  eval takes --drawings DRAWINGS: drawings in place of the built-in ones, one\n"
+    "  {\"name\": TEMPLATE, \"points\": [[x, y], ...]} a line, each loaded both directions\n"
+    "  unless it carries \"reverse\": false\n";
 
 // Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
 // these a line is refused before it is parsed, so a hostile file costs neither the stack (the
@@ -64,6 +68,7 @@ struct Options {
     bool bySubject = false;
     std::string file = "-";
     std::string extra;  // a file of personal drawings, for eval and bench
+    std::string drawings;  // a file of drawings in place of the built-in ones, for eval
 };
 
 struct Stroke {
@@ -112,6 +117,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, bool t
                 return std::nullopt;
             }
             o.extra = args[++i];
+        } else if (a == "--drawings") {
+            if (i + 1 >= args.size()) {
+                err << "brightwick-gesture: --drawings needs a file of drawings\n";
+                return std::nullopt;
+            }
+            o.drawings = args[++i];
         } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
             o.file = a;
             haveFile = true;
@@ -281,16 +292,84 @@ std::vector<DollarRecognizer::PersonalDrawing>& extraDrawings() {
     return drawings;
 }
 
+// The drawings every recognizer of this run carries in place of the built-in ones
+// (--drawings); empty: the built-in ones.
+struct Drawing {
+    std::string name;
+    Path2D points;
+    bool bothWays = true;  // false: a further drawing, loaded only as drawn
+};
+
+std::vector<Drawing>& replacementDrawings() {
+    static std::vector<Drawing> drawings;
+    return drawings;
+}
+
 std::unique_ptr<GeometricRecognizer> makeRecognizer(
     const std::vector<DollarRecognizer::PersonalDrawing>& personal) {
     auto r = std::make_unique<GeometricRecognizer>();
-    if (personal.empty()) {
-        r->loadTemplates();
-        r->activateTemplatesAll();
-    } else {
-        DollarRecognizer::loadTemplatesWithPersonalDrawings(*r, personal);
+    const auto& replacement = replacementDrawings();
+    if (replacement.empty()) {
+        DollarRecognizer::CommonLibTouchRecognizer::loadForPlay(*r, personal);
+        return r;
     }
+    // As the game loads its own, each drawing both ways round, with the game's rotation bound.
+    r->setRotationBound(DollarRecognizer::CommonLibTouchRecognizer::kRotationBoundDegrees);
+    std::vector<std::string> names;
+    for (const auto& d : replacement) {
+        r->addToTemplate(d.name, d.points, d.bothWays);
+        if (!r->inTemplates(d.name, names)) r->addTemplateToActivateList(d.name, names, true);
+    }
+    for (const auto& d : personal) {
+        if (!DollarRecognizer::personalDrawingProblem(d).empty()) continue;
+        r->addToTemplate(d.name, d.points, true);
+        if (!r->inTemplates(d.name, names)) r->addTemplateToActivateList(d.name, names, true);
+    }
+    r->activateTemplates(names);
     return r;
+}
+
+// Reads --drawings: one {"name": template name, "points": [...]} a line, the points as drawn.
+bool loadReplacementDrawings(const std::string& file, std::ostream& err) {
+    std::ifstream storage;
+    std::istream* input = openInput(file, std::cin, storage, err);
+    if (!input) return false;
+    bool ok = true;
+    std::string text;
+    bool tooLong = false;
+    std::size_t lineNumber = 0;
+    while (readLine(*input, text, tooLong)) {
+        ++lineNumber;
+        if (!tooLong && text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Stroke stroke;
+        std::string why = tooLong ? "too long" : parseStroke(text, stroke).value_or("");
+        std::string name;
+        if (why.empty()) {
+            const json j = json::parse(text, nullptr, false);
+            const auto n = j.find("name");
+            if (n == j.end() || !n->is_string())
+                why = "missing \"name\"";
+            else if (name = n->get<std::string>();
+                     DollarRecognizer::shapeTypeOfName(name) == 0 ||
+                     (name.size() >= 8 && name.compare(name.size() - 8, 8, "_reverse") == 0))
+                why = "\"" + name + "\" is not a template name";
+            else if (stroke.points.size() < 2)
+                why = "fewer than two points";
+        }
+        if (!why.empty()) {
+            err << "brightwick-gesture: " << file << " line " << lineNumber << ": " << why << "\n";
+            ok = false;
+            continue;
+        }
+        const json j = json::parse(text, nullptr, false);
+        const bool oneWay = j.contains("reverse") && j["reverse"] == false;
+        replacementDrawings().push_back(Drawing{name, std::move(stroke.points), !oneWay});
+    }
+    if (ok && replacementDrawings().empty()) {
+        err << "brightwick-gesture: " << file << " holds no drawings\n";
+        ok = false;
+    }
+    return ok;
 }
 
 std::unique_ptr<GeometricRecognizer> makeRecognizer() {
@@ -380,8 +459,14 @@ int commandTemplates(const Options& o, std::ostream& out, std::ostream& err) {
             out << json{{"name", t.name}, {"strokes", strokes}}.dump() << "\n";
         }
     } else {
-        for (const auto& t : GeometricRecognizer::builtInTemplates())
-            out << json{{"name", t.name}, {"points", pointsJson(t.points)}}.dump() << "\n";
+        // The further drawings come last and are loaded only as drawn.
+        const auto all = GeometricRecognizer::builtInTemplates();
+        const std::size_t table = all.size() - DollarRecognizer::SampleGestures::getFurtherDrawings().size();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            json line = {{"name", all[i].name}, {"points", pointsJson(all[i].points)}};
+            if (i >= table) line["further"] = true;
+            out << line.dump() << "\n";
+        }
     }
     return 0;
 }
@@ -728,6 +813,14 @@ int runGestureTool(const std::vector<std::string>& args, std::istream& in, std::
         return 2;
     }
     extraDrawings().clear();
+    replacementDrawings().clear();
+    if (!o->drawings.empty()) {
+        if (command != "eval") {
+            err << "brightwick-gesture: --drawings is for eval\n";
+            return 2;
+        }
+        if (!loadReplacementDrawings(o->drawings, err)) return 2;
+    }
     if (!o->extra.empty()) {
         if (command != "eval" && command != "bench") {
             err << "brightwick-gesture: --extra is for eval and bench\n";

@@ -434,6 +434,24 @@ KNOTTED = {
 for _name, (_box, _numbers) in KNOTTED.items():
     SHAPED[_name] = (knotted(_box), _numbers)
 
+# Further drawings of the f, drawn here and never fitted, each loaded only as drawn: the f is
+# written in more ways than two drawings that the search pulls towards the commonest hold, and
+# by too few writers for their own strokes to stand for the rest. (name, dense path)
+_f_box = (270, 550, 224, 640)
+DRAWN_FURTHER = [
+    # Hook, stem, and the bar along the foot, to the right.
+    ("f", knotted(_f_box)({"r": 0.5, "knots": [
+        [1.0, 0.1], [0.75, 0.0], [0.5, 0.1], [0.4, 0.5], [0.35, 1.0], [0.6, 0.97], [1.0, 0.95]]})),
+    # Hook and stem, no bar.
+    ("f", knotted(_f_box)({"r": 0.5, "knots": [
+        [1.0, 0.12], [0.8, 0.0], [0.55, 0.05], [0.45, 0.3], [0.42, 1.0]]})),
+    # Begun at the bar's left end: up into the loop at the top, down the stem, back up to the
+    # bar and along it.
+    ("f", knotted(_f_box)({"r": 0.5, "knots": [
+        [0.0, 0.5], [0.6, 0.3], [1.0, 0.05], [0.8, 0.0], [0.6, 0.2], [0.45, 1.0], [0.38, 0.8],
+        [0.5, 0.55], [1.0, 0.5]]})),
+]
+
 FITTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fitted_shapes.json")
 
 
@@ -453,7 +471,20 @@ def drawings_with(params):
         if params and name in params:
             dense = SHAPED[name][0](params[name])
         out.append((name, space(dense, count)))
+    if params:
+        out += [(name, space(dense, FURTHER_COUNT), False) for name, dense in DRAWN_FURTHER]
+    for extra in (params or {}).get("extra", []):
+        out.append((extra["name"], [tuple(p) for p in extra["points"]], False))
     return out
+
+
+FURTHER_COUNT = 64  # points of a further drawing taken after a person's stroke
+
+
+def further_points(stroke_points):
+    """A further drawing made after a written stroke: spaced evenly into FURTHER_COUNT points and
+    rounded to whole numbers, as the other drawings are."""
+    return space([tuple(map(float, p)) for p in stroke_points], FURTHER_COUNT)
 
 
 # Multistroke templates: (name, function name, strokes with their point counts).
@@ -507,10 +538,28 @@ def write_unistrokes(path):
         out.append("    return toPath(kPoints);")
         out.append("}")
         out.append("")
+    further = [(n, pts) for n, pts, _ in drawn[len(ORIGINAL_UNISTROKES):]]
+    out.append(f"// {len(further)} further drawings of the letters as people write them, each under")
+    out.append("// one of its shape's names, loaded after the drawings above and only as drawn: each")
+    out.append("// is one order of writing. Taken after written strokes of the letters (UNIPEN train_r01_v07,")
+    out.append("// The International Unipen Foundation, CC BY 4.0), spaced and rounded.")
+    out.append("std::vector<GestureTemplate> SampleGestures::getFurtherDrawings() {")
+    for k, (name, pts) in enumerate(further):
+        total += len(pts)
+        out.append(f"    static const Raw k{k}[] = {{  // \"{name}\"")
+        out.append(fmt_points(pts))
+        out.append("    };")
+    out.append("    std::vector<GestureTemplate> drawings;")
+    out.append(f"    drawings.reserve({len(further)});")
+    for k, (name, _) in enumerate(further):
+        out.append(f"    drawings.emplace_back(\"{name}\", toPath(k{k}));")
+    out.append("    return drawings;")
+    out.append("}")
+    out.append("")
     out.append("}  // namespace DollarRecognizer")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
-    return total
+    return total, len(further)
 
 
 def write_multistrokes(path):
@@ -537,9 +586,10 @@ def write_multistrokes(path):
 
 def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-    total = write_unistrokes(os.path.join(root, "recognizer", "SampleGestures.cpp"))
+    total, further = write_unistrokes(os.path.join(root, "recognizer", "SampleGestures.cpp"))
     write_multistrokes(os.path.join(root, "recognizer", "SampleMultiStrokeGestures.cpp"))
-    print(f"{len(ORIGINAL_UNISTROKES)} unistroke templates, {total} points; {len(MULTISTROKES)} multistroke templates")
+    print(f"{len(ORIGINAL_UNISTROKES)} unistroke templates and {further} further drawings, {total} points; "
+          f"{len(MULTISTROKES)} multistroke templates")
 
 
 if __name__ == "__main__":

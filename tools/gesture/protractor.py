@@ -1,5 +1,6 @@
-"""The recognizer's single-stroke matching (resample to 192 points, stretch width and height to 250
-each, centre, Protractor's closed-form rotation), mirrored in Python so the template drawings can be
+"""The recognizer's single-stroke matching as the game sets it up (resample to 192 points, stretch
+width and height to 250 each, centre, Protractor's closed-form rotation within the game's bound),
+mirrored in Python so the template drawings can be
 measured while they are shaped. It gives the answers brightwick-gesture gives (`check` compares the
 two on a file); the C++ recognizer stays the one that ships.
 
@@ -18,6 +19,9 @@ import numpy as np
 
 RESAMPLE_COUNT = 192
 SQUARE = 250.0
+# How far the game lets Protractor turn a stroke towards a template (CommonLibTouchRecognizer's
+# kRotationBoundDegrees): the best turn within this many degrees either way.
+ROTATION_BOUND_DEGREES = 45.0
 # A stroke whose narrow side is less than this share of its wide side is scaled by one factor
 # for both axes, so a line stays a line instead of its wobble filling the square.
 ONE_D_RATIO = 0.14
@@ -66,14 +70,18 @@ def vector(points):
 
 
 class Library:
-    """Vectors of a set of templates, each forward and reversed, in load order."""
+    """Vectors of a set of templates in load order: each forward and reversed, as the recognizer
+    loads the drawings of its table, or only as drawn for a further drawing."""
 
     def __init__(self, drawings):
-        # drawings: list of (name, raw points)
+        # drawings: list of (name, raw points) or (name, raw points, False) for one way only
         self.names, rows = [], []
-        for name, pts in drawings:
-            self.names += [name, name + "_reverse"]
-            rows += [vector(pts), vector(list(reversed(pts)))]
+        for name, pts, *both in drawings:
+            self.names.append(name)
+            rows.append(vector(pts))
+            if not both or both[0]:
+                self.names.append(name + "_reverse")
+                rows.append(vector(list(reversed(pts))))
         self.m = np.array(rows)
 
     def distances(self, strokes):
@@ -85,8 +93,9 @@ class Library:
         tx, ty = self.m[:, 0::2], self.m[:, 1::2]
         a = sx @ tx.T + sy @ ty.T
         b = sx @ ty.T - sy @ tx.T
+        bound = math.radians(ROTATION_BOUND_DEGREES)
         with np.errstate(divide="ignore", invalid="ignore"):
-            angle = np.arctan(b / a)
+            angle = np.clip(np.arctan2(b, a), -bound, bound) if bound > 0 else np.arctan(b / a)
             # As the recognizer does: rounding can take the cosine of two equal vectors a hair
             # past 1, and acos of that is not a number, so a stroke equal to a template would
             # miss it.
@@ -112,11 +121,12 @@ def read_strokes(path):
 def check(path, tool):
     """Answers of this matcher and of the C++ one on the same strokes: the count that differ."""
     listed = subprocess.run([tool, "templates"], capture_output=True, text=True, check=True).stdout
-    drawings = [(j["name"], j["points"]) for j in map(json.loads, listed.splitlines())]
+    drawings = [(j["name"], j["points"], not j.get("further", False))
+                for j in map(json.loads, listed.splitlines())]
     lines = []
     with open(path) as f:
         lines = [line.strip() for line in f if line.strip()]
-    for name, pts in drawings:  # a stroke that is exactly a template must find it
+    for name, pts, _ in drawings:  # a stroke that is exactly a template must find it
         for tag, p in (("", pts), ("_reverse", pts[::-1])):
             lines.append(json.dumps({"id": "template/" + name + tag, "points": p}))
     answered = subprocess.run([tool, "recognize", "-"], input="\n".join(lines) + "\n",

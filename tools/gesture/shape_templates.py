@@ -30,6 +30,17 @@ Commands (run from the repository root with /usr/bin/python3; needs numpy):
               tools/gesture/fitted_shapes.json, which draw_templates.py reads when it writes
               recognizer/SampleGestures.cpp
   eval HUMAN  accuracy per person and shape of the current drawings (draw_templates.py's output)
+  heldout FILE LETTERS HUMAN [TOOL]  scores what lopo or folds wrote (fitted_lopo.json,
+              fitted_folds.json: each group's numbers and further drawings) with the game's
+              recognizer, TOOL eval --drawings (default build/bin/brightwick-gesture): each group
+              against the drawings fitted without it; checks the groups are the deal made and
+              that no further drawing was taken from a stroke of its group
+
+lopo and folds write the drawings each group was measured with (fitted_lopo.json and
+fitted_folds.json), so the measure can be taken again with the recognizer in a few seconds.
+After the search, every fit chooses further drawings: written strokes of the letters taken as
+drawings of their shape, one at a time, the one that most raises how many strokes of the other
+writers are read right (see choose_further).
 
 Searches run side by side, BW_JOBS at a time (default: up to four); BW_SWEEPS sets how many
 rounds each makes (default 3; the shipped drawings were fitted with 8).
@@ -258,15 +269,17 @@ class Scorer:
     """Distances of a fixed set of strokes to every template, updated one drawing at a time."""
 
     def __init__(self, drawings, strokes):
-        self.order = [name for name, _ in drawings]
+        # The drawings of the table come first, each both ways round: drawing i is at 2i, 2i + 1.
+        self.order = [d[0] for d in drawings]
         self.vec = np.array([s[1] for s in strokes])
         self.truth = np.array([s[0] for s in strokes])
-        self.types = np.array([type_of(n) for n in self.order for _ in (0, 1)])
+        lib = P.Library(drawings)
+        self.names = lib.names
+        self.types = np.array([type_of(n) for n in lib.names])
         self.right = self.types[None, :] == self.truth[:, None]
         # The x and the y columns apart, once: the search measures against them thousands of times.
         self.sx = np.ascontiguousarray(self.vec[:, 0::2])
         self.sy = np.ascontiguousarray(self.vec[:, 1::2])
-        lib = P.Library(drawings)
         self.d = lib.distances_xy(self.sx, self.sy)
 
     def set_drawing(self, name, pts, lib=None):
@@ -379,12 +392,94 @@ def search(train, seed_params=None, sweeps=None, log=None):
     return params
 
 
+def is_one_dimensional(pts):
+    """Whether the recognizer scales a stroke as a line: its narrow side under ONE_D_RATIO of
+    its wide side."""
+    xs = [p[0] for p in pts]
+    ys = [p[1] for p in pts]
+    w, h = max(xs) - min(xs), max(ys) - min(ys)
+    return min(w, h) < P.ONE_D_RATIO * max(w, h)
+
+
+FURTHER_MOST = 80  # further drawings at most
+FURTHER_GAIN = 1.0  # what a further drawing must win at least, in strokes of other writers
+
+
+def choose_further(letters, people, params, log=None):
+    """Further drawings for the letters, after written strokes: greedily, the stroke of `letters`
+    (dicts as read_letters gives them) that most raises the number of strokes read right, each
+    taken as a drawing of its shape (only as written: the recognizer loads further drawings one
+    way) beside the
+    drawings of `params` and those already chosen. A candidate is judged only on the strokes of
+    the other writers (its own writer's look like it and would flatter it); it may not turn any
+    of `people` (gesture-log strokes as (type, vector)) or the made-up and guard strokes from
+    read right to wrong. Returns [{"name", "from", "points"}], after the hand-drawn further
+    drawings of draw_templates.py (DRAWN_FURTHER), which every fit keeps."""
+    base = P.Library(D.drawings_with(dict(params, extra=[])))
+    pool_t = [s["shape"] for s in letters] + [t for t, _ in people] + \
+        [t for t, _ in MADE_UP] + [t for t, _ in GUARD]
+    pool_v = [s["vec"] for s in letters] + [v for _, v in people] + \
+        [P.vector(p) for _, p in MADE_UP] + [P.vector(p) for _, p in GUARD]
+    weight = np.array([1.0] * (len(letters) + len(people)) + [MADE_UP_WEIGHT] * len(MADE_UP)
+                      + [2.0] * len(GUARD))
+    writer = [s["subject"] for s in letters] + [None] * (len(pool_t) - len(letters))
+    truth = np.array(pool_t)
+    vec = np.array(pool_v)
+    sx, sy = np.ascontiguousarray(vec[:, 0::2]), np.ascontiguousarray(vec[:, 1::2])
+    types = np.array([type_of(n) for n in base.names])
+    d = base.distances_xy(sx, sy)
+    right = types[None, :] == truth[:, None]
+    d_right = np.where(right, d, np.inf).min(axis=1)
+    d_wrong = np.where(right, np.inf, d).min(axis=1)
+
+    drawn = [D.further_points(s["points"]) for s in letters]
+    cand = P.Library([(SHAPE_NAME[s["shape"]], pts, False) for s, pts in zip(letters, drawn)])
+    c = cand.distances_xy(sx, sy).T  # candidates x strokes
+    # A line that is not thin enough to be scaled as a line is stretched to the square like a
+    # two-dimensional stroke, and then looks like a check or a zig-zag: no candidate.
+    for k, (s, pts) in enumerate(zip(letters, drawn)):
+        if SHAPE_NAME[s["shape"]] == "line" and not is_one_dimensional(pts):
+            c[k, :] = np.inf
+    same = np.array([s["shape"] for s in letters])[:, None] == truth[None, :]
+    cand_writer = np.array([s["subject"] for s in letters], dtype=object)
+    counts = weight[None, :] * (cand_writer[:, None] != np.array(writer, dtype=object)[None, :])
+    # The gesture logs' strokes and the made-up and guard ones stand for shapes the letters do
+    # not cover: a further drawing may win letters, never cost one of those.
+    guarded = np.arange(len(pool_t)) >= len(letters)
+
+    chosen = []
+    while len(chosen) < FURTHER_MOST:
+        was = d_right < d_wrong
+        new_right = np.where(same, np.minimum(d_right[None, :], c), d_right[None, :])
+        new_wrong = np.where(same, d_wrong[None, :], np.minimum(d_wrong[None, :], c))
+        now = new_right < new_wrong
+        gain = ((now.astype(float) - was[None, :]) * counts).sum(axis=1)
+        gain[(was[None, :] & ~now & guarded[None, :]).any(axis=1)] = -np.inf
+        best = int(gain.argmax())
+        if gain[best] < FURTHER_GAIN:
+            break
+        d_right, d_wrong = new_right[best], new_wrong[best]
+        chosen.append({"name": SHAPE_NAME[letters[best]["shape"]], "from": letters[best]["id"],
+                       "points": [list(p) for p in drawn[best]]})
+    if log:
+        log(f"  {len(chosen)} further drawings")
+    return chosen
+
+
+def fit_with_further(letters, people):
+    """The search on `people` (as (type, vector)) and the letters, then the further drawings
+    chosen on them: the numbers of every drawing, with "extra" holding the further ones."""
+    params = search([(s["shape"], s["vec"]) for s in letters] + people)
+    params["extra"] = choose_further(letters, people, params)
+    return params
+
+
 def per_person_table(strokes, params, confusions=None):
     """{person: {shape type: (right, total)}} for the drawings made from `params`; wrong answers
     are counted into `confusions` ((shape, answer name) -> count) when it is given."""
     drawings = D.drawings_with(params)
     sc = Scorer(drawings, [(s["shape"], s["vec"]) for s in strokes])
-    names = [n for n, _ in drawings for n in (n, n + "_reverse")]
+    names = sc.names
     winners = sc.d.argmin(axis=1)
     table = {}
     for s, w in zip(strokes, winners):
@@ -470,22 +565,122 @@ MADE_UP = []
 GUARD = []
 
 
-def _search_one(train):
-    return search(train)
+def _fit_one(train):
+    return fit_with_further(*train)
 
 
 def searches(trains, log):
-    """search() of each training set, BW_JOBS (default: up to 4 cores) at a time."""
+    """fit_with_further() of each training set ((letters, people) pairs), BW_JOBS (default: up
+    to 4 cores) at a time."""
     jobs = int(os.environ.get("BW_JOBS", "0")) or min(4, os.cpu_count() or 1)
     log(f"{len(trains)} searches, {jobs} at a time")
     if jobs == 1:
-        return [search(t) for t in trains]
+        return [fit_with_further(*t) for t in trains]
     import multiprocessing
     with multiprocessing.get_context("fork").Pool(jobs) as pool:
-        return pool.map(_search_one, trains)
+        return pool.map(_fit_one, trains)
+
+
+FOLDS_FILE = os.path.join(HERE, "fitted_folds.json")
+LOPO_FILE = os.path.join(HERE, "fitted_lopo.json")
+
+
+def write_held_out(path, kind, groups):
+    """The drawings fitted for each held-out group, as `heldout` scores them: the group, the
+    numbers, and each further drawing by the stroke it was taken from (rebuilt from it)."""
+    out = {"kind": kind, "rotation_bound_degrees": P.ROTATION_BOUND_DEGREES, "groups": []}
+    for held, params in groups:
+        numbers = {k: v for k, v in params.items() if k != "extra"}
+        out["groups"].append({"held_out": sorted(held), "params": numbers,
+                              "extra": [{"name": e["name"], "from": e["from"]} for e in params["extra"]]})
+    with open(path, "w") as f:
+        json.dump(out, f, indent=None, sort_keys=True, separators=(",", ":"))
+        f.write("\n")
+    print(f"wrote {os.path.relpath(path)}")
+
+
+def score_held_out(path, letters_path, human_path, tool):
+    """Scores a file write_held_out wrote with the game's recognizer (TOOL eval --drawings): every
+    group's strokes against the drawings fitted without them. Checks first that the groups are
+    the deal the fitting makes, and that no further drawing comes from a stroke it is scored
+    with. Prints the table per shape (and per site or person); returns 1 on a broken file."""
+    import subprocess
+    import tempfile
+    with open(path) as f:
+        data = json.load(f)
+    letters = read_letters(letters_path)
+    human = P.read_strokes(human_path)
+    by_id = {s["id"]: s for s in letters}
+    if data["kind"] == "folds":
+        strokes, key = letters, "subject"
+        expected = [sorted(g) for g in writer_folds(letters)]
+    else:
+        strokes, key = human, "subject"
+        expected = [[p] for p in sorted({s["subject"] for s in human})]
+    if [g["held_out"] for g in data["groups"]] != expected:
+        print(f"{path}: its groups are not the deal the fitting makes")
+        return 1
+    if data.get("rotation_bound_degrees") != P.ROTATION_BOUND_DEGREES:
+        print(f"{path}: fitted with a rotation bound of {data.get('rotation_bound_degrees')}, "
+              f"the game's is {P.ROTATION_BOUND_DEGREES}")
+        return 1
+    rows, groups = {}, []
+    right_all = total_all = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for k, group in enumerate(data["groups"]):
+            held = set(group["held_out"])
+            extra = []
+            for e in group["extra"]:
+                source = by_id.get(e["from"])
+                if source is None or source["subject"] in held:
+                    print(f"{path}: group {k}: further drawing from {e['from']}, "
+                          "which is not a stroke the group may be fitted on")
+                    return 1
+                extra.append({"name": e["name"], "points": D.further_points(source["points"])})
+            drawings = D.drawings_with(dict(group["params"], extra=extra))
+            dfile = os.path.join(tmp, f"drawings{k}.jsonl")
+            sfile = os.path.join(tmp, f"strokes{k}.jsonl")
+            with open(dfile, "w") as f:
+                for name, pts, *both in drawings:
+                    line = {"name": name, "points": [list(p) for p in pts]}
+                    if both and not both[0]:
+                        line["reverse"] = False
+                    f.write(json.dumps(line) + "\n")
+            scored = [s for s in strokes if s[key] in held]
+            with open(sfile, "w") as f:
+                for n, s in enumerate(scored):
+                    f.write(json.dumps({"id": n, "shape": s["shape"], "points": s["points"]}) + "\n")
+            out = subprocess.run([tool, "eval", "--drawings", dfile, sfile], capture_output=True,
+                                 text=True)
+            if out.returncode != 0:
+                print(out.stdout + out.stderr)
+                return 1
+            summary = json.loads(out.stdout.strip().splitlines()[-1])
+            right_all += summary["correct"]
+            total_all += summary["strokes"]
+            groups.append((group["held_out"], summary["correct"], summary["strokes"]))
+            counts = {}
+            for s in scored:
+                counts[SHAPE_NAME[s["shape"]]] = counts.get(SHAPE_NAME[s["shape"]], 0) + 1
+            for shape, rate in summary["per_shape"].items():
+                right, total = rows.get(shape, (0, 0))
+                rows[shape] = (right + round(rate * counts[shape]), total + counts[shape])
+    print(f"{data['kind']}: {right_all}/{total_all} {100 * right_all / total_all:.2f}% held out, "
+          f"scored by {os.path.basename(tool)} eval --drawings")
+    print("  per shape: " + ", ".join(f"{k} {100 * a / b:.1f}" for k, (a, b) in sorted(rows.items())))
+    worst = min(rows.items(), key=lambda kv: kv[1][0] / kv[1][1])
+    print(f"  lowest shape: {worst[0]} {100 * worst[1][0] / worst[1][1]:.2f}%")
+    if data["kind"] == "lopo":
+        rates = [100 * right / total for _, right, total in groups]
+        print("  per person: " + ", ".join(f"{g[0]} {r:.2f}" for (g, _, _), r in zip(groups, rates)))
+        print(f"  mean over people {sum(rates) / len(rates):.2f}%, lowest person {min(rates):.2f}%")
+    return 0
 
 
 def main(argv):
+    if argv[:1] == ["heldout"] and len(argv) in (4, 5):
+        return score_held_out(argv[1], argv[2], argv[3],
+                              argv[4] if len(argv) == 5 else "build/bin/brightwick-gesture")
     if len(argv) not in (2, 3) or argv[0] not in ("lopo", "folds", "fit", "eval"):
         print(__doc__)
         return 2
@@ -495,29 +690,31 @@ def main(argv):
     log = lambda text: print(text, file=sys.stderr)  # noqa: E731
     if command == "folds":
         letters, human = read_letters(argv[1]), P.read_strokes(argv[2])
+        people = [(s["shape"], s["vec"]) for s in human]
         folds = writer_folds(letters)
-        trains = [[(s["shape"], s["vec"]) for s in human + letters if s["subject"] not in fold]
-                  for fold in folds]
+        trains = [([s for s in letters if s["subject"] not in fold], people) for fold in folds]
         held, right = [], []
-        for fold, params in zip(folds, searches(trains, log)):
+        fitted = searches(trains, log)
+        for fold, params in zip(folds, fitted):
             scored = [s for s in letters if s["subject"] in fold]
             held += scored
             right += read_right(scored, params)
         shape_table("the shipped drawings, on every writer", letters, read_right(letters, D.fitted_params()))
         shape_table(f"each writer measured with drawings fitted without them ({FOLDS} folds)", held, right)
+        write_held_out(FOLDS_FILE, "folds", list(zip(folds, fitted)))
         return 0
     strokes = P.read_strokes(argv[1])
     letters = read_letters(argv[2]) if len(argv) == 3 else []
-    also = [(s["shape"], s["vec"]) for s in letters]
     people = sorted({s["subject"] for s in strokes})
     if command == "eval":
         print_table("current drawings, per person", per_person_table(strokes, D.fitted_params()))
         return 0
     if command == "lopo":
         before, after, wrong_before, wrong_after = {}, {}, {}, {}
-        trains = [[(s["shape"], s["vec"]) for s in strokes if s["subject"] != person] + also
+        trains = [(letters, [(s["shape"], s["vec"]) for s in strokes if s["subject"] != person])
                   for person in people]
-        for person, params in zip(people, searches(trains, log)):
+        fitted = searches(trains, log)
+        for person, params in zip(people, fitted):
             held = [s for s in strokes if s["subject"] == person]
             after.update(per_person_table(held, params, wrong_after))
             before.update(per_person_table(held, None, wrong_before))
@@ -525,12 +722,13 @@ def main(argv):
         print_confusions(wrong_before)
         print_table("each person measured with drawings shaped on the other people only", after)
         print_confusions(wrong_after)
+        write_held_out(LOPO_FILE, "lopo", [({p}, params) for p, params in zip(people, fitted)])
         return 0
-    params = search([(s["shape"], s["vec"]) for s in strokes] + also, log=log)
+    params = fit_with_further(letters, [(s["shape"], s["vec"]) for s in strokes])
     with open(FITTED, "w") as f:
         json.dump(params, f, indent=1, sort_keys=True)
         f.write("\n")
-    print(f"wrote {os.path.relpath(FITTED)}; now run draw_templates.py")
+    print(f"wrote {os.path.relpath(FITTED)} ({len(params['extra'])} further drawings); now run draw_templates.py")
     print_table("shaped on every person (not a measure of new people)", per_person_table(strokes, params))
     if letters:
         shape_table("fitted on every writer (not a measure of new writers)", letters, read_right(letters, params))

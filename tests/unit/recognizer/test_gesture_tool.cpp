@@ -96,9 +96,11 @@ TEST(GestureTool, MethodIsPassedThrough) {
 
 TEST(GestureTool, TemplatesListTheRawDrawings) {
     const auto uni = lines(run({"templates"}).out);
-    ASSERT_EQ(uni.size(), 41u);
+    ASSERT_GE(uni.size(), 41u);
     EXPECT_EQ(uni[0]["name"], "c");
     EXPECT_EQ(uni[40]["name"], "star");
+    // The table's 41 first; the further drawings after them, marked.
+    for (std::size_t i = 0; i < uni.size(); ++i) EXPECT_EQ(uni[i].contains("further"), i >= 41) << i;
     EXPECT_EQ(uni[1]["points"][0], json({241.0, 621.0}));  // the caret starts where it should
     const auto multi = lines(run({"templates", "--multistroke"}).out);
     ASSERT_EQ(multi.size(), 6u);
@@ -336,6 +338,39 @@ TEST(GestureTool, ExtraDrawingsJoinEvalAndBench) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("line 1: \"m1\" is not a shape"), std::string::npos) << bad.err;
     EXPECT_EQ(run({"recognize", "--extra", extra, "-"}, kCheck).status, 2);
+    std::filesystem::remove_all(dir);
+}
+
+// --drawings puts a set of drawings in place of the built-in ones: each both ways round unless
+// it says "reverse": false.
+TEST(GestureTool, EvalWithDrawingsInPlaceOfTheBuiltInOnes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bw-drawings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "drawings.jsonl").string();
+    // An L (down, then right) and a v. An L drawn backwards is exactly the L's reversed twin,
+    // so it is read as an L while the L is loaded both ways, and as the v once it is one way.
+    const std::string backwardsL = R"({"shape": 19, "points": [[100,100],[50,100],[0,100],[0,50],[0,0]]})";
+    const std::string check = R"({"shape": 3, "points": [[300,500],[330,535],[360,570],[440,475],[520,380]]})";
+    for (const bool oneWay : {false, true}) {
+        std::ofstream(file) << R"({"name": "v", "points": [[0,0],[50,100],[100,0]]})" << "\n"
+                            << R"({"name": "l", "points": [[0,0],[0,100],[100,100]])"
+                            << (oneWay ? R"(, "reverse": false})" : "}") << "\n";
+        const ToolRun r = run({"eval", "--drawings", file, "-"}, backwardsL + "\n" + check + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(oneWay ? "l (19) 0/1" : "l (19) 1/1"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("check (3) 0/1"), std::string::npos) << r.out;  // no check drawing
+    }
+
+    for (const char* bad : {R"({"name": "v_reverse", "points": [[0,0],[5,9],[10,0]]})",
+                            R"({"name": "vee", "points": [[0,0],[5,9],[10,0]]})",
+                            R"({"name": "v", "points": [[0,0]]})"}) {
+        std::ofstream(file) << bad << "\n";
+        const ToolRun refused = run({"eval", "--drawings", file, "-"}, check + "\n");
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_NE(refused.err.find("line 1: "), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(run({"bench", "--drawings", file, "-"}, check + "\n").status, 2);
     std::filesystem::remove_all(dir);
 }
 

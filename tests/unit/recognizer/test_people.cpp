@@ -12,6 +12,7 @@
 #include <string>
 
 #include "RecognizerTestUtil.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
 
@@ -39,8 +40,7 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
     // A stream that opened nothing still reads as good: ask whether it is open.
     if (!in.is_open()) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
     GeometricRecognizer r;
-    r.loadTemplates();
-    r.activateTemplatesAll();
+    CommonLibTouchRecognizer::loadForPlay(r, {});
     Tally all;
     std::map<std::string, Tally> perPerson;  // the id up to its first '/'
     std::string line;
@@ -60,21 +60,20 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
     }
     ASSERT_EQ(all.total, 960);
     ASSERT_EQ(perPerson.size(), 4u);
-    // The drawings reach 952 of 960 (99.17%), and 236 of 240 for the weakest person.
-    EXPECT_GE(all.rate(), 99.0) << all.right << "/" << all.total;
+    // The drawings reach 955 of 960 (99.48%), and 237 of 240 (98.75%) for the weakest person.
+    EXPECT_GE(all.rate(), 99.4) << all.right << "/" << all.total;
     for (const auto& [person, t] : perPerson)
-        EXPECT_GE(t.rate(), 98.0) << person << " " << t.right << "/" << t.total;
+        EXPECT_GE(t.rate(), 98.5) << person << " " << t.right << "/" << t.total;
 }
 
 // Letters and digits as people write them, mapped to our shapes. The shipped drawings were
-// fitted on these writers, so this guards the drawings, not how they hold for new writers
-// (tools/gesture/shape_templates.py folds measures that).
+// fitted on these writers (and the further drawings taken after their strokes), so this guards
+// the drawings, not how they hold for new writers (the GestureTools held-out tests do).
 TEST(People, LettersHoldOverallAndForEveryShape) {
     std::ifstream in = openDevStrokes("letters-dev.jsonl");
     if (!in.is_open()) GTEST_SKIP() << "shared/gestures/letters-dev.jsonl is not beside the checkout";
     GeometricRecognizer r;
-    r.loadTemplates();
-    r.activateTemplatesAll();
+    CommonLibTouchRecognizer::loadForPlay(r, {});
     Tally all;
     std::map<int, Tally> perShape;
     std::string line;
@@ -93,10 +92,10 @@ TEST(People, LettersHoldOverallAndForEveryShape) {
     }
     ASSERT_EQ(all.total, 2287);
     ASSERT_EQ(perShape.size(), 12u);
-    // Reached: 1939 of 2287 (84.78%), the weakest shape (l) at 76.37%.
-    EXPECT_GE(all.rate(), 84.5) << all.right << "/" << all.total;
+    // Reached: 2186 of 2287 (95.58%), the weakest shape (f) at 81.58%.
+    EXPECT_GE(all.rate(), 95.5) << all.right << "/" << all.total;
     for (const auto& [shape, t] : perShape)
-        EXPECT_GE(t.rate(), 76.0) << shapeNameOfType(shape) << " " << t.right << "/" << t.total;
+        EXPECT_GE(t.rate(), 81.5) << shapeNameOfType(shape) << " " << t.right << "/" << t.total;
 }
 
 }  // namespace

@@ -54,10 +54,11 @@ class PersonalFrontEnd : public ::testing::Test {
 };
 
 TEST_F(PersonalFrontEnd, WithoutDrawingsEveryAnswerIsTheBuiltInOneToTheBit) {
+    // The game's recognizer: the built-in drawings with the game's rotation bound.
     GeometricRecognizer plain;
-    plain.loadTemplates();
-    plain.activateTemplatesAll();
+    CommonLibTouchRecognizer::loadForPlay(plain, {});
     GeometricRecognizer viaEmptyList;
+    viaEmptyList.setRotationBound(CommonLibTouchRecognizer::kRotationBoundDegrees);
     loadTemplatesWithPersonalDrawings(viaEmptyList, {});
     EXPECT_EQ(viaEmptyList.getActiveTemplates().size(), plain.getActiveTemplates().size());
 
@@ -87,8 +88,7 @@ TEST_F(PersonalFrontEnd, AKeptDrawingTakesStrokesThatResembleItInBothDirections)
         polyline({{100, 400}, {180, 300}, {140, 420}, {260, 310}, {200, 450}, {330, 330}});
     const auto fresh = [] {
         GeometricRecognizer r;
-        r.loadTemplates();
-        r.activateTemplatesAll();
+        CommonLibTouchRecognizer::loadForPlay(r, {});
         return r;
     };
     GeometricRecognizer builtIn = fresh();
@@ -97,7 +97,7 @@ TEST_F(PersonalFrontEnd, AKeptDrawingTakesStrokesThatResembleItInBothDirections)
     const std::string shape = shapeNameOfType(wanted);
 
     GeometricRecognizer r;
-    loadTemplatesWithPersonalDrawings(r, {PersonalDrawing{shape, keepableDrawing(mine)}});
+    CommonLibTouchRecognizer::loadForPlay(r, {PersonalDrawing{shape, keepableDrawing(mine)}});
     EXPECT_EQ(r.getActiveTemplates().size(), builtIn.getActiveTemplates().size() + 2);
     std::mt19937 rng(5);
     for (int i = 0; i < 5; ++i) {

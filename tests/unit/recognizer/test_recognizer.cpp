@@ -210,6 +210,30 @@ TEST(Protractor, VectorsAreUnitAndDistanceIsRotationFree) {
     EXPECT_NEAR(bounded, 1.0, 1e-12);
 }
 
+// With a rotation bound, Protractor turns the stroke by the best angle within the bound: a copy
+// turned further than the bound is as far from the original as the turn beyond the bound.
+TEST(Protractor, ARotationBoundStopsTheTurnAtTheBound) {
+    GeometricRecognizer r;
+    const Path2D shape = r.normalizePath(polyline({{0, 0}, {60, 120}, {200, 30}}));
+    const std::vector<double> v = r.vectorize(shape);
+    const double degree = std::acos(-1.0) / 180.0;
+    struct Case {
+        double bound, turn, distance;  // degrees
+    };
+    for (const Case& c : {Case{45, 60, 15}, Case{45, -60, 15}, Case{45, 30, 0}, Case{45, 120, 75},
+                          Case{45, -170, 125}, Case{10, 25, 15}, Case{0, 60, 0}, Case{90, 80, 0}}) {
+        SCOPED_TRACE(testing::Message() << "bound " << c.bound << ", turned " << c.turn);
+        r.setRotationBound(c.bound);
+        const std::vector<double> turned = r.vectorize(r.rotateBy(shape, c.turn * degree));
+        EXPECT_NEAR(r.optimalCosineDistance(v, turned), c.distance * degree, 1e-6);
+        EXPECT_NEAR(r.optimalCosineDistance(turned, v), c.distance * degree, 1e-6);
+    }
+    // Unbounded again: the closed form as before, the copy 0 apart.
+    r.setRotationBound(0);
+    EXPECT_NEAR(r.optimalCosineDistance(v, r.vectorize(r.rotateBy(shape, 60 * degree))), 0.0, 1e-6);
+    EXPECT_EQ(GeometricRecognizer().getRotationBound(), 0.0);
+}
+
 // A recognizer holding exactly the given templates, all active.
 GeometricRecognizer withTemplates(std::initializer_list<std::pair<const char*, Path2D>> ts) {
     GeometricRecognizer r;
@@ -330,7 +354,11 @@ TEST(Recognize, EveryBuiltInDrawingReadsAsItsOwnShape) {
 // The plain scan of the description, written out here, against the real matcher: same winner,
 // same score to the last bit, for jittered copies of every built-in drawing in both directions.
 TEST(Recognize, SkippingTemplatesNeverChangesTheAnswer) {
+  // Unbounded, and with the rotation bound the game plays with.
+  for (const double bound : {0.0, 45.0}) {
+    SCOPED_TRACE(testing::Message() << "rotation bound " << bound);
     GeometricRecognizer r;
+    r.setRotationBound(bound);
     r.loadTemplates();
     r.activateTemplatesAll();
     const auto& active = r.getActiveTemplates();
@@ -338,7 +366,7 @@ TEST(Recognize, SkippingTemplatesNeverChangesTheAnswer) {
     for (const auto& t : active) vectors.push_back(r.vectorize(t.points));
 
     std::mt19937 rng(7);
-    int checked = 0;
+    std::size_t checked = 0;
     for (const GestureTemplate& raw : GeometricRecognizer::builtInTemplates()) {
         for (double amount : {2.0, 9.0, 25.0}) {
             for (bool reverse : {false, true}) {
@@ -364,7 +392,8 @@ TEST(Recognize, SkippingTemplatesNeverChangesTheAnswer) {
             }
         }
     }
-    EXPECT_EQ(checked, 41 * 6);
+    EXPECT_EQ(checked, GeometricRecognizer::builtInTemplates().size() * 6);
+  }
 }
 
 }  // namespace

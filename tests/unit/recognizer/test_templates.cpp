@@ -73,8 +73,9 @@ const Drawing kDrawings[] = {
 };
 
 TEST(BuiltInDrawings, KeepNameDirectionAndExtent) {
-    const std::vector<GestureTemplate> raw = GeometricRecognizer::builtInTemplates();
-    ASSERT_EQ(raw.size(), std::size(kDrawings));
+    std::vector<GestureTemplate> raw = GeometricRecognizer::builtInTemplates();
+    ASSERT_GE(raw.size(), std::size(kDrawings));
+    raw.resize(std::size(kDrawings));  // the template table; the further drawings follow it
     std::size_t totalPoints = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const Drawing& d = kDrawings[i];
@@ -105,16 +106,29 @@ TEST(BuiltInDrawings, KeepNameDirectionAndExtent) {
     EXPECT_EQ(totalPoints, 3956u);
 }
 
-TEST(Templates, LoadAndActivateAllGives82InTwinOrder) {
+// The 41 drawings of the table come first, each followed by its twin, in table order; the
+// further drawings of the letters follow the same way, each under one of its shape's names.
+TEST(Templates, LoadAndActivateAllGivesTheTableFirstInTwinOrder) {
     GeometricRecognizer r;
     r.loadTemplates();
     r.activateTemplatesAll();
     const auto& loaded = r.getLoadedTemplates();
     const auto& active = r.getActiveTemplates();
     const auto raw = GeometricRecognizer::builtInTemplates();
-    ASSERT_EQ(loaded.size(), 82u);
-    ASSERT_EQ(active.size(), 82u);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::size_t table = std::size(kDrawings);
+    ASSERT_GE(raw.size(), table);
+    for (std::size_t i = 0; i < table; ++i) EXPECT_EQ(raw[i].name, kDrawings[i].name);
+    ASSERT_EQ(loaded.size(), 2 * table + (raw.size() - table));
+    ASSERT_EQ(active.size(), loaded.size());
+    // A further drawing is one order of writing its letter: loaded once, as drawn.
+    for (std::size_t i = table; i < raw.size(); ++i) {
+        const GestureTemplate& further = loaded[table + i];
+        EXPECT_EQ(further.name, raw[i].name);
+        EXPECT_EQ(active[table + i].name, raw[i].name);
+        EXPECT_GT(shapeTypeOfName(further.name), 0) << further.name;
+        EXPECT_EQ(further.points[0].x, r.normalizePath(raw[i].points)[0].x);
+    }
+    for (std::size_t i = 0; i < table; ++i) {
         const GestureTemplate& forward = loaded[2 * i];
         const GestureTemplate& twin = loaded[2 * i + 1];
         EXPECT_EQ(forward.name, raw[i].name);
@@ -148,10 +162,16 @@ TEST(Templates, ActivationFollowsLoadOrderAndAppends) {
     r.activateTemplates({"star", "no_such_shape", "caret_reverse", "c"});
     std::vector<std::string> names;
     for (const auto& t : r.getActiveTemplates()) names.push_back(t.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"c", "caret_reverse", "star"}));
+    // The table's templates in its order, then the further drawings that carry one of the
+    // names (the c's), in theirs.
+    std::vector<std::string> expected{"c", "caret_reverse", "star"};
+    const auto raw = GeometricRecognizer::builtInTemplates();
+    for (std::size_t i = std::size(kDrawings); i < raw.size(); ++i)
+        if (raw[i].name == "c" || raw[i].name == "star") expected.push_back(raw[i].name);
+    EXPECT_EQ(names, expected);
 
     r.activateTemplates({"star"});
-    EXPECT_EQ(r.getActiveTemplates().size(), 4u);  // appended, not replaced
+    EXPECT_EQ(r.getActiveTemplates().size(), expected.size() + 1);  // appended, not replaced
 
     std::vector<std::string> list;
     r.addTemplateToActivateList("v", list, true);
@@ -162,9 +182,10 @@ TEST(Templates, ActivationFollowsLoadOrderAndAppends) {
     twice.loadTemplates();
     twice.activateTemplatesAll();
     twice.activateTemplatesAll();
-    EXPECT_EQ(twice.getActiveTemplates().size(), 164u);
+    const std::size_t loaded = twice.getLoadedTemplates().size();
+    EXPECT_EQ(twice.getActiveTemplates().size(), 2 * loaded);
     EXPECT_EQ(twice.addTemplate("v", polyline({{0, 0}, {5, 9}, {10, 0}})), 0);
-    EXPECT_EQ(twice.getLoadedTemplates().size(), 83u);  // a loaded name is added again
+    EXPECT_EQ(twice.getLoadedTemplates().size(), loaded + 1);  // a loaded name is added again
 }
 
 TEST(ShapeTypes, TwentyShapesCoverEveryName) {
@@ -247,6 +268,28 @@ TEST(FrontEnd, FlipsSceneYIntoScreenYAndLogs) {
         asIs, CommonLibTouchRecognizer::flipY(1024.0f));
     EXPECT_EQ(shapeTypeOfName(flipped.name), 2) << flipped.name;
     CommonLibTouchRecognizer::setLogSink(nullptr);
+}
+
+// The game's reading turns a stroke by at most 45 degrees towards a template: its answer to a
+// drawing turned by 60 degrees is that of a recognizer bounded so, not the unbounded one's.
+TEST(FrontEnd, ReadsWithTheRotationBoundedTo45Degrees) {
+    const GestureTemplate c = GeometricRecognizer::builtInTemplates().front();
+    GeometricRecognizer turner;
+    Path2D turned = turner.rotateBy(c.points, 60 * std::acos(-1.0) / 180.0);
+    std::vector<ScenePoint> scene = toScene(turned);
+    turned.clear();  // as the front end will see it: single precision, y flipped back
+    for (const ScenePoint& p : scene) turned.emplace_back(p.x, 1024.0f - p.y);
+    GeometricRecognizer plain, bounded;
+    bounded.setRotationBound(45);
+    for (GeometricRecognizer* r : {&plain, &bounded}) {
+        r->loadTemplates();
+        r->activateTemplatesAll();
+    }
+    const RecognitionResult game = CommonLibTouchRecognizer::uniStrokeRecognizer(scene);
+    const RecognitionResult expected = bounded.recognize(turned, "protractor");
+    EXPECT_EQ(game.name, expected.name);
+    EXPECT_EQ(game.score, expected.score);
+    EXPECT_NE(game.score, plain.recognize(turned, "protractor").score);
 }
 
 TEST(FrontEnd, LevelStrokeIsALine) {
