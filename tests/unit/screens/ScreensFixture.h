@@ -62,11 +62,15 @@ class ScreensTest : public bw::test::EngineTest {
         CommonJavaWrapper::sharedJavaWrapper();
         SceneHandler::sharedSceneHandler();
         {
-            // The star splash's particle file is read once and kept for the process.
+            // The star splash's and an element's vapour's particle files (and the vapour's own
+            // texture) are read once and kept for the process.
             bw::RefPtr<bw::Node> warm = bw::Node::create();
             CommonEffect::sharedEffect()->playParticleEffect(
                 warm.get(), bw::Vec2(0, 0), "particle_star_splash.plist", "particles/star_splash.png",
                 0.1f, true);
+            CommonEffect::sharedEffect()->playParticleEffect(
+                warm.get(), bw::Vec2(0, 0), "particle_vaporize_color.plist",
+                "particles/vaporize_color.png", 0.1f, true);
         }
         bw::AutoreleasePool::current().drain();
         CommonSound::_arrSoundPool.clear();
