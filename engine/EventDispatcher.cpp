@@ -144,15 +144,36 @@ std::size_t EventDispatcher::getListenerCount() const {
 // --- ordering --------------------------------------------------------------------------------
 
 namespace {
-// Drawing order of every node of the running scene, hidden ones included: visibility can change
-// while a touch is being delivered, so it is checked per listener at the time of the call.
-void collectDrawOrder(const Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+// Drawing order of the listeners' nodes in the running scene, hidden ones included: visibility
+// can change while a touch is being delivered, so it is checked per listener at the time of the
+// call. Every node is walked (a touch comes every frame while a finger moves, over a scene of
+// thousands of nodes), but only the few wanted ones are written down, and the walk stops once
+// all of them are found.
+struct DrawOrder {
+    std::vector<const Node*> wanted;  // sorted
+    std::vector<int> order;           // by wanted's index; -1 while not found
+    std::size_t left = 0;
+    int next = 0;
+
+    int of(const Node* node) const {
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), node);
+        return it != wanted.end() && *it == node ? order[it - wanted.begin()] : -1;
+    }
+};
+
+void collectDrawOrder(const Node* node, DrawOrder& d) {
     const auto& kids = node->getChildren();
     std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-        collectDrawOrder(kids[i], order, next);
-    order[node] = next++;
-    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order, next);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0 && d.left; ++i)
+        collectDrawOrder(kids[i], d);
+    if (!d.left) return;
+    const int here = d.next++;
+    const auto it = std::lower_bound(d.wanted.begin(), d.wanted.end(), node);
+    if (it != d.wanted.end() && *it == node && d.order[it - d.wanted.begin()] < 0) {
+        d.order[it - d.wanted.begin()] = here;
+        --d.left;
+    }
+    for (; i < kids.size() && d.left; ++i) collectDrawOrder(kids[i], d);
 }
 
 // The node and all its ancestors are visible, and the topmost of them is the running scene.
@@ -167,10 +188,16 @@ bool shownOnStage(const Node* node) {
 }  // namespace
 
 EventDispatcher::Snapshot EventDispatcher::ordered(EventListener::Kind kind) const {
-    std::unordered_map<const Node*, int> drawOrder;
-    int next = 0;
+    DrawOrder drawOrder;
+    for (const auto& l : listeners_)
+        if (l->registered_ && l->kind_ == kind && l->node_) drawOrder.wanted.push_back(l->node_);
+    std::sort(drawOrder.wanted.begin(), drawOrder.wanted.end());
+    drawOrder.wanted.erase(std::unique(drawOrder.wanted.begin(), drawOrder.wanted.end()),
+                           drawOrder.wanted.end());
+    drawOrder.order.assign(drawOrder.wanted.size(), -1);
+    drawOrder.left = drawOrder.wanted.size();
     if (Scene* scene = Director::getInstance()->getRunningScene())
-        collectDrawOrder(scene, drawOrder, next);
+        if (drawOrder.left) collectDrawOrder(scene, drawOrder);
 
     struct Item {
         EventListener* listener;
@@ -182,11 +209,11 @@ EventDispatcher::Snapshot EventDispatcher::ordered(EventListener::Kind kind) con
         if (!l->registered_ || l->kind_ != kind) continue;
         if (l->node_) {
             // Off-stage listeners are listed only so that a touch they claimed can be finished.
-            auto it = drawOrder.find(l->node_);
-            if (it == drawOrder.end())
+            const int at = drawOrder.of(l->node_);
+            if (at < 0)
                 items.push_back({l.get(), 3, 0});
             else
-                items.push_back({l.get(), 1, -static_cast<long long>(it->second)});
+                items.push_back({l.get(), 1, -static_cast<long long>(at)});
         } else {
             items.push_back({l.get(), l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_});
         }
