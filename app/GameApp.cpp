@@ -7,9 +7,11 @@
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Random.h"
+#include "fx/CommonEffect.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/GamePersonalDrawings.h"
+#include "recognizer/CommonLibTouchRecognizer.h"
 #include "screens/SceneHandler.h"
 
 void GameApp::initContextAttributes() {
@@ -20,8 +22,11 @@ bool GameApp::applicationDidFinishLaunching() {
     installAppLinks();
     bw::Director::getInstance()->setAnimationInterval(1.0 / 60);
     Common::initGame();
-    // The player's own drawings join the recognizer before the first stroke.
+    CommonEffect::sharedEffect()->preloadParticles();
+    // The player's own drawings join the recognizer, which is built now, while the game
+    // loads, so that the first stroke in play costs no more than any other.
     GamePersonalDrawings::install();
+    DollarRecognizer::CommonLibTouchRecognizer::prepare();
     if (seed_) {
         bw::seedRandom(*seed_);
         srand48(static_cast<long>(*seed_));

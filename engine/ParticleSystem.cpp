@@ -163,22 +163,17 @@ bool fileStamp(const std::string& path, long long* size, long long* modifiedNs) 
 }
 }  // namespace
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(plistFile);
-    if (path.empty()) return nullptr;  // reported by FileUtils
+namespace {
+// The file's description and texture path, kept from the last read while its stamp holds, else
+// parsed now (into `scratch` when the file has no stamp to keep it by); null when unusable.
+const ParsedFile* parsedFile(const std::string& path, ParsedFile& scratch) {
     long long size = -1, modifiedNs = -1;
     const bool stamped = fileStamp(path, &size, &modifiedNs);
     if (stamped) {
         auto known = parsedFiles().find(path);
         if (known != parsedFiles().end() && known->second.size == size &&
-            known->second.modifiedNs == modifiedNs) {
-            const ParsedFile& parsed = known->second;
-            Texture2D* texture = parsed.texturePath.empty()
-                                     ? nullptr
-                                     : TextureCache::getInstance()->addImage(parsed.texturePath);
-            return createWithDesc(parsed.desc, texture);
-        }
+            known->second.modifiedNs == modifiedNs)
+            return &known->second;
     }
     auto text = FileUtils::readFileAtPath(path);
     if (!text) {
@@ -192,15 +187,42 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         logMessage(">>> particles: %s", error.c_str());
         return nullptr;
     }
-    Texture2D* texture = nullptr;
     std::string texturePath;
     if (!desc.textureFileName.empty()) {
-        texturePath = files->fullPathFromRelativeFile(desc.textureFileName, path);
+        texturePath = FileUtils::getInstance()->fullPathFromRelativeFile(desc.textureFileName, path);
         if (texturePath.empty()) texturePath = desc.textureFileName;
-        texture = TextureCache::getInstance()->addImage(texturePath);
     }
-    if (stamped) parsedFiles()[path] = ParsedFile{size, modifiedNs, desc, texturePath};
-    return createWithDesc(desc, texture);
+    ParsedFile parsed{size, modifiedNs, std::move(desc), std::move(texturePath)};
+    if (!stamped) {
+        scratch = std::move(parsed);
+        return &scratch;
+    }
+    return &(parsedFiles()[path] = std::move(parsed));
+}
+
+Texture2D* textureOf(const ParsedFile& parsed) {
+    return parsed.texturePath.empty() ? nullptr
+                                      : TextureCache::getInstance()->addImage(parsed.texturePath);
+}
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    if (path.empty()) return nullptr;  // reported by FileUtils
+    ParsedFile scratch;
+    const ParsedFile* parsed = parsedFile(path, scratch);
+    if (!parsed) return nullptr;
+    return createWithDesc(parsed->desc, textureOf(*parsed));
+}
+
+bool ParticleSystem::preload(const std::string& plistFile) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    if (path.empty()) return false;
+    ParsedFile scratch;
+    const ParsedFile* parsed = parsedFile(path, scratch);
+    if (!parsed) return false;
+    textureOf(*parsed);
+    return true;
 }
 
 ParticleSystem* ParticleSystem::createWithDesc(const ParticleDesc& desc, Texture2D* texture) {

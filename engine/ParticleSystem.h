@@ -52,6 +52,10 @@ class ParticleSystem : public Node {
     // Null, logged, when the file is missing or broken; a missing texture only leaves the
     // particles untextured until one is set.
     static ParticleSystem* create(const std::string& plistFile);
+    // Reads and parses a particle file and loads its texture now (a loading screen's work), so
+    // that the first system started from it costs no more than the next. False when the file
+    // cannot be used (logged).
+    static bool preload(const std::string& plistFile);
     static ParticleSystem* createWithDesc(const ParticleDesc& desc, Texture2D* texture = nullptr);
 
     // --- settings ---

@@ -24,6 +24,10 @@ constexpr float kAnimDuration = 1.0f;
 constexpr float kPulseStep = 0.1f;
 constexpr float kFlashTurn = 1080.0f;
 
+// Every particle file a burst of the game starts from (content/images_particles).
+const char* const kParticleFiles[] = {"particle_laser_beam.plist", "particle_star_splash.plist",
+                                      "particle_vaporize_color.plist"};
+
 }  // namespace
 
 CommonEffect* CommonEffect::m_myEffect = nullptr;
@@ -111,6 +115,10 @@ bw::Sprite* CommonEffect::flashEffect(bw::Node* parent, bw::Vec2 position, float
     flash->runAction(
         bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
     return flash;
+}
+
+void CommonEffect::preloadParticles() {
+    for (const char* file : kParticleFiles) bw::ParticleSystem::preload(file);
 }
 
 bw::ParticleSystem* CommonEffect::playParticleEffect(bw::Node* parent, bw::Vec2 position,

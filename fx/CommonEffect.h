@@ -61,6 +61,10 @@ class CommonEffect : public bw::Ref {
     bw::Sprite* flashEffect(bw::Node* parent, bw::Vec2 position, float initialScale,
                             float pulseScale1, float pulseScale2, float duration);
 
+    // Parses the game's particle files and loads their textures now, while the game loads, so
+    // that a burst in play never waits for a file.
+    void preloadParticles();
+
     // A particle system of the .plist under `parent` (z-order 9) at `position`, emitting for
     // `duration` seconds, textured with the named sprite frame unless the name is empty.
     // Null when the file does not load.

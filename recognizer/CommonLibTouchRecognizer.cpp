@@ -76,6 +76,10 @@ void CommonLibTouchRecognizer::loadForPlay(GeometricRecognizer& recognizer,
     }
 }
 
+void CommonLibTouchRecognizer::prepare() {
+    sharedRecognizer();
+}
+
 void CommonLibTouchRecognizer::setSceneToScreen(SceneToScreen toScreen) {
     frontEnd().toScreen = std::move(toScreen);
 }

@@ -50,6 +50,10 @@ class CommonLibTouchRecognizer {
     static void setPersonalDrawings(std::vector<PersonalDrawing> drawings);
     static const std::vector<PersonalDrawing>& getPersonalDrawings();
 
+    // Builds the templates now rather than at the first stroke (a start-up's work, not a
+    // frame's).
+    static void prepare();
+
     static void setSceneToScreen(SceneToScreen toScreen);
     static void setLogSink(LogSink sink);
 

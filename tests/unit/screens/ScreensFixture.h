@@ -61,13 +61,11 @@ class ScreensTest : public bw::test::EngineTest {
         CommonPlatform::sharedPlatform();
         CommonJavaWrapper::sharedJavaWrapper();
         SceneHandler::sharedSceneHandler();
+        // The particle files are read once and kept for the process (the game does it at
+        // launch), and so is the vapour's own texture, which its first burst loads.
+        CommonEffect::sharedEffect()->preloadParticles();
         {
-            // The star splash's and an element's vapour's particle files (and the vapour's own
-            // texture) are read once and kept for the process.
             bw::RefPtr<bw::Node> warm = bw::Node::create();
-            CommonEffect::sharedEffect()->playParticleEffect(
-                warm.get(), bw::Vec2(0, 0), "particle_star_splash.plist", "particles/star_splash.png",
-                0.1f, true);
             CommonEffect::sharedEffect()->playParticleEffect(
                 warm.get(), bw::Vec2(0, 0), "particle_vaporize_color.plist",
                 "particles/vaporize_color.png", 0.1f, true);
