@@ -170,10 +170,12 @@ bench-web: web-build browser-deps
 	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
 
 # What a phone meets (tests/browser/phone.mjs): first-visit bytes, time to the menu on emulated
-# networks and offline, the built-in player's frame rate and frame callback at 390 x 844.
+# networks and offline, the built-in player's frame rate and frame callback at 390 x 844, and
+# the table of it beside the figures before (BENCH_PHONE_ARGS: --runs N, --seconds S, --only).
+BENCH_PHONE_ARGS ?=
 .PHONY: bench-phone
 bench-phone: web-build browser-deps
-	node tests/browser/phone.mjs build/web
+	node tests/browser/phone.mjs build/web $(BENCH_PHONE_ARGS)
 
 # The bunnymark beside its peers (bench/peers/peers.mjs): Pixi.js from the npm registry as
 # bench/peers' lock file pins it, Debian's libsfml-dev for the SFML program; neither is needed by
