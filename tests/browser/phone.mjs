@@ -175,13 +175,13 @@ const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 const s = (ms) => (ms / 1000).toFixed(1) + " s";
 const median = (list) => quantile(list, 0.5);
 const ms1 = (v) => v.toFixed(1);
-// The build before the phone work, as measured then (README, "Performance"; the issue's own
-// figures for the frame rate, taken when the canvas was 3:4 and drew every device pixel).
+// The build before the phone work, as measured then (README, "Performance"; the canvas was 3:4
+// and drew every device pixel).
 const before = {
   firstVisit: "8.62 MB",
   menu: "90.2 / 27.7 / 8.2 s",
   repeat: "3.7 s",
-  frames: "26 fps, 75 %",
+  frames: "44.4 fps, 50.6 % (the issue: 26 fps, 75 %)",
   callback: "3.2 / 15.0 / 31.0 ms",
 };
 const now = {};
