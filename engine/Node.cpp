@@ -456,8 +456,16 @@ void Node::unscheduleUpdate() {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
-    compactChildren();
     const AffineTransform world = parentTransform * getNodeToParentTransform();
+    // Most nodes of a big scene are leaves (sprites of a field, particles' owners, labels):
+    // they draw and are done, without the walk below. A hole is a child, so there is none.
+    if (children_.empty()) {
+        ++gVisiting;
+        draw(renderer, world, globalZOrder_);
+        --gVisiting;
+        return;
+    }
+    compactChildren();
     // The children are walked in place. A draw may still remove nodes (itself, a sibling):
     // removal then leaves a hole, skipped here, and the release waits for the frame's end
     // (see removeChild), so the list is read afresh on every step. Children lie all over the

@@ -183,6 +183,8 @@ class Node : public Ref {
 
     void insertChild(Node* child, int localZOrder);
 
+    // What a visit reads comes first, so that visiting a leaf touches as few cache lines as it
+    // can: geometry, the displayed colour, order and children; the rest after.
     Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
@@ -192,16 +194,10 @@ class Node : public Ref {
     mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
-    Color3B realColor_, displayedColor_;
-    std::uint8_t realOpacity_ = 255, displayedOpacity_ = 255;
-    bool cascadeColor_ = false, cascadeOpacity_ = false;
+    Color3B displayedColor_;
+    std::uint8_t displayedOpacity_ = 255;
     int localZOrder_ = 0;
     float globalZOrder_ = 0;
-    std::uint64_t orderOfArrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string name_;
-    void* userData_ = nullptr;
-    Node* parent_ = nullptr;
     // Ordered by (local z, arrival). A removed child leaves a hole (null) that is closed the
     // next time the list is read, so that removing many children of a large parent in one
     // frame costs one pass over the list instead of one each; only removeChild leaves holes.
@@ -214,7 +210,15 @@ class Node : public Ref {
     }
     // The child's index in children_ (holes skipped), or children_.size().
     std::size_t findChild(const Node* child) const;
+    Color3B realColor_;
+    std::uint8_t realOpacity_ = 255;
+    bool cascadeColor_ = false, cascadeOpacity_ = false;
     bool running_ = false;
+    std::uint64_t orderOfArrival_ = 0;
+    int tag_ = kInvalidTag;
+    std::string name_;
+    void* userData_ = nullptr;
+    Node* parent_ = nullptr;
 };
 
 // The usual two-step construction for a node type with a default constructor and init():
