@@ -371,6 +371,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     Vertex* out = renderer.beginQuads(texture_.get(), blend, particles_.size(), globalZ);
     if (!out) return;
     std::size_t written = 0;
+    const TexCoord tl = uv0_, bl = Vec2(uv0_.x, uv1_.y), tr = Vec2(uv1_.x, uv0_.y), br = uv1_;
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
         const float half = p.size * 0.5f;
@@ -396,10 +397,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
                             byte(alpha));
         // Quad corner order: top-left, bottom-left, top-right, bottom-right.
-        out[0] = {centre - across + up, color, uv0_};
-        out[1] = {centre - across - up, color, Vec2(uv0_.x, uv1_.y)};
-        out[2] = {centre + across + up, color, Vec2(uv1_.x, uv0_.y)};
-        out[3] = {centre + across - up, color, uv1_};
+        out[0] = {centre - across + up, color, tl};
+        out[1] = {centre - across - up, color, bl};
+        out[2] = {centre + across + up, color, tr};
+        out[3] = {centre + across - up, color, br};
         out += 4;
         ++written;
     }

@@ -9,7 +9,7 @@ namespace {
 Vertex lerpVertex(const Vertex& a, const Vertex& b, float t) {
     Vertex v = a;
     v.position = a.position + (b.position - a.position) * t;
-    v.texCoord = a.texCoord + (b.texCoord - a.texCoord) * t;
+    v.texCoord = a.texCoord.toVec2() + (b.texCoord.toVec2() - a.texCoord.toVec2()) * t;
     return v;
 }
 

@@ -77,12 +77,33 @@ bool blendFactorFromGL(int value, BlendFactor* out);
 // The GL number of a factor (what a GL backend passes to glBlendFunc).
 int blendFactorToGL(BlendFactor factor);
 
-// One vertex as a GPU backend uploads it. Colours are premultiplied by their alpha.
+// A texture coordinate as the GPU reads it: 16-bit fractions of the image, 0 at the first
+// texel's outer edge and 65535 at the last one's. Made from image-space coordinates in [0, 1]
+// (outside it they are clamped: every texture here clamps to its edge anyway), to the nearest
+// step, 1/65535, a sixteenth of a texel of the largest texture.
+struct TexCoord {
+    static constexpr float kSteps = 65535.0f;
+    std::uint16_t u = 0, v = 0;
+
+    constexpr TexCoord() = default;
+    constexpr TexCoord(Vec2 t) : u(step(t.x)), v(step(t.y)) {}
+    constexpr Vec2 toVec2() const { return Vec2(u / kSteps, v / kSteps); }
+    constexpr bool operator==(const TexCoord&) const = default;
+
+  private:
+    static constexpr std::uint16_t step(float f) {
+        // NaN counts as 0.
+        return static_cast<std::uint16_t>(f > 0 ? (f < 1 ? f * kSteps + 0.5f : kSteps) : 0);
+    }
+};
+
+// One vertex as a GPU backend uploads it, 16 bytes. Colours are premultiplied by their alpha.
 struct Vertex {
     Vec2 position;
     Color4B color;
-    Vec2 texCoord;
+    TexCoord texCoord;
 };
+static_assert(sizeof(Vertex) == 16, "the GLES2 backend's attribute layout");
 
 // Corner order of a quad: top-left, bottom-left, top-right, bottom-right (a triangle strip).
 struct Quad {

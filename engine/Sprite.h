@@ -84,22 +84,24 @@ class Sprite : public Node {
     // corners, worked out again only after the picture, the flips or the content size change.
     struct Local {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Vec2 tl, bl, tr, br;
+        TexCoord tl, bl, tr, br;
     };
     const Local& local() const;
 
-    RefPtr<Texture2D> texture_;
-    RefPtr<SpriteFrame> frame_;
-    Rect rect_;  // texels, y down, unrotated size
-    bool rotated_ = false;
-    Vec2 offset_;  // of the trimmed rectangle's centre, points
-    bool flippedX_ = false, flippedY_ = false;
-    BlendFunc blend_ = BlendFunc::kPremultiplied;
-
+    // A draw reads these, right after the node's own: the corners, the texture and blend.
   private:
     mutable Local local_;
     mutable Size localSize_;  // the content size local_ was worked out for
     mutable bool localDirty_ = true;
+
+  protected:
+    BlendFunc blend_ = BlendFunc::kPremultiplied;
+    bool flippedX_ = false, flippedY_ = false;
+    bool rotated_ = false;
+    RefPtr<Texture2D> texture_;
+    Rect rect_;  // texels, y down, unrotated size
+    RefPtr<SpriteFrame> frame_;
+    Vec2 offset_;  // of the trimmed rectangle's centre, points
 };
 
 // The premultiplied vertex colour of a displayed colour and opacity.

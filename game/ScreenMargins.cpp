@@ -48,7 +48,7 @@ namespace {
 bw::Vertex mix(const bw::Vertex& from, const bw::Vertex& to, float t) {
     bw::Vertex v = from;
     v.position = from.position + (to.position - from.position) * t;
-    v.texCoord = from.texCoord + (to.texCoord - from.texCoord) * t;
+    v.texCoord = from.texCoord.toVec2() + (to.texCoord.toVec2() - from.texCoord.toVec2()) * t;
     return v;
 }
 

@@ -272,7 +272,8 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(Vertex, color)));
     if (p.texCoord >= 0) {
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, texCoord)));
+        glVertexAttribPointer(2, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride,
+                              offset(offsetof(Vertex, texCoord)));
     } else {
         glDisableVertexAttribArray(2);
     }

@@ -100,6 +100,14 @@ inline void expectNear(Vec2 actual, Vec2 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
+// Texture coordinates are kept in steps of 1/65535.
+inline void expectNear(TexCoord actual, Vec2 expected, float tolerance = 1e-3f) {
+    expectNear(actual.toVec2(), expected, tolerance);
+}
+inline void expectNear(TexCoord actual, TexCoord expected, float tolerance = 1e-3f) {
+    expectNear(actual.toVec2(), expected.toVec2(), tolerance);
+}
+
 inline void expectNear(const Rect& actual, const Rect& expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.getMinX(), expected.getMinX(), tolerance);
     EXPECT_NEAR(actual.getMinY(), expected.getMinY(), tolerance);

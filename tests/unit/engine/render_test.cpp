@@ -75,6 +75,28 @@ TEST(BlendFactors, GLNumbersGoBothWays) {
     EXPECT_FALSE(blendFactorFromGL(-1, nullptr));
 }
 
+// A vertex is 16 bytes: texture coordinates are 16-bit fractions of the image, 0 at its first
+// edge and 65535 at its last, to the nearest step, clamped to the image.
+TEST(TexCoords, SixteenBitFractionsOfTheImageToTheNearestStep) {
+    const struct {
+        Vec2 in;
+        std::uint16_t u, v;
+    } cases[] = {
+        {{0, 1}, 0, 65535},
+        {{0.5f, 0.25f}, 32768, 16384},                    // 32767.5 and 16383.75 round up
+        {{1 / 65535.0f * 0.49f, 3 / 65535.0f}, 0, 3},     // under half a step, and exact steps
+        {{-0.5f, 1.5f}, 0, 65535},                        // outside the image: its edges
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in.x << ", " << c.in.y);
+        const TexCoord t = c.in;
+        EXPECT_EQ(t.u, c.u);
+        EXPECT_EQ(t.v, c.v);
+    }
+    EXPECT_EQ(TexCoord(Vec2(0, 1)).toVec2(), Vec2(0, 1));
+    EXPECT_EQ(sizeof(Vertex), 16u);
+}
+
 TEST_F(RenderQueueTest, ColourLayerIsOnePremultipliedQuadOverTheWindow) {
     Scene* scene = runScene();
     LayerColor* layer = LayerColor::create(Color4B(200, 100, 0, 128));

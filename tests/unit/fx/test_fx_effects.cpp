@@ -193,10 +193,13 @@ TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
         if (b.textureId != frame->getTexture()->getId()) continue;
         for (const bw::Vertex& v : b.vertices) {
             sawParticles = true;
-            EXPECT_GE(v.texCoord.x, r.getMinX() / tw - 1e-6f);
-            EXPECT_LE(v.texCoord.x, r.getMaxX() / tw + 1e-6f);
-            EXPECT_GE(v.texCoord.y, r.getMinY() / th - 1e-6f);
-            EXPECT_LE(v.texCoord.y, r.getMaxY() / th + 1e-6f);
+            // Within half a step of the 16-bit texture coordinates.
+            const bw::Vec2 t = v.texCoord.toVec2();
+            constexpr float kHalfStep = 0.5f / 65535;
+            EXPECT_GE(t.x, r.getMinX() / tw - kHalfStep);
+            EXPECT_LE(t.x, r.getMaxX() / tw + kHalfStep);
+            EXPECT_GE(t.y, r.getMinY() / th - kHalfStep);
+            EXPECT_LE(t.y, r.getMaxY() / th + kHalfStep);
         }
     }
     EXPECT_TRUE(sawParticles);

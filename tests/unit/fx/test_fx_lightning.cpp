@@ -239,10 +239,14 @@ TEST_F(LightningTest, WithoutJitterTheRibbonIsStraightAndTheTextureSpansIt) {
     for (int i = 0; i < 60; i += 2) {
         SCOPED_TRACE(i);
         const float v = (r.getMinY() + r.size.height * i / 60.0f) / th;
-        EXPECT_NEAR(drawn[0]->vertices[i].texCoord.x, r.getMinX() / tw, 1e-6f);
-        EXPECT_NEAR(drawn[0]->vertices[i + 1].texCoord.x, r.getMaxX() / tw, 1e-6f);
-        EXPECT_NEAR(drawn[0]->vertices[i].texCoord.y, v, 1e-6f);
-        EXPECT_NEAR(drawn[0]->vertices[i + 1].texCoord.y, v, 1e-6f);
+        // Within half a step of the 16-bit texture coordinates.
+        constexpr float kHalfStep = 0.5f / 65535;
+        const bw::Vec2 left = drawn[0]->vertices[i].texCoord.toVec2();
+        const bw::Vec2 right = drawn[0]->vertices[i + 1].texCoord.toVec2();
+        EXPECT_NEAR(left.x, r.getMinX() / tw, kHalfStep);
+        EXPECT_NEAR(right.x, r.getMaxX() / tw, kHalfStep);
+        EXPECT_NEAR(left.y, v, kHalfStep);
+        EXPECT_NEAR(right.y, v, kHalfStep);
     }
     EXPECT_EQ(renderer.targets().size(), 0u) << "no texture is cut out for a bolt";
 }
