@@ -88,7 +88,7 @@ class StripedBoard : public bw::Node {
 bw::Vertex between(const bw::Vertex& from, const bw::Vertex& to, float t) {
     bw::Vertex v = from;
     v.position = from.position + (to.position - from.position) * t;
-    v.texCoord = from.texCoord + (to.texCoord - from.texCoord) * t;
+    v.texCoord = from.texCoord.toVec2() + (to.texCoord.toVec2() - from.texCoord.toVec2()) * t;
     return v;
 }
 
