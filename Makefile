@@ -7,8 +7,8 @@
 #   make web     build the browser version into build/web/ and serve it on 127.0.0.1 (PORT=8080):
 #                the game at /, the content gallery at /gallery.html
 #   make bench   run the benchmark suites, then make bench-web
-#   make bench-web  the heaviest scene's frame time in the browser (headless Chromium), the
-#                figure beside bench_game's Heaviest (BENCH_WEB_ARGS: --frames N --runs K)
+#   make bench-web  the heaviest scene's frame time in the browser (headless Chromium) beside
+#                bench_game's Heaviest, taking turns, and the ratio (BENCH_WEB_ARGS: --frames N --runs K)
 #   make bench-peers  the bunnymark drawn by ours beside Pixi.js (browser) and SFML (native),
 #                alternating, and the table with ratios (BENCH_PEERS_ARGS: --counts, --runs, --only)
 #   make format  clang-format every C++ file in place
@@ -164,9 +164,12 @@ bench: build
 	$(MAKE) --no-print-directory bench-web
 
 # The field bench_game's Heaviest measures, in the browser build: tests/browser/bench.mjs opens
-# the game's ?bench page in headless Chromium (WebGL through SwiftShader) and prints its figures.
+# the game's ?bench page in headless Chromium (WebGL through SwiftShader), runs bench_game over
+# the same frames in turn, and prints both figures with their ratio.
 BENCH_WEB_ARGS ?=
 bench-web: web-build browser-deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target bench_game
 	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
 
 # What a phone meets (tests/browser/phone.mjs): first-visit bytes, time to the menu on emulated

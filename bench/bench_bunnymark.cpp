@@ -132,6 +132,9 @@ int runGl(const Options& o) {
                                     bw::Size(static_cast<float>(dw), static_cast<float>(dh))));
         glViewport(0, 0, dw, dh);
         auto renderer = std::make_unique<bw::Gles2Renderer>();
+        // As the game's hosts do: the renderer is told the window's size rather than asking GL
+        // for the viewport every frame.
+        renderer->setWindowPixels(dw, dh);
         d->setRenderer(renderer.get());
         bwbench::BunnyApp app(o.count);
         if (!app.applicationDidFinishLaunching()) {

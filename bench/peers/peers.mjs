@@ -15,6 +15,7 @@ import { fail, launch } from "../../tests/browser/harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -41,12 +42,13 @@ if (args.length || !(runs > 0) || counts.some((n) => !(n > 0))) {
   process.exit(2);
 }
 
-// Fewer frames for the larger fields, so that a slow engine still finishes in minutes.
+// Fewer frames for the larger fields: a software GPU on two cores draws 100 000 bunnies at about
+// a frame a second, so that the whole table takes half an hour, not hours.
 function framesFor(n) {
-  if (n >= 100000) return { frames: 30, warmUp: 10 };
-  if (n >= 50000) return { frames: 100, warmUp: 30 };
-  if (n >= 10000) return { frames: 200, warmUp: 60 };
-  return { frames: 300, warmUp: 60 };
+  if (n >= 100000) return { frames: 20, warmUp: 10 };
+  if (n >= 50000) return { frames: 40, warmUp: 15 };
+  if (n >= 10000) return { frames: 100, warmUp: 30 };
+  return { frames: 200, warmUp: 40 };
 }
 
 const median = (list) => {
@@ -172,32 +174,51 @@ const ratio = (a, b) => (a === undefined || b === undefined ? "-" : (a / b).toFi
 
 function printTables() {
   console.log(`\nmedian of ${runs} run${runs > 1 ? "s" : ""}' median frame times, ms ` +
-              "(update + draw submission)\n");
+              "(update + draw submission, the CPU's time a frame)\n");
+  const largest = Math.max(...counts);
+  const goals = [];
   if (only !== "native") {
-    console.log("| N | ours, a Sprite node each (browser) | Pixi.js 8 Sprite | Pixi.js 8 ParticleContainer | ours / ParticleContainer | ours, slowest frame |");
-    console.log("|---|---|---|---|---|---|");
+    console.log("Browser (Chromium headless, WebGL through SwiftShader):\n");
+    console.log("| N | ours, a Sprite node each (browser) | Pixi.js 8 Sprite | Pixi.js 8 ParticleContainer | ours / ParticleContainer |");
+    console.log("|---|---|---|---|---|");
     for (const n of counts) {
       const ours = figure("ours", n), pc = figure("pixi-particle-container", n);
       console.log(`| ${thousands(n)} | ${fixed(ours)} | ${fixed(figure("pixi-sprite", n))} | ${fixed(pc)} | ` +
-                  `${ratio(ours, pc)} | ${fixed(figure("ours", n, "max_ms"), 1)} |`);
+                  `${ratio(ours, pc)} |`);
+      if ((n === 10000 || n === 50000) && ours !== undefined && pc !== undefined)
+        goals.push([`browser, ours / ParticleContainer at ${thousands(n)} <= 1.0`, ours / pc <= 1.0]);
+    }
+    const slowest = figure("ours", largest, "max_ms");
+    if (slowest !== undefined) {
+      console.log(`\nours, slowest frame of any run at ${thousands(largest)}: ${fixed(slowest, 1)} ms`);
+      if (largest === 100000) goals.push(["browser, no frame of ours over 50 ms at 100,000", slowest <= 50]);
     }
     console.log("");
   }
   if (only !== "web") {
-    console.log("| N | ours, null renderer | ours, GLES2 (Mesa) | SFML vertex array (Mesa) | ours GLES2 / SFML |");
+    console.log("Natively (Mesa under Xvfb):\n");
+    console.log("| N | ours, null renderer | ours, GLES2 | SFML vertex array | ours GLES2 / SFML |");
     console.log("|---|---|---|---|---|");
     for (const n of counts) {
       const gl = figure("ours-gl", n), sfml = figure("sfml-vertex-array", n);
       console.log(`| ${thousands(n)} | ${fixed(figure("ours-null", n))} | ${fixed(gl)} | ${fixed(sfml)} | ` +
                   `${ratio(gl, sfml)} |`);
+      if (gl !== undefined && sfml !== undefined)
+        goals.push([`native, ours GLES2 / SFML at ${thousands(n)} <= 1.0`, gl / sfml <= 1.0]);
     }
+    console.log("");
   }
+  for (const [what, met] of goals) console.log(`${met ? "met    " : "NOT met"}  ${what}`);
 }
 
+const startedAt = Date.now();
+const load = () => os.loadavg().map((l) => l.toFixed(1)).join(", ");
+console.log(`load average at the start: ${load()}`);
 try {
   if (only !== "native") await browserRuns();
   if (only !== "web") nativeRuns();
   printTables();
+  console.log(`\n${((Date.now() - startedAt) / 60000).toFixed(1)} minutes; load average at the end: ${load()}`);
 } catch (e) {
   fail(e.message);
 }

@@ -2,13 +2,26 @@
 // ?bench page in Debian's Chromium (headless, WebGL through SwiftShader) at 768 x 1024 CSS
 // pixels, one device pixel each (the drawing buffer is the game's design size, as natively),
 // waits for the page's result and prints it: mean and p99 frame time (update + draw
-// submission, as the Director measures it) and draw calls. With --runs K each run is a fresh
-// page and the medians are printed last.
+// submission, as the Director measures it) and draw calls. Beside it, the same scene natively:
+// bench_game's Heaviest (the null renderer on the headless host) over the same frames, the same
+// warm-up before them and the same measure, and the ratio of the two. With --runs K the two
+// take turns, each browser run a fresh page, and the medians are printed last.
 //   node tests/browser/bench.mjs [build/web] [--frames N] [--runs K] [--timeout SECONDS]
+//                                [--native build/bin/bench_game]
 import { fail, launch, serve } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
 import path from "node:path";
 
 const args = process.argv.slice(2);
+function textOption(name, fallback) {
+  const i = args.indexOf(name);
+  if (i < 0) return fallback;
+  const v = args[i + 1];
+  args.splice(i, 2);
+  return v;
+}
+const native = path.resolve(textOption("--native", "build/bin/bench_game"));
 function option(name, fallback) {
   const i = args.indexOf(name);
   if (i < 0) return fallback;
@@ -22,7 +35,8 @@ function option(name, fallback) {
 }
 const frames = Math.round(option("--frames", 600));
 const runs = Math.round(option("--runs", 1));
-const timeoutSeconds = option("--timeout", 300);
+// A software GPU on two cores draws this scene at one or two frames a second.
+const timeoutSeconds = option("--timeout", 120 + 1.5 * (frames + 181));
 const root = path.resolve(args[0] || "build/web");
 
 const median = (list) => {
@@ -70,13 +84,35 @@ async function run(browser, site) {
   }
 }
 
+// bench_game's Heaviest over exactly `frames` measured frames (BW_BENCH_FRAMES), after the same
+// warm-up as the page's: its counters.
+function runNative() {
+  const out = execFileSync(native, ["--benchmark_filter=^Heaviest/", "--benchmark_format=json"],
+                           { encoding: "utf8", env: { ...process.env, BW_BENCH_FRAMES: String(frames) },
+                             stdio: ["ignore", "pipe", "ignore"] });
+  const found = JSON.parse(out).benchmarks.find((b) => b.name.startsWith("Heaviest"));
+  if (!found || found.error_occurred) throw new Error(`${native} did not measure Heaviest`);
+  return found;
+}
+
+if (!fs.existsSync(native)) {
+  console.error(`no ${native}: build the release preset first (make build)`);
+  process.exit(1);
+}
 const site = await serve(root, "index.html");
 const browser = await launch();
 try {
   console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader; ` +
+              `natively: ${path.relative(process.cwd(), native)} (null renderer); ` +
               `${frames} measured frames after the warm-up, ${runs} run${runs > 1 ? "s" : ""}`);
-  const results = [];
+  const results = [], natives = [];
   for (let i = 0; i < runs; ++i) {
+    const n = runNative();
+    natives.push(n);
+    console.log(`native: heaviest mean_ms=${n.mean_ms.toFixed(3)} p99_ms=${n.p99_ms.toFixed(3)} ` +
+                `draw_calls=${n.draw_calls.toFixed(1)} max_draw_calls=${n.max_draw_calls} ` +
+                `elements=${n.elements.toFixed(1)} projectiles=${n.projectiles.toFixed(1)} ` +
+                `frames=${n.iterations}`);
     const r = await run(browser, site);
     results.push(r);
     console.log(`bench: heaviest mean_ms=${r.mean_ms.toFixed(3)} p99_ms=${r.p99_ms.toFixed(3)} ` +
@@ -84,12 +120,15 @@ try {
                 `elements=${r.elements.toFixed(1)} projectiles=${r.projectiles.toFixed(1)} ` +
                 `interval_ms=${r.interval_ms.toFixed(3)} frames=${r.frames} webgl=${r.webgl}`);
   }
-  if (runs > 1) {
-    const m = (k) => median(results.map((r) => r[k]));
-    console.log(`median of ${runs}: heaviest mean_ms=${m("mean_ms").toFixed(3)} ` +
-                `p99_ms=${m("p99_ms").toFixed(3)} draw_calls=${m("draw_calls").toFixed(1)} ` +
-                `interval_ms=${m("interval_ms").toFixed(3)}`);
-  }
+  const m = (list, k) => median(list.map((r) => r[k]));
+  const what = runs > 1 ? `median of ${runs}` : "one run";
+  console.log(`${what}: browser mean_ms=${m(results, "mean_ms").toFixed(3)} ` +
+              `p99_ms=${m(results, "p99_ms").toFixed(3)} draw_calls=${m(results, "draw_calls").toFixed(1)} ` +
+              `interval_ms=${m(results, "interval_ms").toFixed(3)}; ` +
+              `native mean_ms=${m(natives, "mean_ms").toFixed(3)} p99_ms=${m(natives, "p99_ms").toFixed(3)} ` +
+              `draw_calls=${m(natives, "draw_calls").toFixed(1)}`);
+  console.log(`browser / native: mean ${(m(results, "mean_ms") / m(natives, "mean_ms")).toFixed(2)}, ` +
+              `p99 ${(m(results, "p99_ms") / m(natives, "p99_ms")).toFixed(2)} (the goal is 3 at most)`);
 } catch (e) {
   fail(e.message);
 } finally {
