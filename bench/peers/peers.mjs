@@ -173,8 +173,8 @@ const thousands = (n) => n.toLocaleString("en-US");
 const ratio = (a, b) => (a === undefined || b === undefined ? "-" : (a / b).toFixed(2));
 
 function printTables() {
-  console.log(`\nmedian of ${runs} run${runs > 1 ? "s" : ""}' median frame times, ms ` +
-              "(update + draw submission, the CPU's time a frame)\n");
+  console.log(`\n${runs > 1 ? `median of ${runs} runs' median frame times` : "median frame times of one run"}, ` +
+              "ms (update + draw submission, the CPU's time a frame)\n");
   const largest = Math.max(...counts);
   const goals = [];
   if (only !== "native") {
