@@ -18,9 +18,14 @@ bool Loading::init() {
     if (bw::Sprite* picture =
             bw::Sprite::createWithSpriteFrameName("compressed/game_bg/game_loading.png")) {
         picture->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
-        // The margins of a screen of another shape continue the picture, not the white.
-        MarginFill::attach(picture);
-        addChild(picture, 0);
+        addChild(picture, 1);
+    }
+    // The margins of a screen of another shape, not white: the field's background goes on
+    // there (the same sky and hills as the loading picture, without its words), mirrored.
+    if (bw::Sprite* bg = bw::Sprite::createWithSpriteFrameName("playing/others/game_bg.png")) {
+        bg->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        MarginFill::attach(bg);
+        addChild(bg, 0);
     }
     scheduleOnce([this](float dt) { start(dt); }, 3.0f, "loading_start");
     return true;

@@ -6,7 +6,11 @@
 // more (labels, and the words printed into pictures by the size content/words.json gives them),
 // every button takes touches over 44 x 44 CSS pixels with no two buttons' areas overlapping, and
 // texts, word pictures and buttons lie whole inside the screen; on the field the coin and the
-// score too. Every screen reached by real taps. Pictures of each go to build/web-test/phone-*.png.
+// score too. Turned, the weapon choice and the level-up popup have no room for those sizes in
+// their layout: what falls short there is printed as known, not failed ("Not enough gold" itself
+// is checked). Every screen reached by real taps; at the end a table of the smallest text and
+// touch target of each. Pictures of each go to build/web-test/phone-*.png (the page and the
+// game's loading screen too).
 //   node tests/browser/phone-layout.test.mjs [build/web]
 import { Fingers, fail, gameState, launch, phone, serve, tap, until } from "./harness.mjs";
 import path from "node:path";
@@ -75,7 +79,7 @@ async function check(page, where, { field = false, popup = false, short = false 
 
 // A page of the given shape whose store starts with `values` (keys without the prefix), at the
 // main menu.
-async function open(viewport, values = {}) {
+async function open(viewport, values = {}, shoot = false) {
   const context = await browser.newContext({ ...phone, viewport });
   await context.addInitScript((v) => {
     if (sessionStorage.getItem("seeded")) return;
@@ -86,6 +90,14 @@ async function open(viewport, values = {}) {
   page.on("pageerror", (e) => fail(`${viewport.width} x ${viewport.height}: ${e.message}`));
   const fingers = new Fingers(await context.newCDPSession(page));
   await page.goto(site.url + "?seed=3");
+  if (shoot) {
+    // The page while the game loads, and the game's own loading screen.
+    const tag = `phone-${viewport.width}x${viewport.height}`;
+    await page.screenshot({ path: path.join(shots, `${tag}-page-loading.png`) });
+    await until(page, "the loading screen", (s) => s.scene === 10, 60000).catch(() => {});
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(shots, `${tag}-loading.png`) });
+  }
   await until(page, "the main menu", (s) => s.scene === 1, 60000);
   const box = await page.locator("#canvas").boundingBox();
   if (Math.abs(box.width - viewport.width) > 1 || Math.abs(box.height - viewport.height) > 1)
@@ -105,7 +117,7 @@ const store = { kept_leaderboard: "s:grp.runeward.mission|12|1798113600", game_s
 for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["landscape", { width: 844, height: 390 }]]) {
   const turned = name === "landscape";
   try {
-    const { context, page, fingers } = await open(viewport, store);
+    const { context, page, fingers } = await open(viewport, store, true);
     await check(page, `${name} menu`);
     await tap(page, fingers, "practice");
     await until(page, "the practice screen", (s) => s.scene !== 1);

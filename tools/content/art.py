@@ -1271,6 +1271,9 @@ def draw_chevron(w, h, left, big=False):
 
 # --- backgrounds and promotion pages --------------------------------------------------
 
+HILLS_PHASE = 3
+
+
 def night_sky(ctx, w, h, seed, glyphs=True):
     n0, n1 = STYLE["night"]
     ctx.rectangle(0, 0, w, h)
@@ -1304,7 +1307,9 @@ def night_sky(ctx, w, h, seed, glyphs=True):
         ctx.new_path()
         ctx.move_to(0, h)
         for x in range(0, w + 17, 16):
-            y = h * base - amp * (0.5 + 0.5 * math.sin(x / 90.0 + layer * 2 + seed)) \
+            # the same hills under every sky, so the loading picture meets the field's
+            # background (drawn beside it on a wider screen) hill to hill
+            y = h * base - amp * (0.5 + 0.5 * math.sin(x / 90.0 + layer * 2 + HILLS_PHASE)) \
                 - amp * 0.4 * math.sin(x / 37.0 + layer)
             ctx.line_to(x, y)
         ctx.line_to(w, h)

@@ -8,8 +8,9 @@ from xml.sax.saxutils import escape
 from PIL import Image
 
 PAD = 2  # transparent texels between frames, so filtering never bleeds a neighbour in
-# Pictures the game draws edge to edge with mirrored copies of themselves (the backgrounds and
-# the bottom strip continued around the field), with the sides that meet a copy: there the edge
+# Pictures the game draws edge to edge with mirrored copies (the field's background and the
+# bottom strip continued around the field, and the loading picture, which meets the background's
+# copies), with the sides that meet a copy: there the edge
 # texels are repeated one texel out into the gap, so a join samples the picture's own colours,
 # not the transparent gap, and shows no seam. Every other edge stays as drawn.
 JOINED = {"playing/others/game_bg.png": "lrtb", "compressed/game_bg/game_loading.png": "lrtb",
