@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -329,8 +330,11 @@ std::unique_ptr<GeometricRecognizer> makeRecognizer(
     return r;
 }
 
-// Reads --drawings: one {"name": template name, "points": [...]} a line, the points as drawn.
-bool loadReplacementDrawings(const std::string& file, std::ostream& err) {
+// Reads a file of named drawings, one {"name": ..., "points": [...]} a line, blank lines
+// skipped. `take` gets each line's JSON, name and stroke and answers why the line is not
+// usable ("" when it was taken); every unusable line is reported with its number.
+bool readNamedDrawings(const std::string& file, std::ostream& err,
+                       const std::function<std::string(const json&, const std::string&, Stroke&)>& take) {
     std::ifstream storage;
     std::istream* input = openInput(file, std::cin, storage, err);
     if (!input) return false;
@@ -343,31 +347,34 @@ bool loadReplacementDrawings(const std::string& file, std::ostream& err) {
         if (!tooLong && text.find_first_not_of(" \t\r") == std::string::npos) continue;
         Stroke stroke;
         std::string why = tooLong ? "too long" : parseStroke(text, stroke).value_or("");
-        std::string name;
         if (why.empty()) {
             const json j = json::parse(text, nullptr, false);
-            const auto n = j.find("name");
-            if (n == j.end() || !n->is_string())
-                why = "missing \"name\"";
-            else if (name = n->get<std::string>();
-                     DollarRecognizer::shapeTypeOfName(name) == 0 ||
-                     (name.size() >= 8 && name.compare(name.size() - 8, 8, "_reverse") == 0))
-                why = "\"" + name + "\" is not a template name";
-            else if (stroke.points.size() < 2)
-                why = "fewer than two points";
+            const auto name = j.find("name");
+            why = name == j.end() || !name->is_string() ? "missing \"name\""
+                                                        : take(j, name->get<std::string>(), stroke);
         }
         if (!why.empty()) {
             err << "brightwick-gesture: " << file << " line " << lineNumber << ": " << why << "\n";
             ok = false;
-            continue;
         }
-        const json j = json::parse(text, nullptr, false);
+    }
+    return ok;
+}
+
+// Reads --drawings: template names, the points as drawn; "reverse": false loads one way only.
+bool loadReplacementDrawings(const std::string& file, std::ostream& err) {
+    const bool ok = readNamedDrawings(file, err, [](const json& j, const std::string& name, Stroke& stroke) {
+        if (DollarRecognizer::shapeTypeOfName(name) == 0 ||
+            (name.size() >= 8 && name.compare(name.size() - 8, 8, "_reverse") == 0))
+            return "\"" + name + "\" is not a template name";
+        if (stroke.points.size() < 2) return std::string("fewer than two points");
         const bool oneWay = j.contains("reverse") && j["reverse"] == false;
         replacementDrawings().push_back(Drawing{name, std::move(stroke.points), !oneWay});
-    }
+        return std::string();
+    });
     if (ok && replacementDrawings().empty()) {
         err << "brightwick-gesture: " << file << " holds no drawings\n";
-        ok = false;
+        return false;
     }
     return ok;
 }
@@ -376,43 +383,17 @@ std::unique_ptr<GeometricRecognizer> makeRecognizer() {
     return makeRecognizer(extraDrawings());
 }
 
-// Reads --extra's drawings: one {"name": shape name, "points": [...]} a line, each made
-// keepable as the game makes a kept stroke. A line that is not a usable drawing is an error.
+// Reads --extra's drawings: shape names, each made keepable as the game makes a kept stroke.
+// A line that is not a usable drawing is an error.
 bool loadExtraDrawings(const std::string& file, std::ostream& err) {
-    std::ifstream storage;
-    std::istream* input = openInput(file, std::cin, storage, err);
-    if (!input) return false;
-    bool ok = true;
-    std::string text;
-    bool tooLong = false;
-    std::size_t lineNumber = 0;
-    while (readLine(*input, text, tooLong)) {
-        ++lineNumber;
-        if (!tooLong && text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Stroke stroke;
-        const std::optional<std::string> problem =
-            tooLong ? std::optional<std::string>("too long") : parseStroke(text, stroke);
-        std::string why = problem.value_or("");
+    return readNamedDrawings(file, err, [](const json&, const std::string& name, Stroke& stroke) {
         DollarRecognizer::PersonalDrawing d;
-        if (why.empty()) {
-            const json j = json::parse(text, nullptr, false);
-            const auto name = j.find("name");
-            if (name == j.end() || !name->is_string()) {
-                why = "missing \"name\"";
-            } else {
-                d.name = name->get<std::string>();
-                d.points = DollarRecognizer::keepableDrawing(stroke.points);
-                why = DollarRecognizer::personalDrawingProblem(d);
-            }
-        }
-        if (!why.empty()) {
-            err << "brightwick-gesture: " << file << " line " << lineNumber << ": " << why << "\n";
-            ok = false;
-            continue;
-        }
-        extraDrawings().push_back(std::move(d));
-    }
-    return ok;
+        d.name = name;
+        d.points = DollarRecognizer::keepableDrawing(stroke.points);
+        std::string why = DollarRecognizer::personalDrawingProblem(d);
+        if (why.empty()) extraDrawings().push_back(std::move(d));
+        return why;
+    });
 }
 
 // Recognises one stroke with a kept recognizer, or with a new one when `kept` is null.
