@@ -7,6 +7,7 @@
 
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/PersonalDrawings.h"
+#include "recognizer/SampleGestures.h"
 
 namespace DollarRecognizer {
 
@@ -68,6 +69,7 @@ RecognitionResult CommonLibTouchRecognizer::uniStrokeRecognizer(std::vector<Scen
 void CommonLibTouchRecognizer::loadForPlay(GeometricRecognizer& recognizer,
                                            const std::vector<PersonalDrawing>& personal) {
     recognizer.setRotationBound(kRotationBoundDegrees);
+    recognizer.setCrossingRatio(SampleGestures::crossingRatio());
     if (personal.empty()) {
         recognizer.loadTemplates();
         recognizer.activateTemplatesAll();

@@ -13,6 +13,7 @@
 #include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
 #include "recognizer/SampleMultiStrokeGestures.h"
+#include "recognizer/ShapeTypes.h"
 
 namespace DollarRecognizer {
 
@@ -138,6 +139,7 @@ GeometricRecognizer::GeometricRecognizer()
       normalizedSquareSize(250),
       rotationInvariant(false),
       rotationBound(0.0),
+      crossingRatio(0.0),
       startAngleIndex(96 * 0.125),
       angleSimilarityThreshold(Deg2Rad(30.0)) {
     setRotationInvariance(false);
@@ -158,7 +160,10 @@ RecognitionResult GeometricRecognizer::recognize(Path2D points, const std::strin
     double bestDistance = DBL_MAX;
     int indexOfBestMatch = -1;
     if (useProtractor) {
-        indexOfBestMatch = bestProtractorMatch(vectorize(points), bestDistance);
+        const std::vector<double> vector = vectorize(points);
+        indexOfBestMatch = bestProtractorMatch(vector, bestDistance);
+        if (crossingRatio > 0.0 && indexOfBestMatch >= 0)
+            indexOfBestMatch = secondLook(points, vector, indexOfBestMatch, bestDistance);
     } else {
         for (std::size_t i = 0; i < activeTemplates.size(); ++i) {
             const double distance = distanceAtBestAngle(points, activeTemplates[i]);
@@ -638,6 +643,7 @@ void GeometricRecognizer::activateTemplates(std::vector<std::string> templateNam
         if (!inTemplates(t.name, templateNames)) continue;
         activeTemplates.push_back(t);
         activeVectors.push_back(vectorize(t.points));
+        activeTypes.push_back(shapeTypeOfName(t.name));
     }
     rebuildSketchTable();
 }

@@ -51,6 +51,16 @@ class GeometricRecognizer {
     // lying on its side is then not taken for another letter upright.
     void setRotationBound(double degrees);
     double getRotationBound() const { return rotationBound; }  // radians, 0 when unbounded
+    // The second look at a Protractor answer (0, the default: none). A c and a backward three
+    // are written without the stroke crossing itself; an f's bar or foot loop crosses its stem,
+    // and such an f often comes out just nearer a c or a backward three than any f. A stroke
+    // read as either that closes a loop of a sixth of its length or more is taken for its
+    // nearest f when that f's distance is under `ratio` times the winner's.
+    void setCrossingRatio(double ratio);
+    double getCrossingRatio() const { return crossingRatio; }
+    // Whether a normalised path crosses itself, closing a loop of at least ten segments between
+    // every third of its points.
+    static bool crossesItself(const Path2D& points);
     Point2D CalcStartUnitVector(const Path2D& points, double index);
     double AngleBetweenUnitVectors(Point2D v1, Point2D v2);  // radians
     double Round(double n, double d);
@@ -116,6 +126,10 @@ class GeometricRecognizer {
     // The Protractor scan over the active templates, visiting the most promising first and
     // skipping those whose bound proves they cannot win. Same answer as the plain scan.
     int bestProtractorMatch(const std::vector<double>& vector, double& bestDistance) const;
+    // The answer after the second look (setCrossingRatio) at the winner `best` of the
+    // normalised `points`; `bestDistance` follows the answer.
+    int secondLook(const Path2D& points, const std::vector<double>& vector, int best,
+                   double& bestDistance) const;
 
     double halfDiagonalLength;
     double searchAngleRange;      // degrees
@@ -125,6 +139,7 @@ class GeometricRecognizer {
     int normalizedSquareSize;
     bool rotationInvariant;
     double rotationBound;  // radians; 0: Protractor's closed form unbounded
+    double crossingRatio;  // 0: no second look
 
     double startAngleIndex;
     double angleSimilarityThreshold;  // radians
@@ -142,6 +157,8 @@ class GeometricRecognizer {
 
     // The Protractor vector of each active template, made on activation.
     std::vector<std::vector<double>> activeVectors;
+    // The shape type of each active template (ShapeTypes), made on activation.
+    std::vector<int> activeTypes;
     // The active templates' sketches, block-major ([block][template]) so the bounds of all
     // templates are summed side by side. Rebuilt on activation.
     // The bounds only need to be safe, not exact: they are summed in single precision (four

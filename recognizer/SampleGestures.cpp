@@ -1619,4 +1619,7 @@ std::vector<GestureTemplate> SampleGestures::getFurtherDrawings() {
     return drawings;
 }
 
+// Fitted with the drawings above by shape_templates.py (0: no second look).
+double SampleGestures::crossingRatio() { return 1.08; }
+
 }  // namespace DollarRecognizer

@@ -56,6 +56,10 @@ class SampleGestures {
     // Further drawings of the letters as people write them (orders and proportions the drawings
     // above do not cover), each under one of its shape's template names, in load order.
     static std::vector<GestureTemplate> getFurtherDrawings();
+
+    // The second look's crossing ratio fitted with these drawings
+    // (GeometricRecognizer::setCrossingRatio).
+    static double crossingRatio();
 };
 
 }  // namespace DollarRecognizer

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,8 @@ constexpr const char* kUsage =
     "  own drawing, both directions)\n"
     "  eval takes --drawings DRAWINGS: drawings in place of the built-in ones, one\n"
     "  {\"name\": TEMPLATE, \"points\": [[x, y], ...]} a line, each loaded both directions\n"
-    "  unless it carries \"reverse\": false\n";
+    "  unless it carries \"reverse\": false; --crossing-ratio R takes the second look\n"
+    "  (an f read as a c or a backward three) with the ratio fitted with them\n";
 
 // Input limits: a stroke line is a few kilobytes, a hand-written id a level or two deep. Past
 // these a line is refused before it is parsed, so a hostile file costs neither the stack (the
@@ -70,6 +72,7 @@ struct Options {
     std::string file = "-";
     std::string extra;  // a file of personal drawings, for eval and bench
     std::string drawings;  // a file of drawings in place of the built-in ones, for eval
+    std::optional<double> crossingRatio;  // the second look's ratio with --drawings
 };
 
 struct Stroke {
@@ -124,6 +127,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, bool t
                 return std::nullopt;
             }
             o.drawings = args[++i];
+        } else if (a == "--crossing-ratio") {
+            char* end = nullptr;
+            const double ratio = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
+            if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end != '\0' ||
+                !std::isfinite(ratio) || ratio < 0.0) {
+                err << "brightwick-gesture: --crossing-ratio needs a number, 0 or more\n";
+                return std::nullopt;
+            }
+            o.crossingRatio = ratio;
+            ++i;
         } else if (takesFile && !haveFile && (a == "-" || a.rfind("--", 0) != 0)) {
             o.file = a;
             haveFile = true;
@@ -306,6 +319,12 @@ std::vector<Drawing>& replacementDrawings() {
     return drawings;
 }
 
+// The second look's ratio for the replacement drawings (--crossing-ratio); 0: none.
+double& replacementCrossingRatio() {
+    static double ratio = 0.0;
+    return ratio;
+}
+
 std::unique_ptr<GeometricRecognizer> makeRecognizer(
     const std::vector<DollarRecognizer::PersonalDrawing>& personal) {
     auto r = std::make_unique<GeometricRecognizer>();
@@ -314,8 +333,10 @@ std::unique_ptr<GeometricRecognizer> makeRecognizer(
         DollarRecognizer::CommonLibTouchRecognizer::loadForPlay(*r, personal);
         return r;
     }
-    // As the game loads its own, each drawing both ways round, with the game's rotation bound.
+    // As the game loads its own, each drawing both ways round, with the game's rotation bound;
+    // the second look only with the ratio fitted with these drawings (--crossing-ratio).
     r->setRotationBound(DollarRecognizer::CommonLibTouchRecognizer::kRotationBoundDegrees);
+    r->setCrossingRatio(replacementCrossingRatio());
     std::vector<std::string> names;
     for (const auto& d : replacement) {
         r->addToTemplate(d.name, d.points, d.bothWays);
@@ -801,6 +822,11 @@ int runGestureTool(const std::vector<std::string>& args, std::istream& in, std::
             return 2;
         }
         if (!loadReplacementDrawings(o->drawings, err)) return 2;
+    }
+    replacementCrossingRatio() = o->crossingRatio.value_or(0.0);
+    if (o->crossingRatio && o->drawings.empty()) {
+        err << "brightwick-gesture: --crossing-ratio goes with --drawings\n";
+        return 2;
     }
     if (!o->extra.empty()) {
         if (command != "eval" && command != "bench") {

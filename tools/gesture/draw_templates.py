@@ -556,6 +556,10 @@ def write_unistrokes(path):
     out.append("    return drawings;")
     out.append("}")
     out.append("")
+    ratio = (fitted_params() or {}).get("crossing_ratio", 0.0)
+    out.append("// Fitted with the drawings above by shape_templates.py (0: no second look).")
+    out.append(f"double SampleGestures::crossingRatio() {{ return {ratio!r}; }}")
+    out.append("")
     out.append("}  // namespace DollarRecognizer")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")

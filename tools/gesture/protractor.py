@@ -12,6 +12,7 @@ Needs numpy (Debian: python3-numpy, seen by /usr/bin/python3).
 """
 import json
 import math
+import os
 import subprocess
 import sys
 
@@ -53,9 +54,8 @@ def resample(points, n=RESAMPLE_COUNT):
     return out
 
 
-def vector(points):
-    """Normalised path (resampled, stretched to the square, centred) as one unit-length vector
-    x0, y0, x1, y1, ..."""
+def normalized(points):
+    """The path as the recognizer matches it: resampled, stretched to the square, centred."""
     p = np.array(resample(points), dtype=float)[:RESAMPLE_COUNT]
     w = p[:, 0].max() - p[:, 0].min()
     h = p[:, 1].max() - p[:, 1].min()
@@ -64,9 +64,66 @@ def vector(points):
             p = p * (SQUARE / max(w, h))
         else:
             p = p * np.array([SQUARE / w, SQUARE / h])
-        p = p - p.mean(axis=0)
-        v = p.reshape(-1)
+        return p - p.mean(axis=0)
+
+
+def vector(points):
+    """Normalised path (resampled, stretched to the square, centred) as one unit-length vector
+    x0, y0, x1, y1, ..."""
+    with np.errstate(divide="ignore", invalid="ignore"):
+        v = normalized(points).reshape(-1)
         return v / np.sqrt((v * v).sum())
+
+
+# The second look (GeometricRecognizer::setCrossingRatio): a c and a backward three are written
+# without the stroke crossing itself; an f, whose bar or foot loop crosses its stem, often comes
+# out near one of them. A stroke read as either that crosses itself, closing a loop of at least
+# CROSSING_LOOP of its CROSSING_STEP-spaced segments, is taken for its nearest f when that f's
+# distance is under the ratio times the winner's.
+CROSSING_STEP = 3
+CROSSING_LOOP = 10
+SECOND_LOOK_SHAPES = ("c", "three_backward")
+
+
+def crosses_itself(path):
+    """Whether a normalized() path crosses itself (proper crossings only), closing a loop of at
+    least CROSSING_LOOP segments of every CROSSING_STEP-th point."""
+    q = np.asarray(path, dtype=float)[::CROSSING_STEP]
+    a, b = q[:-1], q[1:]
+    n = len(a)
+
+    def side(o, p, r):
+        return (p[..., 0] - o[..., 0]) * (r[..., 1] - o[..., 1]) - \
+            (p[..., 1] - o[..., 1]) * (r[..., 0] - o[..., 0])
+    for i in range(n - CROSSING_LOOP):
+        c, d = a[i + CROSSING_LOOP:], b[i + CROSSING_LOOP:]
+        s1, s2 = side(c, d, a[i]), side(c, d, b[i])
+        s3, s4 = side(a[i], b[i], c), side(a[i], b[i], d)
+        if np.any((s1 * s2 < 0) & (s3 * s4 < 0)):
+            return True
+    return False
+
+
+def shape_of_name(name):
+    """The shape a template name draws: "three_backward2_reverse" draws "three_backward"."""
+    if name.endswith("_reverse"):
+        name = name[:-len("_reverse")]
+    return name.rstrip("0123456789")
+
+
+def second_look(names, row, path, ratio):
+    """The index the recognizer answers for a stroke whose distances to the templates `names` are
+    `row` and whose normalized() path is `path`, with the crossing ratio `ratio` (0: off)."""
+    w = int(np.argmin(row))
+    if ratio <= 0 or shape_of_name(names[w]) not in SECOND_LOOK_SHAPES:
+        return w
+    fs = [k for k, n in enumerate(names) if shape_of_name(n) == "f"]
+    if not fs:
+        return w
+    f = min(fs, key=lambda k: (row[k], k))
+    if not row[f] < ratio * row[w] or not crosses_itself(path):
+        return w
+    return f
 
 
 class Library:
@@ -118,6 +175,16 @@ def read_strokes(path):
     return out
 
 
+def shipped_crossing_ratio():
+    """The crossing ratio the game ships with (fitted_shapes.json, which the generated
+    recognizer/SampleGestures.cpp carries); 0 before one was fitted."""
+    try:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fitted_shapes.json")) as f:
+            return float(json.load(f).get("crossing_ratio", 0.0))
+    except FileNotFoundError:
+        return 0.0
+
+
 def check(path, tool):
     """Answers of this matcher and of the C++ one on the same strokes: the count that differ."""
     listed = subprocess.run([tool, "templates"], capture_output=True, text=True, check=True).stdout
@@ -135,8 +202,13 @@ def check(path, tool):
     lib = Library(drawings)
     strokes = [json.loads(line) for line in lines]
     d = lib.distances(np.array([vector(j["points"]) for j in strokes]))
-    ours = [lib.names[k] if np.isfinite(row[k]) else "Unknown"
-            for row, k in zip(d, d.argmin(axis=1))]
+    ratio = shipped_crossing_ratio()
+    ours = []
+    for j, row in zip(strokes, d):
+        k = int(row.argmin())
+        if np.isfinite(row[k]):
+            k = second_look(lib.names, row, normalized(j["points"]), ratio)
+        ours.append(lib.names[k] if np.isfinite(row[k]) else "Unknown")
     differ = 0
     for j, a, b in zip(strokes, ours, theirs):
         if a != b:

@@ -466,21 +466,61 @@ def choose_further(letters, people, params, log=None):
     return chosen
 
 
+CROSSING_RATIOS = [round(1 + 0.01 * k, 2) for k in range(51)]  # 1.00 (off) to 1.50
+
+
+def answers_with_second_look(lib, vecs, ratio):
+    """The recognizer's answers (template indices into `lib`) for stroke vectors `vecs`, the
+    second look (protractor.second_look) taken with `ratio`."""
+    d = lib.distances(np.asarray(vecs))
+    return np.array([P.second_look(lib.names, row, np.asarray(v).reshape(-1, 2), ratio)
+                     for row, v in zip(d, vecs)])
+
+
+def fit_crossing_ratio(letters, people, params):
+    """The crossing ratio of the second look: the largest of CROSSING_RATIOS that turns none of
+    the strokes fitted on (`letters`, `people` as (type, vector), the made-up and guard strokes)
+    from read right to wrong. It is fitted on costs alone: which f's it wins plays no part."""
+    lib = P.Library(D.drawings_with(params))
+    types = np.array([type_of(n) for n in lib.names])
+    truth = np.array([s["shape"] for s in letters] + [t for t, _ in people] +
+                     [t for t, _ in MADE_UP] + [t for t, _ in GUARD])
+    vecs = np.array([s["vec"] for s in letters] + [v for _, v in people] +
+                    [P.vector(p) for _, p in MADE_UP] + [P.vector(p) for _, p in GUARD])
+    d = lib.distances(vecs)
+    w = d.argmin(axis=1)
+    dw = d[np.arange(len(d)), w]
+    is_f = types == TYPE_OF["f"]
+    fb = np.where(is_f[None, :], d, np.inf).min(axis=1)
+    looked = np.isin(np.array([P.shape_of_name(lib.names[k]) for k in w]), P.SECOND_LOOK_SHAPES)
+    # Only a stroke read right as a c or a backward three that crosses itself can be turned.
+    at_risk = looked & (types[w] == truth)
+    at_risk &= np.array([r and P.crosses_itself(v.reshape(-1, 2)) for r, v in zip(at_risk, vecs)])
+    ratio = CROSSING_RATIOS[0]
+    for r in CROSSING_RATIOS[1:]:
+        if np.any(at_risk & (fb < r * dw)):
+            break
+        ratio = r
+    return ratio
+
+
 def fit_with_further(letters, people):
     """The search on `people` (as (type, vector)) and the letters, then the further drawings
-    chosen on them: the numbers of every drawing, with "extra" holding the further ones."""
+    chosen on them and the crossing ratio fitted with them: the numbers of every drawing, with
+    "extra" holding the further ones."""
     params = search([(s["shape"], s["vec"]) for s in letters] + people)
     params["extra"] = choose_further(letters, people, params)
+    params["crossing_ratio"] = fit_crossing_ratio(letters, people, params)
     return params
 
 
 def per_person_table(strokes, params, confusions=None):
     """{person: {shape type: (right, total)}} for the drawings made from `params`; wrong answers
     are counted into `confusions` ((shape, answer name) -> count) when it is given."""
-    drawings = D.drawings_with(params)
-    sc = Scorer(drawings, [(s["shape"], s["vec"]) for s in strokes])
-    names = sc.names
-    winners = sc.d.argmin(axis=1)
+    lib = P.Library(D.drawings_with(params))
+    names = lib.names
+    winners = answers_with_second_look(lib, [s["vec"] for s in strokes],
+                                       (params or {}).get("crossing_ratio", 0.0))
     table = {}
     for s, w in zip(strokes, winners):
         ok = type_of(names[w]) == s["shape"]
@@ -556,9 +596,11 @@ def shape_table(title, strokes, winners_ok):
 
 
 def read_right(strokes, params):
-    drawings = D.drawings_with(params)
-    sc = Scorer(drawings, [(s["shape"], s["vec"]) for s in strokes])
-    return list(sc.answers() == sc.truth)
+    lib = P.Library(D.drawings_with(params))
+    types = np.array([type_of(n) for n in lib.names])
+    ratio = (params or {}).get("crossing_ratio", 0.0)
+    answers = types[answers_with_second_look(lib, [s["vec"] for s in strokes], ratio)]
+    return list(answers == np.array([s["shape"] for s in strokes]))
 
 
 MADE_UP = []
@@ -650,8 +692,9 @@ def score_held_out(path, letters_path, human_path, tool):
             with open(sfile, "w") as f:
                 for n, s in enumerate(scored):
                     f.write(json.dumps({"id": n, "shape": s["shape"], "points": s["points"]}) + "\n")
-            out = subprocess.run([tool, "eval", "--drawings", dfile, sfile], capture_output=True,
-                                 text=True)
+            ratio = group["params"].get("crossing_ratio", 0.0)
+            out = subprocess.run([tool, "eval", "--drawings", dfile, "--crossing-ratio", str(ratio),
+                                  sfile], capture_output=True, text=True)
             if out.returncode != 0:
                 print(out.stdout + out.stderr)
                 return 1

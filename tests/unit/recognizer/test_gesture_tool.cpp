@@ -374,4 +374,34 @@ TEST(GestureTool, EvalWithDrawingsInPlaceOfTheBuiltInOnes) {
     std::filesystem::remove_all(dir);
 }
 
+// --crossing-ratio takes the second look with the drawings of --drawings: a c carried back
+// across itself is read as the c without it and as the f with a wide enough ratio.
+TEST(GestureTool, EvalWithDrawingsTakesTheSecondLookWithTheRatioGiven) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bw-second-look-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "drawings.jsonl").string();
+    std::ofstream(file)
+        << R"({"name": "c", "points": [[71,-71],[0,-100],[-71,-71],[-100,0],[-71,71],[0,100],[71,71]]})"
+        << "\n"
+        << R"({"name": "f", "points": [[150,20],[110,0],[80,20],[80,300],[40,150],[150,150]]})"
+        << "\n";
+    const std::string crossing =
+        R"({"shape": 10, "points": [[71,-71],[0,-100],[-71,-71],[-100,0],[-71,71],[0,100],)"
+        R"([71,71],[0,54],[-70,37],[-140,20]]})";
+    const ToolRun without = run({"eval", "--drawings", file, "-"}, crossing + "\n");
+    EXPECT_NE(without.out.find("f (10) 0/1"), std::string::npos) << without.out << without.err;
+    const ToolRun with = run({"eval", "--drawings", file, "--crossing-ratio", "100", "-"},
+                             crossing + "\n");
+    EXPECT_NE(with.out.find("f (10) 1/1"), std::string::npos) << with.out << with.err;
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"eval", "--drawings", file, "--crossing-ratio"},
+          {"eval", "--drawings", file, "--crossing-ratio", "wide", "-"},
+          {"eval", "--drawings", file, "--crossing-ratio", "-1", "-"},
+          {"eval", "--crossing-ratio", "1.2", "-"}}) {
+        EXPECT_EQ(run(bad, crossing + "\n").status, 2) << bad.back();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

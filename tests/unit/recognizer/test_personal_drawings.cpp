@@ -59,6 +59,7 @@ TEST_F(PersonalFrontEnd, WithoutDrawingsEveryAnswerIsTheBuiltInOneToTheBit) {
     CommonLibTouchRecognizer::loadForPlay(plain, {});
     GeometricRecognizer viaEmptyList;
     viaEmptyList.setRotationBound(CommonLibTouchRecognizer::kRotationBoundDegrees);
+    viaEmptyList.setCrossingRatio(plain.getCrossingRatio());
     loadTemplatesWithPersonalDrawings(viaEmptyList, {});
     EXPECT_EQ(viaEmptyList.getActiveTemplates().size(), plain.getActiveTemplates().size());
 

@@ -396,4 +396,86 @@ TEST(Recognize, SkippingTemplatesNeverChangesTheAnswer) {
   }
 }
 
+// An arc of the unit circle scaled by `radius` about (cx, cy), in screen coordinates (y down),
+// from angle a0 to a1 in degrees.
+Path2D arc(double cx, double cy, double radius, double a0, double a1, int n = 60) {
+    Path2D p;
+    const double degree = std::acos(-1.0) / 180.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = (a0 + (a1 - a0) * i / (n - 1)) * degree;
+        p.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return p;
+}
+
+Path2D joined(Path2D a, const Path2D& b) {
+    a.insert(a.end(), b.begin() + 1, b.end());
+    return a;
+}
+
+// A c: from the upper right, counter-clockwise round to the lower right.
+Path2D openC() { return arc(0, 0, 100, -45, -315); }
+// The c carried on from its lower end back across its own lower arc.
+Path2D cCrossingItself() { return joined(openC(), straight({70.7, 70.7}, {-140, 20}, 20)); }
+
+TEST(SecondLook, CrossingCountsOnlyALoopOfASixthOfTheStroke) {
+    GeometricRecognizer r;
+    struct Case {
+        const char* what;
+        Path2D stroke;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"a c", openC(), false},
+        {"a c carried back across itself", cCrossingItself(), true},
+        {"a ribbon: its two diagonals cross, a third of it between",
+         polyline({{0, 0}, {100, 100}, {100, 0}, {0, 100}}), true},
+        // A flick of a twentieth of the stroke back across its own end is no loop.
+        {"a stem with a flick across its foot", polyline({{0, 0}, {0, 400}, {8, 390}, {-8, 394}}),
+         false},
+        {"a zig-zag touching nothing", polyline({{0, 0}, {50, 100}, {100, 0}, {150, 100}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GeometricRecognizer::crossesItself(r.normalizePath(c.stroke)), c.crosses);
+    }
+}
+
+// A stroke read as a c (or a backward three) that crosses itself goes to the nearest f when that
+// f is nearer than the ratio times the c; nothing else is looked at again.
+TEST(SecondLook, ACrossingStrokeReadAsACGoesToAnFWithinTheRatio) {
+    const Path2D f = polyline({{150, 20}, {110, 0}, {80, 20}, {80, 300}, {40, 150}, {150, 150}});
+    GeometricRecognizer onlyC = withTemplates({{"c", openC()}});
+    GeometricRecognizer onlyF = withTemplates({{"f", f}});
+    const Path2D crossing = cCrossingItself();
+    const double toC = 1.0 / onlyC.recognize(crossing, "protractor").score;
+    const RecognitionResult asF = onlyF.recognize(crossing, "protractor");
+    const double toF = 1.0 / asF.score;
+    ASSERT_LT(toC, toF);  // read as the c without the second look
+
+    for (const char* winner : {"c", "three_backward1"}) {
+        SCOPED_TRACE(winner);
+        GeometricRecognizer r = withTemplates({{winner, openC()}, {"f", f}});
+        EXPECT_EQ(r.getCrossingRatio(), 0.0);  // off unless asked for
+        EXPECT_EQ(r.recognize(crossing, "protractor").name, winner);
+        r.setCrossingRatio(toF / toC * (1 - 1e-9));  // the f just outside the ratio
+        EXPECT_EQ(r.recognize(crossing, "protractor").name, winner);
+        r.setCrossingRatio(toF / toC * (1 + 1e-9));  // just inside
+        const RecognitionResult looked = r.recognize(crossing, "protractor");
+        EXPECT_EQ(looked.name, "f");
+        EXPECT_EQ(looked.score, asF.score);  // scored at the f's distance
+        // A c that does not cross itself stays a c however wide the ratio.
+        r.setCrossingRatio(1e9);
+        EXPECT_EQ(r.recognize(arc(0, 0, 100, -30, -320), "protractor").name, winner);
+    }
+    // Only a c or a backward three is looked at again.
+    GeometricRecognizer six = withTemplates({{"six", openC()}, {"f", f}});
+    six.setCrossingRatio(1e9);
+    EXPECT_EQ(six.recognize(crossing, "protractor").name, "six");
+    for (const double off : {0.0, -1.0, std::nan("")}) {
+        six.setCrossingRatio(off);
+        EXPECT_EQ(six.getCrossingRatio(), 0.0);
+    }
+}
+
 }  // namespace
