@@ -13,7 +13,6 @@
 #include "recognizer/RecognizerOutput.h"
 #include "recognizer/SampleGestures.h"
 #include "recognizer/SampleMultiStrokeGestures.h"
-#include "recognizer/ShapeTypes.h"
 
 namespace DollarRecognizer {
 
@@ -643,9 +642,9 @@ void GeometricRecognizer::activateTemplates(std::vector<std::string> templateNam
         if (!inTemplates(t.name, templateNames)) continue;
         activeTemplates.push_back(t);
         activeVectors.push_back(vectorize(t.points));
-        activeTypes.push_back(shapeTypeOfName(t.name));
     }
     rebuildSketchTable();
+    rebuildSecondLookTable();
 }
 
 void GeometricRecognizer::activateTemplatesAll() {

@@ -157,8 +157,17 @@ class GeometricRecognizer {
 
     // The Protractor vector of each active template, made on activation.
     std::vector<std::vector<double>> activeVectors;
-    // The shape type of each active template (ShapeTypes), made on activation.
-    std::vector<int> activeTypes;
+    // What the second look needs of the active templates, made on activation: each one's shape
+    // type, and for the f's a coarse summary that proves most of them too far to matter.
+    struct SecondLookTable {
+        std::vector<int> types;             // per active template (ShapeTypes)
+        std::vector<std::size_t> fs;        // the active f's
+        std::vector<double> coarse;         // per f: block sums, x and y, over sqrt(block size)
+        std::vector<double> residual;       // per f: the length the block sums leave out
+        std::size_t length = 0;             // of the vectors summarised; 0: none
+    };
+    SecondLookTable secondLookTable;
+    void rebuildSecondLookTable();
     // The active templates' sketches, block-major ([block][template]) so the bounds of all
     // templates are summed side by side. Rebuilt on activation.
     // The bounds only need to be safe, not exact: they are summed in single precision (four

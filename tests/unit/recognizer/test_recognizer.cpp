@@ -478,4 +478,35 @@ TEST(SecondLook, ACrossingStrokeReadAsACGoesToAnFWithinTheRatio) {
     }
 }
 
+// The second look skips an f only when a bound proves it too far: on wobbly strokes, where the
+// coarse summaries leave much out, an f just within the ratio is still found, and it is the
+// nearest f.
+TEST(SecondLook, AnFJustWithinTheRatioIsNeverSkipped) {
+    std::mt19937 rng(21);
+    const Path2D f = polyline({{150, 20}, {110, 0}, {80, 20}, {80, 300}, {40, 150}, {150, 150}});
+    const Path2D fs[] = {jitter(f, rng, 4), jitter(f, rng, 12), jitter(f, rng, 25)};
+    GeometricRecognizer onlyF = withTemplates({{"f", fs[0]}, {"f1", fs[1]}, {"f_reverse", fs[2]}});
+    int looked = 0;
+    for (const double wobble : {2.0, 8.0, 16.0, 30.0}) {
+        for (int copy = 0; copy < 10; ++copy) {
+            const Path2D stroke = jitter(cCrossingItself(), rng, wobble);
+            GeometricRecognizer onlyC = withTemplates({{"c", openC()}});
+            const double toC = 1.0 / onlyC.recognize(stroke, "protractor").score;
+            const RecognitionResult nearestF = onlyF.recognize(stroke, "protractor");
+            const double toF = 1.0 / nearestF.score;
+            if (!(toC < toF) || !GeometricRecognizer::crossesItself(onlyC.normalizePath(stroke)))
+                continue;
+            SCOPED_TRACE(testing::Message() << "wobble " << wobble << ", copy " << copy);
+            ++looked;
+            GeometricRecognizer r =
+                withTemplates({{"c", openC()}, {"f", fs[0]}, {"f1", fs[1]}, {"f_reverse", fs[2]}});
+            r.setCrossingRatio(toF / toC * (1 + 1e-9));
+            const RecognitionResult got = r.recognize(stroke, "protractor");
+            EXPECT_EQ(got.name, nearestF.name);
+            EXPECT_EQ(got.score, nearestF.score);
+        }
+    }
+    EXPECT_GE(looked, 8);
+}
+
 }  // namespace
