@@ -439,13 +439,24 @@ void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, bool 
     }
     if (const auto* label = dynamic_cast<const bw::Label*>(node)) {
         if (!label->getString().empty() && label->getDisplayedOpacity() > 0) {
-            const float drawn = std::max(label->getScreenTextSize(label->getNodeToWorldTransform()) * 1.0f,
-                                         bw::Label::getMinimumTextSize());
+            const float shown = label->getScreenTextSize(label->getNodeToWorldTransform());
+            const float drawn = std::max(shown, bw::Label::getMinimumTextSize());
+            // A label grown to the least size covers more than its box: grown about its anchor.
+            bw::Rect box = worldBox(label);
+            if (shown > 0 && drawn > shown) {
+                const bw::Size size = label->getContentSize();
+                const bw::Vec2 pivot = label->convertToWorldSpace(bw::Vec2(
+                    label->getAnchorPoint().x * size.width, label->getAnchorPoint().y * size.height));
+                const float grow = drawn / shown;
+                box = bw::Rect(pivot.x + (box.getMinX() - pivot.x) * grow,
+                               pivot.y + (box.getMinY() - pivot.y) * grow, box.size.width * grow,
+                               box.size.height * grow);
+            }
             char size[32];
             std::snprintf(size, sizeof size, "%.2f", drawn);
             if (!labels.empty()) labels += ", ";
             labels += "{\"text\": " + quoted(label->getString()) + ", \"size\": " + size +
-                      ", \"rect\": " + rectJson(css(worldBox(label))) + mark + "}";
+                      ", \"rect\": " + rectJson(css(box)) + mark + "}";
         }
     }
     if (const auto* menu = dynamic_cast<const bw::Menu*>(node)) menuLive = menu->isEnabled();

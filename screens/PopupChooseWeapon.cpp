@@ -1,11 +1,13 @@
 // PopupChooseWeapon: see the header.
 #include "screens/PopupChooseWeapon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
 #include "fx/CommonSound.h"
@@ -158,6 +160,40 @@ void PopupChooseWeapon::_initView() {
     _addSwordStats();
     _addOthers();
     _addTables();
+    for (bw::Node* child : getChildren()) laidOut_.emplace_back(child, child->getPosition());
+}
+
+// The middle of the buttons, gold and lists (0.51 to 0.99 of the height), and that of the stats
+// with up to three skills under them (0.47 down to -0.03 of the height).
+constexpr float kListsMiddle = 0.75f;
+constexpr float kStatsMiddle = 0.22f;
+
+void PopupChooseWeapon::_arrange() {
+    bw::Director* director = bw::Director::getInstance();
+    const bw::Size field = Common::getScreenSize();
+    const bw::View* view = director->getView();
+    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+    const float text = bw::Label::getMinimumTextSize();
+    const bool small = cssPerPoint > 0 && kUnlockWordEm * cssPerPoint < text;
+    sideways_ = small && director->getVisibleRect().size.width >= 2 * field.width;
+    // No larger than the unlock buttons' words need: the skills' texts, drawn no smaller than
+    // the least text size, then keep to the screen.
+    magnifyTo_ = sideways_ ? text / (kUnlockWordEm * cssPerPoint) * 1.02f : 1.0f;
+    bw::Vec2 lists, stats, skills;
+    if (sideways_) {
+        const float half = field.width * 0.52f;  // half the field and a gap of 0.04 between
+        lists = bw::Vec2(-half, (0.5f - kListsMiddle) * field.height);
+        stats = bw::Vec2(half, (0.5f - kStatsMiddle) * field.height);
+        skills = stats + bw::Vec2(-0.3f * field.width, -0.3f * field.height);
+    }
+    skillsShiftX_ = skills.x;
+    const auto in = [](const std::vector<bw::Node*>& block, const bw::Node* node) {
+        return std::find(block.begin(), block.end(), node) != block.end();
+    };
+    for (const auto& [node, place] : laidOut_)
+        node->setPosition(place + (in(skillsBlock_, node)  ? skills
+                                   : in(statsBlock_, node) ? stats
+                                                           : lists));
 }
 
 void PopupChooseWeapon::_addButtons() {
@@ -197,8 +233,13 @@ void PopupChooseWeapon::_cbGo() {
 void PopupChooseWeapon::_addSwordStats() {
     const bw::Size size = Common::getScreenSize();
     const float w = size.width, h = size.height;
-    if (auto* l = leftLabel("Stats:", 0.75f, bw::Vec2(0.035f * w, 0.45f * h))) addChild(l, 1);
-    if (auto* l = leftLabel("Skills:", 0.75f, bw::Vec2(0.335f * w, 0.45f * h))) addChild(l, 1);
+    const auto add = [this](bw::Node* node, std::vector<bw::Node*>& block) {
+        addChild(node, 1);
+        block.push_back(node);
+    };
+    if (auto* l = leftLabel("Stats:", 0.75f, bw::Vec2(0.035f * w, 0.45f * h))) add(l, statsBlock_);
+    if (auto* l = leftLabel("Skills:", 0.75f, bw::Vec2(0.335f * w, 0.45f * h)))
+        add(l, skillsBlock_);
     const char* const icons[5] = {"playing/attr/attack.png", "playing/attr/range.png",
                                   "playing/attr/speed.png", "playing/attr/life.png",
                                   "playing/attr/shot.png"};
@@ -207,10 +248,10 @@ void PopupChooseWeapon::_addSwordStats() {
         if (auto* icon = frameSprite(icons[r])) {
             icon->setAnchorPoint(bw::Vec2(1, 0.5f));
             icon->setPosition(bw::Vec2(0.1f * w, rows[r] * h));
-            addChild(icon, 1);
+            add(icon, statsBlock_);
         }
         if ((lblStats_[r] = leftLabel("", 0.65f, bw::Vec2(0.11f * w, rows[r] * h))))
-            addChild(lblStats_[r], 1);
+            add(lblStats_[r], statsBlock_);
     }
     for (int r = 0; r < skillRows_; ++r) {
         const float y = (0.4f - 0.06f * r) * h;
@@ -222,12 +263,13 @@ void PopupChooseWeapon::_addSwordStats() {
         icon->setVisible(false);
         text->setAlignment(bw::TextHAlignment::Left);
         text->setVisible(false);
-        addChild(icon, 1);
-        addChild(text, 1);
+        add(icon, skillsBlock_);
+        add(text, skillsBlock_);
         icon->retain();
         text->retain();
         skillIcons_.push_back(icon);
         skillTexts_.push_back(text);
+        skillDescs_.emplace_back();
     }
     _updateWeaponStats();
 }
@@ -241,13 +283,10 @@ void PopupChooseWeapon::_updateWeaponStats() {
     for (std::size_t k = 0; k < icons.size() && k < skillIcons_.size(); ++k) {
         Common::setSpriteFrame(skillIcons_[k], icons[k].c_str());
         skillIcons_[k]->setVisible(true);
-        if (k < texts.size()) skillTexts_[k]->setString(texts[k]);
-        // The longer descriptions would run off the screen at 0.45: they shrink to fit.
-        const float room = Common::getScreenSize().width * 0.98f - skillTexts_[k]->getPositionX();
-        const float width = skillTexts_[k]->getContentSize().width;
-        skillTexts_[k]->setScale(width * 0.45f > room && width > 0 ? room / width : 0.45f);
+        skillDescs_[k] = k < texts.size() ? texts[k] : std::string();
         skillTexts_[k]->setVisible(true);
     }
+    _fitSkillTexts();
     attackFrom_ = weapon->getStatAttackFrom();
     attackTo_ = weapon->getStatAttackTo();
     range_ = weapon->getStatRange();
@@ -296,6 +335,41 @@ void PopupChooseWeapon::_addOthers() {
     };
     arrows(0.8225f, levelArrowLeft_, levelArrowRight_);
     arrows(0.62f, weaponArrowLeft_, weaponArrowRight_);
+}
+
+// The longer descriptions would run off the screen at 0.45: they shrink to fit. Text is drawn
+// no smaller than the least readable size, though: a description too long for its room even so
+// goes on two lines, parted at the space nearest its middle.
+void PopupChooseWeapon::_fitSkillTexts() {
+    for (std::size_t k = 0; k < skillTexts_.size(); ++k) {
+        bw::Label* label = skillTexts_[k];
+        if (!label->isVisible()) continue;
+        const float room =
+            Common::getScreenSize().width * 0.98f - (label->getPositionX() - skillsShiftX_);
+        const auto fit = [&] {
+            const float width = label->getContentSize().width;
+            label->setScale(width * 0.45f > room && width > 0 ? room / width : 0.45f);
+            const float shown = label->getScreenTextSize(label->getNodeToWorldTransform());
+            const float least = bw::Label::getMinimumTextSize();
+            return width * label->getScale() * (shown > 0 && shown < least ? least / shown : 1.0f);
+        };
+        const std::string& text = skillDescs_[k];
+        label->setString(text);
+        if (fit() <= room + 0.5f) continue;
+        std::size_t cut = std::string::npos;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == ' ' &&
+                (cut == std::string::npos ||
+                 std::abs(2.0 * i - text.size()) < std::abs(2.0 * cut - text.size())))
+                cut = i;
+        if (cut == std::string::npos) continue;
+        label->setString(text.substr(0, cut) + "\n" + text.substr(cut + 1));
+        fit();
+    }
+}
+
+void PopupChooseWeapon::_onFitted() {
+    _fitSkillTexts();
 }
 
 void PopupChooseWeapon::_updateGold() {
@@ -530,8 +604,7 @@ bw::MenuItemSprite* PopupChooseWeapon::getUnlockButton(int index) const {
 }
 
 void PopupChooseWeapon::_refreshUnlockButtons() {
-    for (int i = 0; i < weaponCount_; ++i)
-        showAffordable(getUnlockButton(i), weapons_[i]);
+    for (int i = 0; i < weaponCount_; ++i) showAffordable(getUnlockButton(i), weapons_[i]);
 }
 
 void PopupChooseWeapon::_showNotEnoughGold() {

@@ -3,9 +3,14 @@
 // weapons with their lock state and price, and the selected weapon's stats and skills. Go
 // stores the choice, sets the game's level and weapon and runs the go action; a locked weapon
 // can be bought with gold after a confirmation, or unlocks itself once its level is reached.
+//
+// Where the screen shows the field too small for the unlock buttons' words and has room beside
+// it (a phone on its side), the stats stand to the right of the lists instead of below them,
+// the skills under the stats, and the whole is shown larger as far as the screen has room.
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/Label.h"
@@ -48,6 +53,7 @@ class PopupChooseWeapon : public PopupParent,
     void _unlockWeaponInfoByPrice();
     void _updateGold();
     void _updateWeaponStats();
+    void _fitSkillTexts();
     void _cbGo();
     void _cbUnlockWeapon(int index);
     void _cbUnlockWeaponYes(int index);
@@ -101,6 +107,14 @@ class PopupChooseWeapon : public PopupParent,
     void _addTables();
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 200); }
     std::string _getName() override { return "Choose Weapon"; }
+    void _arrange() override;
+    bool _canMagnify() const override { return sideways_; }
+    void _onFitted() override;
+    // The unlock buttons print the smallest words here.
+    float _smallestPicturedWord() const override { return kUnlockWordEm; }
+    float _largestMagnification() const override { return magnifyTo_; }
+    static constexpr float kUnlockWordEm = 25.2f;
+    bool isSideways() const { return sideways_; }
 
   private:
     bw::TableViewCell* weaponCell(long index);
@@ -130,10 +144,18 @@ class PopupChooseWeapon : public PopupParent,
     int attackFrom_ = 0, attackTo_ = 0, range_ = 0, speed_ = 0, totalTarget_ = 0, maxLife_ = 0;
     std::vector<bw::Sprite*> skillIcons_;  // retained
     std::vector<bw::Label*> skillTexts_;   // retained
+    std::vector<std::string> skillDescs_;  // what each skill text says, on one line
     int selectedWeapon_ = 0;
     int selectedLevel_ = 0;
     std::vector<int> levels_;
     std::vector<std::string> weaponImages_;
     std::vector<int> weaponTypes_;
     std::vector<GameWeapon*> weapons_;  // retained
+    // Every child as laid out below each other, and which of them show the stats and skills.
+    std::vector<std::pair<bw::Node*, bw::Vec2>> laidOut_;
+    std::vector<bw::Node*> statsBlock_;
+    std::vector<bw::Node*> skillsBlock_;
+    bool sideways_ = false;
+    float magnifyTo_ = 1.0f;
+    float skillsShiftX_ = 0;  // how far the skills stand right of their place beside the stats
 };

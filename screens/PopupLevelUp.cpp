@@ -32,24 +32,28 @@ const char* const kSelectionPressed[3] = {"buttons/btn_plus_one_clicked.png",
 // taller than that, the rows part to the touch size and come down below the "+1 / +5 / ALL"
 // row's touch areas, and the reset and go buttons move down below the last row's; the buttons
 // keep one row each. (On a screen so small that even that cannot give the touch size the rows
-// stay as they are, as on a large one.)
+// stay as they are, as on a large one, unless "Change weapon" stands beside the board: then
+// the rows part all the same, into the room it left.)
 struct StatRows {
     float first = 0, pitch = 0;
     float touch = 0;  // the touch size in points
     float y(int row) const { return first - pitch * static_cast<float>(row); }
 };
-StatRows statRows(float height) {
-    const bw::View* view = bw::Director::getInstance()->getView();
-    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+StatRows statRows(float height, float cssPerPoint, bool beside) {
     float touch = bw::Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
     StatRows rows;
     // The board holds rows of 0.0875 of the height at most: a screen too small for the touch
     // size even so keeps the rows as they are.
-    if (touch > height * 0.0875f) touch = 0;
+    if (!beside && touch > height * 0.0875f) touch = 0;
     rows.pitch = std::max(height * 0.075f, touch);
     rows.first = std::min(height * 0.585f, height * 0.665f - touch * 1.04f);
     rows.touch = touch;
     return rows;
+}
+
+float screenCssPerPoint() {
+    const bw::View* view = bw::Director::getInstance()->getView();
+    return view ? view->getCssPixelsPerPoint() : 1.0f;
 }
 
 // The inner board's picture has a stripe behind each stat row: 60 points tall, centred these
@@ -71,10 +75,13 @@ class StripedBoard : public bw::Node {
         board->setContentSize(picture->getContentSize());
         board->setAnchorPoint(picture->getAnchorPoint());
         board->setPosition(picture->getPosition());
-        const float bottom = picture->getPosition().y -
-                             picture->getAnchorPoint().y * picture->getContentSize().height;
-        for (int i = 0; i < PopupLevelUp::kStatCount; ++i) board->rows_[i] = rows[i] - bottom;
+        board->setRows(rows);
         return board;
+    }
+
+    void setRows(const float* rows) {
+        const float bottom = getPosition().y - getAnchorPoint().y * getContentSize().height;
+        for (int i = 0; i < PopupLevelUp::kStatCount; ++i) rows_[i] = rows[i] - bottom;
     }
 
     void draw(bw::Renderer& renderer, const bw::AffineTransform& transform, float) override;
@@ -108,10 +115,13 @@ void StripedBoard::draw(bw::Renderer& renderer, const bw::AffineTransform& trans
     constexpr float kMargin = 2;
     Piece pieces[PopupLevelUp::kStatCount + 2];
     int n = 0;
-    pieces[n++] = {0, kEdge, 0};
+    // The bottom edge comes down with a last stripe that would pass it, four points below.
+    const float lowest = rows_[PopupLevelUp::kStatCount - 1] - kStripeHalf - kMargin - 4;
+    pieces[n++] = {0, kEdge, std::min(0.0f, lowest - kEdge)};
     for (int i = PopupLevelUp::kStatCount - 1; i >= 0; --i) {
         const float centre = height - kStripeFromTop[i];
-        pieces[n++] = {centre - kStripeHalf - kMargin, centre + kStripeHalf + kMargin, rows_[i] - centre};
+        pieces[n++] = {centre - kStripeHalf - kMargin, centre + kStripeHalf + kMargin,
+                       rows_[i] - centre};
     }
     const float top = height - kStripeFromTop[0] + kStripeHalf + kMargin + 8;
     pieces[n++] = {top, height, 0};
@@ -209,22 +219,23 @@ void PopupLevelUp::recompute(Stat stat) {
 
 void PopupLevelUp::_initBg() {
     const bw::Size size = Common::getScreenSize();
-    if (auto* outer =
-            bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png")) {
-        outer->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
-        addChild(outer, 0);
+    if ((outer_ =
+             bw::Sprite::createWithSpriteFrameName("compressed/mix/popup_board_outer_large.png"))) {
+        outer_->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+        addChild(outer_, 0);
     }
     if (auto* inner = bw::Sprite::createWithSpriteFrameName(
             "compressed/mix/popup_board_inner_level_up.png")) {
         inner->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.525f));
-        // Rows parted to the touch size take their stripes along.
-        const StatRows rows = statRows(size.height);
+        inner_ = inner;
+        addChild(inner, 1);
+        // Rows parted to the touch size take their stripes along (see layOut).
+        const StatRows rows = statRows(size.height, 0, false);
         float ys[kStatCount];
         for (int s = 0; s < kStatCount; ++s) ys[s] = rows.y(s);
-        if (rows.pitch > size.height * 0.075f + 0.5f) {
-            if (StripedBoard* board = StripedBoard::create(inner, ys)) addChild(board, 1);
-        } else {
-            addChild(inner, 1);
+        if ((striped_ = StripedBoard::create(inner, ys))) {
+            striped_->setVisible(false);
+            addChild(striped_, 1);
         }
     }
 }
@@ -244,6 +255,7 @@ void PopupLevelUp::_initView() {
     }
     _addWeaponStat();
     _addButtons();
+    layOut();
 }
 
 void PopupLevelUp::_addWeaponStat() {
@@ -254,24 +266,20 @@ void PopupLevelUp::_addWeaponStat() {
 
 void PopupLevelUp::_addAttrStat() {
     const bw::Size size = Common::getScreenSize();
-    const StatRows rows = statRows(size.height);
     const char* const icons[kStatCount] = {"playing/attr/attack.png", "playing/attr/range.png",
                                            "playing/attr/speed.png", "playing/attr/life.png"};
     for (int s = 0; s < kStatCount; ++s) {
-        const float y = rows.y(s);
-        if (auto* icon = bw::Sprite::createWithSpriteFrameName(icons[s])) {
-            icon->setAnchorPoint(bw::Vec2(1, 0.5f));
-            icon->setPosition(bw::Vec2(size.width * 0.31f, y));
-            addChild(icon, 1);
+        if ((statIcons_[s] = bw::Sprite::createWithSpriteFrameName(icons[s]))) {
+            statIcons_[s]->setAnchorPoint(bw::Vec2(1, 0.5f));
+            addChild(statIcons_[s], 1);
         }
         const std::string text =
             s == kAttack ? fmt(shown_[0]) + " - " + fmt(shown_[1]) : fmt(shown_[s + 1]);
-        if ((lblStat_[s] = statLabel(text, size.width * 0.325f, y))) addChild(lblStat_[s], 1);
+        if ((lblStat_[s] = statLabel(text, size.width * 0.325f, 0))) addChild(lblStat_[s], 1);
     }
 }
 
 void PopupLevelUp::_addButtonPlus() {
-    const bw::Size size = Common::getScreenSize();
     std::vector<bw::MenuItem*> items;
     for (int s = 0; s < kStatCount; ++s) {
         plusButtons_[s] =
@@ -279,12 +287,8 @@ void PopupLevelUp::_addButtonPlus() {
                                 [this, s](bw::Ref*) { _cbPlus(static_cast<Stat>(s)); });
         items.push_back(plusButtons_[s]);
     }
-    bw::Menu* menu = bw::Menu::createWithArray(items);
-    const StatRows rows = statRows(size.height);
-    const float parted = rows.pitch - size.height * 0.075f;
-    menu->alignItemsVerticallyWithPadding(15 + parted);
-    menu->setPosition(bw::Vec2(size.width * 0.675f, rows.y(0) - 1.5f * rows.pitch + size.height * 0.0025f));
-    addChild(menu, 3, kTagMenu);
+    plusMenu_ = bw::Menu::createWithArray(items);
+    addChild(plusMenu_, 3, kTagMenu);
 }
 
 void PopupLevelUp::_addButtonPlusPointSelection() {
@@ -306,25 +310,71 @@ void PopupLevelUp::_addButtonPlusPointSelection() {
 }
 
 void PopupLevelUp::_addButtons() {
-    const bw::Size size = Common::getScreenSize();
     auto* reset = screens::makeButton("buttons/btn_reset.png", "buttons/btn_reset_clicked.png",
                                       [this](bw::Ref*) { _cbReset(); });
     auto* ok = okButton_ =
         screens::makeButton("buttons/btn_play_small.png", "buttons/btn_play_small_clicked.png",
                             [this](bw::Ref*) { _cbOk(); });
-    bw::Menu* menu = bw::Menu::create({reset, ok});
-    menu->alignItemsHorizontallyWithPadding(50);
-    const StatRows rows = statRows(size.height);
-    menu->setPosition(bw::Vec2(size.width * 0.5f,
-                               std::min(size.height * 0.25f, rows.y(kStatCount - 1) - rows.touch * 1.04f)));
-    addChild(menu, 3, kTagMenu);
+    buttonsMenu_ = bw::Menu::create({reset, ok});
+    buttonsMenu_->alignItemsHorizontallyWithPadding(50);
+    addChild(buttonsMenu_, 3, kTagMenu);
 
     auto* change = screens::makeButton("buttons/btn_change_weapon.png",
                                        "buttons/btn_change_weapon_clicked.png",
                                        [this](bw::Ref*) { _cbChangeWeapon(); });
-    bw::Menu* changeMenu = bw::Menu::create({change});
-    changeMenu->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.15f));
-    addChild(changeMenu, 3, kTagMenu);
+    changeMenu_ = bw::Menu::create({change});
+    addChild(changeMenu_, 3, kTagMenu);
+}
+
+void PopupLevelUp::layOut() {
+    bw::Director* director = bw::Director::getInstance();
+    const bw::Size size = Common::getScreenSize();
+    const float cssPerPoint = screenCssPerPoint();
+    // Beside the board: where rows of the touch size do not fit the field's height and the
+    // screen is nearly twice the field's width.
+    const float touch = bw::Menu::getMinimumTouchSize() / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+    beside_ =
+        touch > size.height * 0.0875f && director->getVisibleRect().size.width >= 1.9f * size.width;
+    // Shown as large as the smallest pictured words need (and a little more), the rows parted
+    // for the touch size at that magnification.
+    magnifyTo_ = 1.0f;
+    if (beside_ && cssPerPoint > 0)
+        magnifyTo_ = std::max(1.0f, bw::Label::getMinimumTextSize() /
+                                        (kSmallestPicturedWord * cssPerPoint)) *
+                     1.02f;
+    const StatRows rows = statRows(size.height, cssPerPoint * magnifyTo_, beside_);
+
+    for (int s = 0; s < kStatCount; ++s) {
+        const float y = rows.y(s);
+        if (statIcons_[s]) statIcons_[s]->setPosition(bw::Vec2(size.width * 0.31f, y));
+        if (lblStat_[s]) lblStat_[s]->setPositionY(y);
+    }
+    const bool parted = rows.pitch > size.height * 0.075f + 0.5f;
+    if (striped_) {
+        float ys[kStatCount];
+        for (int s = 0; s < kStatCount; ++s) ys[s] = rows.y(s);
+        static_cast<StripedBoard*>(striped_)->setRows(ys);
+        striped_->setVisible(parted);
+    }
+    if (inner_) inner_->setVisible(!parted || !striped_);
+    if (plusMenu_) {
+        plusMenu_->alignItemsVerticallyWithPadding(15 + rows.pitch - size.height * 0.075f);
+        plusMenu_->setPosition(
+            bw::Vec2(size.width * 0.675f, rows.y(0) - 1.5f * rows.pitch + size.height * 0.0025f));
+    }
+    const float buttonsY =
+        std::min(size.height * 0.25f, rows.y(kStatCount - 1) - rows.touch * 1.04f);
+    if (buttonsMenu_) buttonsMenu_->setPosition(bw::Vec2(size.width * 0.5f, buttonsY));
+    if (changeMenu_) {
+        bw::Vec2 at(size.width * 0.5f, size.height * 0.15f);
+        if (beside_ && !changeMenu_->getChildren().empty()) {
+            // Right of the board, level with reset and OK.
+            const float board = outer_ ? outer_->getContentSize().width * 0.5f : size.width * 0.45f;
+            const float half = changeMenu_->getChildren().front()->getContentSize().width * 0.5f;
+            at = bw::Vec2(size.width * 0.5f + board + 20 + half, buttonsY);
+        }
+        changeMenu_->setPosition(at);
+    }
 }
 
 int PopupLevelUp::_getBonusPoint() const {

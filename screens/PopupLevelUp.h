@@ -2,6 +2,10 @@
 // Spending lowers the points at once; the spent points join the game's bonus map only on OK,
 // and reset undoes what was spent since the popup opened. "Change weapon" ends the run and
 // goes back to weapon selection. The game is paused while it is open.
+//
+// Where the screen shows the field so small that the stat rows cannot part to the touch size
+// within it, and has room beside it (a phone on its side), the popup is shown larger, its rows
+// part to the touch size at that magnification and "Change weapon" stands beside the board.
 #pragma once
 
 #include <functional>
@@ -60,10 +64,15 @@ class PopupLevelUp : public PopupParent {
     void _addButtons();
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
     std::string _getName() override { return "Pause"; }
+    void _arrange() override { layOut(); }
+    bool _canMagnify() const override { return beside_; }
+    float _largestMagnification() const override { return magnifyTo_; }
 
   private:
     bool build(bw::Node* owner, Action done, int weaponType);
     void recompute(Stat stat);
+    // Places the rows and the buttons for the screen as it is now.
+    void layOut();
 
     Action done_;
     bw::Label* lblPoints_ = nullptr;
@@ -78,4 +87,13 @@ class PopupLevelUp : public PopupParent {
     bw::Sprite* selSprite_[3] = {};  // +1, +5, all
     bw::MenuItemSprite* plusButtons_[kStatCount] = {};
     bw::MenuItemSprite* okButton_ = nullptr;
+    bw::Sprite* outer_ = nullptr;
+    bw::Node* inner_ = nullptr;    // the inner board as pictured
+    bw::Node* striped_ = nullptr;  // the same with its stripes moved to parted rows
+    bw::Sprite* statIcons_[kStatCount] = {};
+    bw::Menu* plusMenu_ = nullptr;
+    bw::Menu* buttonsMenu_ = nullptr;  // reset and OK
+    bw::Menu* changeMenu_ = nullptr;
+    bool beside_ = false;  // "Change weapon" beside the board, shown larger
+    float magnifyTo_ = 1.0f;
 };

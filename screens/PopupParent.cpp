@@ -115,7 +115,16 @@ PopupContent contentOf(const bw::Node* popup) {
 void PopupParent::_fitToScreen() {
     bw::Director* director = bw::Director::getInstance();
     fittedFor_ = director->getVisibleRect();
-    if (!_canMagnify()) return;
+    _arrange();
+    if (!_canMagnify()) {
+        // Laid out again for a shape that shows it as it is.
+        if (magnification_ != 1.0f) {
+            magnification_ = 1.0f;
+            setScale(1.0f / parentMagnification());
+            _onFitted();
+        }
+        return;
+    }
     _place();
 }
 
@@ -134,7 +143,7 @@ void PopupParent::_place() {
         // As large as the smallest words and buttons need...
         const float text = bw::Label::getMinimumTextSize();
         const float touch = bw::Menu::getMinimumTouchSize();
-        float need = text / (kSmallestPicturedWord * cssPerPoint);
+        float need = text / (_smallestPicturedWord() * cssPerPoint);
         if (content.smallestButton < std::numeric_limits<float>::max())
             need = std::max(need, touch / (content.smallestButton * cssPerPoint));
         // (labels are measured as the popup's owners show them: at the magnification above)
@@ -147,7 +156,7 @@ void PopupParent::_place() {
         const float halfH = std::max(centre.y - content.box.getMinY(), content.box.getMaxY() - centre.y);
         const float fit = std::min(halfW > 0 ? fittedFor_.size.width * 0.5f / halfW : need,
                                    halfH > 0 ? fittedFor_.size.height * 0.5f / halfH : need);
-        wanted = std::clamp(need, 1.0f, std::max(1.0f, fit * 0.98f));
+        wanted = std::clamp(std::min(need, _largestMagnification()), 1.0f, std::max(1.0f, fit * 0.98f));
     }
     magnification_ = wanted;
     // A nested popup is drawn inside the one beneath: it takes that one's magnification along.

@@ -13,6 +13,7 @@
 // both of which outlive the popup on stage.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "engine/EventListener.h"
@@ -69,6 +70,13 @@ class PopupParent : public bw::LayerColor, public PopupBackKey {
     virtual std::string _getName() = 0;
     // Whether the popup may be shown larger on a small screen (see above); false by default.
     virtual bool _canMagnify() const { return false; }
+    // Before the magnification is chosen (again, when the screen changes shape): a popup may lay
+    // itself out anew for the screen's shape here.
+    virtual void _arrange() {}
+    // The most the popup may be magnified (a layout made for one magnification); none by default.
+    virtual float _largestMagnification() const { return std::numeric_limits<float>::max(); }
+    // The em, in design points, of the smallest words the popup's pictures print.
+    virtual float _smallestPicturedWord() const { return kSmallestPicturedWord; }
     // After the magnification is chosen (again, when the screen changes shape).
     virtual void _onFitted() {}
 

@@ -6,9 +6,7 @@
 // more (labels, and the words printed into pictures by the size content/words.json gives them),
 // every button takes touches over 44 x 44 CSS pixels with no two buttons' areas overlapping, and
 // texts, word pictures and buttons lie whole inside the screen; on the field the coin and the
-// score too. Turned, the weapon choice and the level-up popup have no room for those sizes in
-// their layout: what falls short there is printed as known, not failed ("Not enough gold" itself
-// is checked). Every screen reached by real taps; at the end a table of the smallest text and
+// score too. Every screen reached by real taps; at the end a table of the smallest text and
 // touch target of each. Pictures of each go to build/web-test/phone-*.png (the page and the
 // game's loading screen too).
 //   node tests/browser/phone-layout.test.mjs [build/web]
@@ -35,10 +33,8 @@ const overlap = (a, b) =>
 const measured = [];
 
 // Checks one screen as it is now; `where` names it in the messages. `popup`: only what the top
-// popup shows (beneath it the screen is dimmed and takes no touch). `short`: the screen is known
-// not to meet the sizes here (its layout has no room for them turned), so what falls short is
-// reported and does not fail the test.
-async function check(page, where, { field = false, popup = false, short = false } = {}) {
+// popup shows (beneath it the screen is dimmed and takes no touch).
+async function check(page, where, { field = false, popup = false } = {}) {
   const l = await page.evaluate(([frames, top]) => window.bwGame.layout(frames, top), [Object.keys(words), popup]);
   const problems = [];
   const texts = [
@@ -65,13 +61,10 @@ async function check(page, where, { field = false, popup = false, short = false 
       else if (!inside(r, l.screen.w, l.screen.h)) problems.push(`the ${name} ${JSON.stringify(r)} is cut by the screen's edge`);
     }
   }
-  for (const p of problems) {
-    if (short) console.log(`short (known) ${where}: ${p}`);
-    else fail(`${where}: ${p}`);
-  }
+  for (const p of problems) fail(`${where}: ${p}`);
   const text = Math.min(...texts.map((t) => t.size));
   const target = Math.min(...l.buttons.map((b) => Math.min(b.w, b.h)));
-  measured.push({ where: where + (short ? " (known short)" : ""), text: text.toFixed(1),
+  measured.push({ where, text: text.toFixed(1),
                   target: Number.isFinite(target) ? target.toFixed(0) : "-" });
   console.log(`${where}: ${texts.length} texts (smallest ${text.toFixed(1)} CSS px), ${l.buttons.length} buttons (smallest side ${Number.isFinite(target) ? target.toFixed(0) : "-"} CSS px)`);
   await page.screenshot({ path: path.join(shots, `phone-${where.replace(/[^a-z0-9]+/gi, "-")}.png`) });
@@ -115,7 +108,6 @@ async function popup(page, what, name) {
 const store = { kept_leaderboard: "s:grp.runeward.mission|12|1798113600", game_sword_last_selected_level: "i:3" };
 
 for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["landscape", { width: 844, height: 390 }]]) {
-  const turned = name === "landscape";
   try {
     const { context, page, fingers } = await open(viewport, store, true);
     await check(page, `${name} menu`);
@@ -138,7 +130,7 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
 
     await tap(page, fingers, "play");
     await popup(page, "the weapon choice", "choose_weapon");
-    await check(page, `${name} weapon choice`, { short: turned });
+    await check(page, `${name} weapon choice`);
     await tap(page, fingers, "unlock:3");
     await popup(page, "the unlock question", "confirm");
     await check(page, `${name} unlock question`, { popup: true });
@@ -146,7 +138,7 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await popup(page, "the weapon choice again", "choose_weapon");
     await tap(page, fingers, "go");
     await popup(page, "the level-up popup", "level_up");
-    await check(page, `${name} level-up`, { short: turned });
+    await check(page, `${name} level-up`);
     await tap(page, fingers, "ok");
     await until(page, "the game's start", (s) => s.started && s.popup === "" && s.elements > 3);
     await page.waitForTimeout(1500);
@@ -203,7 +195,7 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await popup(poor.page, "the weapon choice", "choose_weapon");
     await tap(poor.page, poor.fingers, "unlock:3");
     await until(poor.page, "Not enough gold", (s) => s.note === "Not enough gold", 5000);
-    await check(poor.page, `${name} not enough gold`, { short: turned });
+    await check(poor.page, `${name} not enough gold`);
     // The message itself reads whichever way the phone is held.
     const note = (await poor.page.evaluate(() => window.bwGame.layout())).labels.find((t) => t.text === "Not enough gold");
     if (!note) fail(`${name}: no "Not enough gold" on screen`);
