@@ -1,5 +1,7 @@
 // The recognizer's arithmetic follows the published $1 / Protractor / $N steps closely, in the
 // same operation order, so that answers (names and scores) are reproducible to the last bit.
+// Resampling is the exception: each new point is placed by its length along the path rather
+// than by a walk from the point before it (the same points, with less rounding, and faster).
 // Pi is 3.14 in this class: the angle settings and the bounded vectorisation depend on it.
 #include "recognizer/GeometricRecognizer.h"
 
@@ -28,12 +30,16 @@ bool allFinite(const Path2D& points) {
                        [](const Point2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
-// Resampling by arc length, for the finite strokes the walk cannot cut into `count` points:
-// strokes so small that their squared steps underflow, so large that they overflow, or so short
-// against the size of their own coordinates that the walk's rounding piles up. Lengths are
-// measured in a frame scaled by a power of two (exact, so no coordinate changes) where every
-// coordinate is below 1/2, so no difference overflows, and std::hypot keeps tiny steps from
-// underflowing. Always `count` points, the first and last being the stroke's own.
+// Below this length a stroke is resampled by resampleByArcLength. A step shorter than 1e-154 has
+// a square that underflows, so its length comes out wrong; on a path at least this long the
+// error is far below the rounding of the path's own length.
+constexpr double kShortestPlainLength = 1e-100;
+
+// Resampling by arc length with care, for the finite strokes the plain measure cannot cut into
+// `count` points: strokes so small that their squared steps underflow, or so large that they
+// overflow. Lengths are measured in a frame scaled by a power of two (exact, so no coordinate
+// changes) where every coordinate is below 1/2, so no difference overflows, and std::hypot keeps
+// tiny steps from underflowing. Always `count` points, the first and last being the stroke's own.
 Path2D resampleByArcLength(const Path2D& points, std::size_t count) {
     Path2D out(count, points.front());
     double largest = 0.0;
@@ -201,54 +207,35 @@ Path2D GeometricRecognizer::normalizePath(Path2D points) {
 
 Path2D GeometricRecognizer::resample(Path2D points) {
     if (points.empty()) return {};
-    const double interval = pathLength(points) / (resampleCount - 1);
-    double D = 0.0;
-
-    // The output is written through a pointer into room made beforehand: a call in this loop
-    // (a push_back, a resize) would make the compiler keep the walk's state in memory. The walk
-    // makes resampleCount points give or take rounding; the room is far more than that, and a
-    // walk that somehow filled it would stop there rather than write past it.
-    const std::size_t capacity = static_cast<std::size_t>(resampleCount) + points.size() + 8;
-    Path2D newPoints(capacity);
-    Point2D* const out = newPoints.data();
-    std::size_t count = 0;
-    out[count++] = points.front();
-
-    // Every new point is inserted into the walk, so the next distance is measured from it.
-    // `previous` stands for that inserted point instead of growing a copy of the path.
-    Point2D previous = points.front();
-    for (std::size_t i = 1; i < points.size() && count < capacity; ++i) {
-        const Point2D current = points[i];
-        for (;;) {
-            const double dx = current.x - previous.x, dy = current.y - previous.y;
-            const double d = std::sqrt((dx * dx) + (dy * dy));
-            if ((D + d) >= interval) {
-                const double t = (interval - D) / d;
-                const Point2D q(previous.x + t * (current.x - previous.x),
-                                previous.y + t * (current.y - previous.y));
-                out[count++] = q;
-                previous = q;
-                D = 0.0;
-                if (count == capacity) break;
-            } else {
-                D += d;
-                previous = current;
-                break;
-            }
-        }
+    const std::size_t count = static_cast<std::size_t>(resampleCount);
+    const double length = pathLength(points);
+    if (!(length >= kShortestPlainLength && length <= DBL_MAX)) {
+        // A NaN or an infinity leaves nothing to measure: such a stroke matches nothing.
+        if (!allFinite(points)) return Path2D(count, Point2D(NAN, NAN));
+        return resampleByArcLength(points, count);
     }
-    newPoints.resize(count);
 
-    // Rounding can leave the walk one point short of the end.
-    if (newPoints.size() == static_cast<std::size_t>(resampleCount - 1))
-        newPoints.push_back(points.back());
-    // Every drawn stroke ends here with the right count. A stroke of zero length, a single
-    // point, or one at a scale where the walk's arithmetic breaks down does not; those are
-    // measured again with care. (Non-finite input is left as the walk made it: nothing about
-    // it can be measured.)
-    if (newPoints.size() != static_cast<std::size_t>(resampleCount) && allFinite(points))
-        return resampleByArcLength(points, static_cast<std::size_t>(resampleCount));
-    return newPoints;
+    // Point k lies k intervals along the path. Each is placed on its own segment from that
+    // segment's ends, so no point waits on the one before it and rounding never piles up.
+    const double interval = length / static_cast<double>(count - 1);
+    Path2D out(count, points.back());
+    out.front() = points.front();
+    std::size_t k = 1;
+    double start = 0.0;  // the length of the path up to points[i - 1]
+    for (std::size_t i = 1; i < points.size() && k + 1 < count; ++i) {
+        const Point2D a = points[i - 1], b = points[i];
+        const double step = getDistance(a, b);
+        const double end = start + step;
+        // Every earlier target lies before `start`, so a step of zero places nothing here.
+        for (; k + 1 < count; ++k) {
+            const double target = static_cast<double>(k) * interval;
+            if (target > end) break;
+            const double t = std::min((target - start) / step, 1.0);
+            out[k] = Point2D(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+        }
+        start = end;
+    }
+    return out;
 }
 
 Path2D GeometricRecognizer::rotateToZero(Path2D points) {
@@ -611,7 +598,8 @@ double GeometricRecognizer::Rad2Deg(double r) {
 std::vector<GestureTemplate> GeometricRecognizer::builtInTemplates() {
     std::vector<GestureTemplate> templates;
     for (const BuiltIn& t : kBuiltIns) templates.emplace_back(t.name, t.draw());
-    for (GestureTemplate& t : SampleGestures::getFurtherDrawings()) templates.push_back(std::move(t));
+    for (GestureTemplate& t : SampleGestures::getFurtherDrawings())
+        templates.push_back(std::move(t));
     return templates;
 }
 
