@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recognizer/RecognizerOutput.h"
@@ -413,15 +414,36 @@ double GeometricRecognizer::optimalCosineDistance(const std::vector<double>& v1,
     return cosineDistance(v1, v2, rotationBound);
 }
 
-double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
-                                           const std::vector<double>& v2, double bound) {
-    // Pairs (x, y); never read past the shorter vector.
-    const std::size_t n = std::min(v1.size(), v2.size()) & ~std::size_t{1};
-    double a = 0.0, b = 0.0;
-    for (std::size_t i = 0; i < n; i += 2) {
-        a += v1[i] * v2[i] + v1[i + 1] * v2[i + 1];
-        b += v1[i] * v2[i + 1] - v1[i + 1] * v2[i];
+namespace {
+// Protractor's two sums for a stroke's vector `v` against `Lanes` template vectors at once, n
+// values each: a = sum of x x' + y y', b = sum of x y' - y x'. Each template's sums are added up
+// in the same order as for a template alone, so they come out the same to the last bit; side by
+// side, the additions for different templates overlap instead of each waiting on the one before.
+template <std::size_t Lanes>
+void protractorSums(const double* v, const double* const* templates, std::size_t n, double* a,
+                    double* b) {
+    const double* t[Lanes];
+    double sa[Lanes], sb[Lanes];
+    for (std::size_t k = 0; k < Lanes; ++k) {
+        t[k] = templates[k];
+        sa[k] = 0.0;
+        sb[k] = 0.0;
     }
+    for (std::size_t i = 0; i < n; i += 2) {
+        const double x = v[i], y = v[i + 1];
+        for (std::size_t k = 0; k < Lanes; ++k) {
+            sa[k] += x * t[k][i] + y * t[k][i + 1];
+            sb[k] += x * t[k][i + 1] - y * t[k][i];
+        }
+    }
+    for (std::size_t k = 0; k < Lanes; ++k) {
+        a[k] = sa[k];
+        b[k] = sb[k];
+    }
+}
+
+// The distance in radians from Protractor's two sums, turning by at most `bound` (0: no bound).
+double distanceFromSums(double a, double b, double bound) {
     // a cos t + b sin t is largest at t = atan2(b, a); within a bound the best turn is the one
     // nearest that, and past it the bound itself.
     const double angle =
@@ -430,6 +452,35 @@ double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
     // a number, which never wins: a stroke that is exactly a template would miss it.
     const double cosine = a * std::cos(angle) + b * std::sin(angle);
     return std::acos(cosine > 1.0 ? 1.0 : cosine < -1.0 ? -1.0 : cosine);
+}
+
+// How many templates are matched side by side.
+constexpr std::size_t kLanes = 4;
+
+// protractorSums for 1 to kLanes templates.
+void protractorSums(const double* v, const double* const* templates, std::size_t lanes,
+                    std::size_t n, double* a, double* b) {
+    switch (lanes) {
+        case 1:
+            return protractorSums<1>(v, templates, n, a, b);
+        case 2:
+            return protractorSums<2>(v, templates, n, a, b);
+        case 3:
+            return protractorSums<3>(v, templates, n, a, b);
+        default:
+            return protractorSums<kLanes>(v, templates, n, a, b);
+    }
+}
+}  // namespace
+
+double GeometricRecognizer::cosineDistance(const std::vector<double>& v1,
+                                           const std::vector<double>& v2, double bound) {
+    // Pairs (x, y); never read past the shorter vector.
+    const std::size_t n = std::min(v1.size(), v2.size()) & ~std::size_t{1};
+    const double* t = v2.data();
+    double a, b;
+    protractorSums<1>(v1.data(), &t, n, &a, &b);
+    return distanceFromSums(a, b, bound);
 }
 
 namespace {
@@ -478,7 +529,8 @@ void GeometricRecognizer::rebuildSketchTable() {
     sketches.reserve(n);
     for (const auto& v : activeVectors) {
         sketches.push_back(sketchOf(v));
-        if (v.size() != activeVectors.front().size()) table.usable = false;
+        if (v.size() != activeVectors.front().size() || !std::isfinite(sketches.back().residual))
+            table.usable = false;
     }
     table.blocks = n ? sketches.front().means.size() / 2 : 0;
     table.x.resize(table.blocks * n);
@@ -497,15 +549,18 @@ int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
                                              double& bestDistance) const {
     // The similarity Protractor maximises is |<a, b>| over complex point sequences. Split each
     // vector into its block means and the rest: |<a, b>| <= |<Pa, Pb>| + |a - Pa| |b - Pb|.
-    // The template with the highest bound is matched first; after that, a template whose bound
-    // is below the best similarity found so far loses for certain and is skipped.
+    // The templates with the highest bounds are matched first; after them, a template whose
+    // bound is below the best similarity found so far loses for certain and is skipped.
     const std::size_t n = activeTemplates.size();
     const SketchTable& table = activeSketches;
     const Sketch stroke = sketchOf(vector);
-    bool boundsUsable = n > 0 && table.usable && activeVectors.front().size() == vector.size();
+    // A vector with a NaN or an infinity has a residual that is not finite (and every template's
+    // is, or the table is not usable), so the bounds below are all finite numbers.
+    bool boundsUsable = n > 0 && table.usable && activeVectors.front().size() == vector.size() &&
+                        std::isfinite(stroke.residual);
 
-    std::vector<double> bounds(n, 0.0);
-    std::size_t mostPromising = 0;
+    boundValues.assign(n, 0.0);
+    double* const bounds = boundValues.data();
     if (boundsUsable) {
         boundScratch.assign(2 * n, 0.0f);
         float* re = boundScratch.data();
@@ -520,34 +575,67 @@ int GeometricRecognizer::bestProtractorMatch(const std::vector<double>& vector,
                 im[i] += ay * tx[i] - ax * ty[i];
             }
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            bounds[i] = std::sqrt(static_cast<double>(re[i] * re[i] + im[i] * im[i])) +
+        // In single precision too, four at a time; the slack covers it.
+        for (std::size_t i = 0; i < n; ++i)
+            bounds[i] = static_cast<double>(std::sqrt(re[i] * re[i] + im[i] * im[i])) +
                         stroke.residual * table.residual[i] + kBoundSlack;
-            if (!std::isfinite(bounds[i])) boundsUsable = false;
-            if (bounds[i] > bounds[mostPromising]) mostPromising = i;
-        }
     }
 
     int best = -1;
     bestDistance = DBL_MAX;
     double bestSimilarity = -DBL_MAX;  // the cosine of bestDistance
-    const auto consider = [&](std::size_t i) {
-        const double distance = cosineDistance(vector, activeVectors[i], rotationBound);
-        const int index = static_cast<int>(i);
-        // NaN never wins; ties go to the earlier template, as in a scan in list order.
-        if (distance < bestDistance || (distance == bestDistance && index < best)) {
-            bestDistance = distance;
-            best = index;
-            bestSimilarity = std::cos(distance);
+    // Matches the templates listed in `batch` side by side and keeps the best of them.
+    const auto consider = [&](const std::size_t* batch, std::size_t count) {
+        const double* vectors[kLanes] = {};
+        for (std::size_t k = 0; k < count; ++k) vectors[k] = activeVectors[batch[k]].data();
+        std::size_t length = vector.size();
+        for (std::size_t k = 0; k < count; ++k)
+            length = std::min(length, activeVectors[batch[k]].size());
+        double a[kLanes] = {}, b[kLanes] = {};
+        protractorSums(vector.data(), vectors, count, length & ~std::size_t{1}, a, b);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double distance = distanceFromSums(a[k], b[k], rotationBound);
+            const int index = static_cast<int>(batch[k]);
+            // NaN never wins; ties go to the earlier template, as in a scan in list order.
+            if (distance < bestDistance || (distance == bestDistance && index < best)) {
+                bestDistance = distance;
+                best = index;
+                bestSimilarity = std::cos(distance);
+            }
         }
     };
+    std::size_t batch[kLanes];
+    std::size_t count = 0;
     if (!boundsUsable) {  // degenerate input: the plain scan
-        for (std::size_t i = 0; i < n; ++i) consider(i);
+        for (std::size_t i = 0; i < n; ++i) {
+            batch[count++] = i;
+            if (count == kLanes || i + 1 == n) consider(batch, std::exchange(count, 0));
+        }
         return best;
     }
-    consider(mostPromising);
-    for (std::size_t i = 0; i < n; ++i)
-        if (i != mostPromising && !(bounds[i] < bestSimilarity)) consider(i);
+
+    // The most promising first, side by side: usually the winner is among them, and its
+    // similarity then rules out nearly all the others.
+    std::size_t first[kLanes];
+    std::size_t firstCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t at = firstCount;
+        while (at > 0 && bounds[first[at - 1]] < bounds[i]) --at;
+        if (at == kLanes) continue;
+        if (firstCount < kLanes) ++firstCount;
+        for (std::size_t k = firstCount - 1; k > at; --k) first[k] = first[k - 1];
+        first[at] = i;
+    }
+    consider(first, firstCount);
+    const auto isFirst = [&](std::size_t i) {
+        return std::find(first, first + firstCount, i) != first + firstCount;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bounds[i] < bestSimilarity || isFirst(i)) continue;
+        batch[count++] = i;
+        if (count == kLanes) consider(batch, std::exchange(count, 0));
+    }
+    if (count > 0) consider(batch, count);
     return best;
 }
 

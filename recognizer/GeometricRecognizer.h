@@ -180,6 +180,7 @@ class GeometricRecognizer {
     };
     SketchTable activeSketches;
     mutable std::vector<float> boundScratch;  // the bound sums of one match, reused
+    mutable std::vector<double> boundValues;  // the bounds of one match, reused
     void rebuildSketchTable();
 };
 
