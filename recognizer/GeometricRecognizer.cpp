@@ -209,7 +209,15 @@ Path2D GeometricRecognizer::normalizePath(Path2D points) {
 Path2D GeometricRecognizer::resample(Path2D points) {
     if (points.empty()) return {};
     const std::size_t count = static_cast<std::size_t>(resampleCount);
-    const double length = pathLength(points);
+    // The steps' lengths first, all at once (summed as pathLength sums them): placing the
+    // points then never waits on a square root.
+    stepLengths.resize(points.size());
+    double* const steps = stepLengths.data();
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        steps[i] = getDistance(points[i - 1], points[i]);
+        length += steps[i];
+    }
     if (!(length >= kShortestPlainLength && length <= DBL_MAX)) {
         // A NaN or an infinity leaves nothing to measure: such a stroke matches nothing.
         if (!allFinite(points)) return Path2D(count, Point2D(NAN, NAN));
@@ -225,7 +233,7 @@ Path2D GeometricRecognizer::resample(Path2D points) {
     double start = 0.0;  // the length of the path up to points[i - 1]
     for (std::size_t i = 1; i < points.size() && k + 1 < count; ++i) {
         const Point2D a = points[i - 1], b = points[i];
-        const double step = getDistance(a, b);
+        const double step = steps[i];
         const double end = start + step;
         // Every earlier target lies before `start`, so a step of zero places nothing here.
         for (; k + 1 < count; ++k) {

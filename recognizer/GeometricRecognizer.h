@@ -181,6 +181,7 @@ class GeometricRecognizer {
     SketchTable activeSketches;
     mutable std::vector<float> boundScratch;  // the bound sums of one match, reused
     mutable std::vector<double> boundValues;  // the bounds of one match, reused
+    std::vector<double> stepLengths;          // the step lengths of one resampling, reused
     void rebuildSketchTable();
 };
 
