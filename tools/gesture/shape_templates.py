@@ -40,7 +40,10 @@ lopo and folds write the drawings each group was measured with (fitted_lopo.json
 fitted_folds.json), so the measure can be taken again with the recognizer in a few seconds.
 After the search, every fit chooses further drawings: written strokes of the letters taken as
 drawings of their shape, one at a time, the one that most raises how many strokes of the other
-writers are read right (see choose_further).
+writers are read right (see choose_further), and then the crossing ratio of the recognizer's
+second look (an f read as a c or a backward three), on costs alone: the largest that turns none
+of the strokes it fits on from right to wrong (see fit_crossing_ratio). lopo and folds keep each
+group's ratio with its numbers, and heldout passes it to eval --crossing-ratio.
 
 Searches run side by side, BW_JOBS at a time (default: up to four); BW_SWEEPS sets how many
 rounds each makes (default 3; the shipped drawings were fitted with 8).
