@@ -11,6 +11,7 @@
 #include "RecognizerTestUtil.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
+#include "recognizer/SampleGestures.h"
 #include "recognizer/ShapeTypes.h"
 
 using namespace DollarRecognizer;
@@ -290,6 +291,20 @@ TEST(FrontEnd, ReadsWithTheRotationBoundedTo45Degrees) {
     EXPECT_EQ(game.name, expected.name);
     EXPECT_EQ(game.score, expected.score);
     EXPECT_NE(game.score, plain.recognize(turned, "protractor").score);
+}
+
+// The game's reading takes the second look (an f read as a c or a backward three) with the
+// ratio fitted with the shipped drawings, with or without the player's own drawings.
+TEST(FrontEnd, TakesTheSecondLookWithTheRatioFittedWithTheDrawings) {
+    EXPECT_GT(SampleGestures::crossingRatio(), 1.0);  // 1 or less would never look again
+    GeometricRecognizer builtIn, withPersonal;
+    CommonLibTouchRecognizer::loadForPlay(builtIn, {});
+    PersonalDrawing own;
+    own.name = "f";
+    own.points = polyline({{150, 20}, {110, 0}, {80, 20}, {80, 300}, {40, 150}, {150, 150}});
+    CommonLibTouchRecognizer::loadForPlay(withPersonal, {own});
+    EXPECT_EQ(builtIn.getCrossingRatio(), SampleGestures::crossingRatio());
+    EXPECT_EQ(withPersonal.getCrossingRatio(), SampleGestures::crossingRatio());
 }
 
 TEST(FrontEnd, LevelStrokeIsALine) {
