@@ -292,17 +292,12 @@ bw::Node* findButton(const std::string& name) {
         return name == "back" ? p->getBackButton() : nullptr;
     if (auto* p = dynamic_cast<PopupLevelUp*>(popup))
         return name == "ok" ? p->getOkButton() : nullptr;
-    if (auto* p = dynamic_cast<PopupPause*>(popup)) {
-        if (name == "back") return p->getBackButton();
+    if (auto* p = dynamic_cast<PopupOverGame*>(popup)) {
+        if (auto* pause = dynamic_cast<PopupPause*>(p); pause && name == "back")
+            return pause->getBackButton();
         if (name == "home") return p->getHomeButton();
-        if (name == "leaderboard") return itemOf(p->getMenu(2), 0);
-        if (name == "more") return itemOf(p->getMenu(2), 2);
-        return name == "restart" ? p->getRestartButton() : nullptr;
-    }
-    if (auto* p = dynamic_cast<PopupGameOver*>(popup)) {
-        if (name == "home") return p->getHomeButton();
-        if (name == "leaderboard") return itemOf(p->getMenu(1), 0);
-        if (name == "more") return itemOf(p->getMenu(1), 2);
+        if (name == "leaderboard") return itemOf(p->getServiceMenu(), 0);
+        if (name == "more") return itemOf(p->getServiceMenu(), 2);
         return name == "restart" ? p->getRestartButton() : nullptr;
     }
     if (auto* p = dynamic_cast<PopupMore*>(popup))

@@ -1,4 +1,4 @@
-// PopupPause and PopupGameOver: see their headers.
+// PopupOverGame, PopupPause and PopupGameOver: see their headers.
 #include "screens/PopupPause.h"
 
 #include <algorithm>
@@ -57,27 +57,37 @@ void askNested(PopupParent* popup, int number, PopupConfirm::Action yes) {
     }
 }
 
-// The leaderboard, rating and more-games row both popups end with.
-bw::Menu* serviceMenu(bw::MenuCallback leaderboard, bw::MenuCallback rate, bw::MenuCallback more) {
-    return bw::Menu::create(
-        {screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
-                             std::move(leaderboard)),
-         screens::makeRateButton(std::move(rate)),
-         screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
-                             std::move(more))});
-}
-
 void openLeaderboard() {
     screens::playClick();
     Common::openLeaderBoardByType(CommonGame::getLeaderBoardType().c_str());
 }
 
-void rate() {
+}  // namespace
+
+// --- PopupOverGame ---
+
+bw::Menu* PopupOverGame::makeServiceMenu() {
+    serviceMenu_ = bw::Menu::create(
+        {screens::makeButton("buttons/btn_leaderboard.png", "buttons/btn_leaderboard_clicked.png",
+                             [this](bw::Ref* s) { _cbGameCenter(s); }),
+         screens::makeRateButton([this](bw::Ref* s) { _cbRate(s); }),
+         screens::makeButton("buttons/btn_more.png", "buttons/btn_more_clicked.png",
+                             [this](bw::Ref* s) { _cbMore(s); })});
+    return serviceMenu_;
+}
+
+void PopupOverGame::_cbGameCenter(bw::Ref*) {
+    openLeaderboard();
+}
+
+void PopupOverGame::_cbRate(bw::Ref*) {
     screens::playClick();
     CommonPlatform::sharedPlatform()->goRating();
 }
 
-}  // namespace
+void PopupOverGame::_cbMore(bw::Ref*) {
+    openMore(this);
+}
 
 // --- PopupPause ---
 
@@ -121,8 +131,7 @@ void PopupPause::_initView() {
     MainMenu::_displayByTag(musicToggle_, MainMenu::kKindMusic);
     MainMenu::_displayByTag(soundToggle_, MainMenu::kKindSound);
 
-    menus_[2] = serviceMenu([this](bw::Ref* s) { _cbGameCenter(s); },
-                            [this](bw::Ref* s) { _cbRate(s); }, [this](bw::Ref* s) { _cbMore(s); });
+    menus_[2] = makeServiceMenu();
     menus_[2]->alignItemsHorizontallyWithPadding(25);
     menus_[2]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.375f));
     addChild(menus_[2], 3, kTagMenu);
@@ -161,15 +170,6 @@ void PopupPause::_homeYes(bw::Ref*) {
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
 }
 
-void PopupPause::_cbGameCenter(bw::Ref*) {
-    openLeaderboard();
-}
-void PopupPause::_cbRate(bw::Ref*) {
-    rate();
-}
-void PopupPause::_cbMore(bw::Ref*) {
-    openMore(this);
-}
 
 void PopupPause::_cbMusic() {
     MainMenu::_toggleBtn(musicToggle_, MainMenu::kKindMusic);
@@ -228,8 +228,7 @@ void PopupGameOver::_initView() {
     menus_[0]->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.325f));
     addChild(menus_[0], 3, kTagMenu);
 
-    menus_[1] = serviceMenu([this](bw::Ref* s) { _cbGameCenter(s); },
-                            [this](bw::Ref* s) { _cbRate(s); }, [this](bw::Ref* s) { _cbMore(s); });
+    menus_[1] = makeServiceMenu();
     if (!Common::isAvailableGameCenter()) {
         while (!menus_[1]->getChildren().empty())
             menus_[1]->removeChild(menus_[1]->getChildren().back(), true);
@@ -324,12 +323,3 @@ void PopupGameOver::_cbHome(bw::Ref*) {
     SceneHandler::sharedSceneHandler()->runSceneWithID(SceneHandler::kSceneMainMenu);
 }
 
-void PopupGameOver::_cbGameCenter(bw::Ref*) {
-    openLeaderboard();
-}
-void PopupGameOver::_cbRate(bw::Ref*) {
-    rate();
-}
-void PopupGameOver::_cbMore(bw::Ref*) {
-    openMore(this);
-}

@@ -6,21 +6,17 @@
 
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-#include "screens/PopupParent.h"
+#include "screens/PopupOverGame.h"
 
-class PopupPause : public PopupParent {
+class PopupPause : public PopupOverGame {
   public:
     static PopupPause* create(bw::Node* owner);
 
     bool isCloseOnBack() override { return true; }
-    bool isTriggerPauseAndResume() override { return true; }
 
     void _cbBack(bw::Ref* sender);
     void _cbRestart(bw::Ref* sender);
     void _cbHome(bw::Ref* sender);
-    void _cbGameCenter(bw::Ref* sender);
-    void _cbRate(bw::Ref* sender);
-    void _cbMore(bw::Ref* sender);
     void _cbMusic();
     void _cbSound();
     void _restartYes(bw::Ref* sender);
@@ -30,8 +26,6 @@ class PopupPause : public PopupParent {
     bw::Sprite* getSoundToggle() const { return soundToggle_; }
     bw::Menu* getMenu(int row) const { return menus_[row]; }
     bw::MenuItemSprite* getBackButton() const { return backButton_; }
-    bw::MenuItemSprite* getRestartButton() const { return restartButton_; }
-    bw::MenuItemSprite* getHomeButton() const { return homeButton_; }
 
   protected:
     friend class PopupParent;
@@ -39,15 +33,10 @@ class PopupPause : public PopupParent {
 
     void _initBg() override;
     void _initView() override;
-    bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
-    std::string _getName() override { return "Pause"; }
-    bool _canMagnify() const override { return true; }
 
   private:
     bw::Sprite* musicToggle_ = nullptr;
     bw::Sprite* soundToggle_ = nullptr;
     bw::Menu* menus_[3] = {};
     bw::MenuItemSprite* backButton_ = nullptr;
-    bw::MenuItemSprite* restartButton_ = nullptr;
-    bw::MenuItemSprite* homeButton_ = nullptr;
 };

@@ -55,6 +55,16 @@ export async function serve(root, page) {
   return site;
 }
 
+// Every page the context opens starts with `values` in its store (localStorage keys without the
+// game's prefix), once a tab: a reload keeps what the game has written since.
+export async function seedStore(context, values) {
+  await context.addInitScript((v) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [k, x] of Object.entries(v)) localStorage.setItem("brightwick." + k, x);
+  }, values);
+}
+
 export async function launch() {
   const executablePath = findChromium();
   if (!executablePath) {

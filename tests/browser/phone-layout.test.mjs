@@ -10,7 +10,7 @@
 // touch target of each. Pictures of each go to build/web-test/phone-*.png (the page and the
 // game's loading screen too).
 //   node tests/browser/phone-layout.test.mjs [build/web]
-import { Fingers, fail, gameState, launch, phone, serve, tap, until } from "./harness.mjs";
+import { Fingers, fail, gameState, launch, phone, seedStore, serve, tap, until } from "./harness.mjs";
 import path from "node:path";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -74,11 +74,7 @@ async function check(page, where, { field = false, popup = false } = {}) {
 // main menu.
 async function open(viewport, values = {}, shoot = false) {
   const context = await browser.newContext({ ...phone, viewport });
-  await context.addInitScript((v) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, x] of Object.entries(v)) localStorage.setItem("brightwick." + k, x);
-  }, values);
+  await seedStore(context, values);
   const page = await context.newPage();
   page.on("pageerror", (e) => fail(`${viewport.width} x ${viewport.height}: ${e.message}`));
   const fingers = new Fingers(await context.newCDPSession(page));

@@ -4,7 +4,7 @@
 // tab at its https address; the unlock button of a weapon asks with its price; with too little
 // gold it says "Not enough gold" instead. Screenshots of the three in build/web-test/.
 //   node tests/browser/services.test.mjs [build/web]
-import { Fingers, fail, gameState as state, launch, phone, serve, tap, until } from "./harness.mjs";
+import { Fingers, fail, gameState as state, launch, phone, seedStore, serve, tap, until } from "./harness.mjs";
 import path from "node:path";
 import fs from "node:fs";
 
@@ -17,11 +17,7 @@ const browser = await launch();
 async function open(values) {
   const context = await browser.newContext(phone);
   await context.route("https://play.google.com/**", (r) => r.fulfill({ body: "the store page" }));
-  await context.addInitScript((v) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, x] of Object.entries(v)) localStorage.setItem("brightwick." + k, x);
-  }, values);
+  await seedStore(context, values);
   const page = await context.newPage();
   page.on("pageerror", (e) => fail("pageerror: " + e.message));
   const fingers = new Fingers(await context.newCDPSession(page));

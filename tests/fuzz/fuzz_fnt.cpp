@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCheck.h"
+#include "EngineFuzz.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -46,12 +46,8 @@ void check(const bw::BitmapFont& font, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        bw::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
-    const long live = bw::Ref::liveCount();
+    bwfuzz::silenceEngineLog();
+    const bwfuzz::NothingOutlives nothingOutlives;
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
         std::string error;
@@ -62,7 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             BW_FUZZ_CHECK(error.rfind("fuzz.fnt:", 0) == 0,
                           "a refusal that does not name the file");
     }
-    bw::AutoreleasePool::current().drain();
-    BW_FUZZ_CHECK(bw::Ref::liveCount() == live, "engine objects outlived the input");
     return 0;
 }

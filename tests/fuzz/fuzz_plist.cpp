@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCheck.h"
+#include "EngineFuzz.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/PropertyList.h"
@@ -102,12 +102,8 @@ void particlesOf(const bw::PlistValue& root, bw::Texture2D* texture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        bw::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
-    const long live = bw::Ref::liveCount();
+    bwfuzz::silenceEngineLog();
+    const bwfuzz::NothingOutlives nothingOutlives;
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
         std::string error;
@@ -123,7 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             particlesOf(*root, texture.get());
         }
     }
-    bw::AutoreleasePool::current().drain();
-    BW_FUZZ_CHECK(bw::Ref::liveCount() == live, "engine objects outlived the input");
     return 0;
 }

@@ -3,18 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCheck.h"
+#include "EngineFuzz.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        bw::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
-    const long live = bw::Ref::liveCount();
+    bwfuzz::silenceEngineLog();
+    const bwfuzz::NothingOutlives nothingOutlives;
     {
         bw::RefPtr<bw::Texture2D> texture(
             bw::Texture2D::createWithEncodedData(data, size, "fuzz.png"));
@@ -31,7 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a colour brighter than its alpha (not premultiplied)");
         }
     }
-    bw::AutoreleasePool::current().drain();
-    BW_FUZZ_CHECK(bw::Ref::liveCount() == live, "engine objects outlived the input");
     return 0;
 }

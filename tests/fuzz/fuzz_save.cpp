@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzCheck.h"
+#include "EngineFuzz.h"
 #include "engine/Log.h"
 #include "gameplay/GameSaveCodec.h"
 
@@ -57,11 +57,7 @@ void others(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        bw::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    bwfuzz::silenceEngineLog();
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     const std::size_t nul = all.find('\0');
     if (nul == std::string_view::npos) {

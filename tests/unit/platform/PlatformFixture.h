@@ -1,6 +1,6 @@
 // Shared fixture for the platform tests: the engine fixture with null audio over a memory
 // store, the shared random generator seeded, and a host that records every call the game makes
-// to the host class (registered under the exact names and signatures the host offers). The
+// to the host class (registered from the hosts' own table of names and signatures). The
 // sound and wrapper singletons are made before the leak baseline (they live for the process).
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "engine/Random.h"
 #include "engine/backends/null/NullAudio.h"
 #include "fx/CommonSound.h"
+#include "hosts/HostMethodTable.h"
 #include "platform/CommonJavaWrapper.h"
 #include "platform/CommonPlatform.h"
 #include "tests/unit/engine/EngineFixture.h"
@@ -31,35 +32,6 @@ inline void PrintTo(const HostCall& c, std::ostream* os) {
     for (std::size_t i = 0; i < c.args.size(); ++i) *os << (i ? ", \"" : "\"") << c.args[i] << "\"";
     *os << ")";
 }
-
-// The host class's methods as the host offers them, written out here so that a wrong name or
-// signature on the game's side misses the host.
-struct HostMethodDecl {
-    const char* name;
-    const char* signature;
-};
-inline constexpr HostMethodDecl kHostSide[] = {
-    {"openURL", "(Ljava/lang/String;)V"},
-    {"vibrate", "()V"},
-    {"checkAdBanner", "()V"},
-    {"showAdBanner", "(Ljava/lang/String;)V"},
-    {"initAdPopup", "(Ljava/lang/String;)V"},
-    {"showAdPopup", "()V"},
-    {"initGameCenter", "()V"},
-    {"submitScore", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"showLeaderBoard", "(Ljava/lang/String;)V"},
-    {"setGameScreen", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"showAchievements", "()V"},
-    {"submitAchievement", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"sendMessage", "(Ljava/lang/String;)V"},
-    {"startMultiplayer", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"startMultiplayerQuickGame", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"endMultiplayer", "()V"},
-    {"acceptInviteToRoom", "()V"},
-    {"declineInviteToRoom", "()V"},
-    {"openPendingInvitationBox", "()V"},
-};
-inline constexpr const char* kHostClassName = "com/tarnvale/source/Main";
 
 class PlatformTest : public bw::test::EngineTest {
   protected:
@@ -83,15 +55,13 @@ class PlatformTest : public bw::test::EngineTest {
         bw::AudioEngine::setInstance(nullptr);
     }
 
+    // Every method under the name and signature the hosts offer it: a wrong one on the game's
+    // side misses the host.
     void registerHost() {
-        for (const HostMethodDecl& m : kHostSide) {
-            const std::string name = m.name;
-            bw::HostMethods::getInstance()->registerStaticMethod(
-                kHostClassName, m.name, m.signature,
-                [this, name](const std::vector<std::string>& args) {
-                    calls.push_back({name, args});
-                });
-        }
+        bwhost::registerHostMethods(
+            [this](const std::string& method, const std::vector<std::string>& args) {
+                calls.push_back({method, args});
+            });
     }
 
     static std::size_t liveHostRefs() {
