@@ -100,6 +100,23 @@ class Golden : public ScreensTest, public ::testing::WithParamInterface<Screen> 
         ASSERT_NE(cell, nullptr) << index;
         tap(cell->convertToWorldSpace(bw::Vec2(100, 100)));
     }
+    // The weapon choice with weapon `index` chosen and its unlock button pressed (null, and a
+    // failure, when either is missing).
+    PopupChooseWeapon* pressUnlock(long index) {
+        PopupChooseWeapon* choose = chooseWeapon();
+        if (!choose) {
+            ADD_FAILURE() << "no weapon choice";
+            return nullptr;
+        }
+        touchWeapon(choose, index);
+        bw::MenuItemSprite* unlock = choose->getUnlockButton(static_cast<int>(index));
+        if (!unlock) {
+            ADD_FAILURE() << "no unlock button on weapon " << index;
+            return nullptr;
+        }
+        press(unlock);
+        return choose;
+    }
     // A finger dragged straight from `from` to `to` over `steps` frames, then lifted.
     void drag(bw::Vec2 from, bw::Vec2 to, int steps = 10, int id = 1) {
         touch(bw::TouchPhase::Began, id, from);
@@ -161,30 +178,17 @@ const Screen kScreens[] = {
          g.seconds(0.2f);
      }},
     {"confirm_unlock", [](Golden& g) {
-         PopupChooseWeapon* choose = g.chooseWeapon();
-         ASSERT_NE(choose, nullptr);
-         g.touchWeapon(choose, 3);
-         bw::Node* bg = choose->getWeaponTable()->cellAtIndex(3)->getChildByTag(PopupChooseWeapon::kTagWeaponTable);
-         ASSERT_NE(bg, nullptr);
-         g.press(bg->getChildByTag(9)->getChildren().at(0));
+         ASSERT_NE(g.pressUnlock(3), nullptr);
          g.seconds(0.6f);
      }},
     {"not_enough_gold", [](Golden& g) {
          CommonStorage::sharedStorage()->setGold(2999);
-         PopupChooseWeapon* choose = g.chooseWeapon();
-         ASSERT_NE(choose, nullptr);
-         g.touchWeapon(choose, 3);
-         ASSERT_NE(choose->getUnlockButton(3), nullptr);
-         g.press(choose->getUnlockButton(3));
+         ASSERT_NE(g.pressUnlock(3), nullptr);
          g.seconds(0.3f);  // the message holds for a second before it fades
      }},
     {"choose_weapon_bought", [](Golden& g) {
-         PopupChooseWeapon* choose = g.chooseWeapon();
+         PopupChooseWeapon* choose = g.pressUnlock(3);
          ASSERT_NE(choose, nullptr);
-         g.touchWeapon(choose, 3);
-         bw::Node* bg = choose->getWeaponTable()->cellAtIndex(3)->getChildByTag(PopupChooseWeapon::kTagWeaponTable);
-         ASSERT_NE(bg, nullptr);
-         g.press(bg->getChildByTag(9)->getChildren().at(0));
          g.seconds(0.6f);
          auto* confirm = dynamic_cast<PopupConfirm*>(choose->getChildByTag(10));
          ASSERT_NE(confirm, nullptr);
