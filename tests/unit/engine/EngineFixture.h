@@ -95,6 +95,21 @@ class EngineTest : public ::testing::Test {
     long baseline_ = 0;
 };
 
+// The engine fixture with a running scene to add nodes to.
+class SceneTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene_ = runScene();
+    }
+    Node* addNode() {
+        Node* n = Node::create();
+        scene_->addChild(n);
+        return n;
+    }
+    Scene* scene_ = nullptr;
+};
+
 inline void expectNear(Vec2 actual, Vec2 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);

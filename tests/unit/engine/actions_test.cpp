@@ -9,19 +9,9 @@
 namespace bw::test {
 namespace {
 
-class ActionTest : public EngineTest {
+class ActionTest : public SceneTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene_ = runScene();
-    }
-    Node* addNode() {
-        Node* n = Node::create();
-        scene_->addChild(n);
-        return n;
-    }
     std::uint64_t frame() const { return director()->getTotalFrames(); }
-    Scene* scene_ = nullptr;
 };
 
 TEST_F(ActionTest, SequenceCallbackAndDelayedCallFireInTheExactFrame) {

@@ -8,19 +8,7 @@
 namespace bw::test {
 namespace {
 
-class SchedulerTest : public EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene_ = runScene();
-    }
-    Node* addNode() {
-        Node* n = Node::create();
-        scene_->addChild(n);
-        return n;
-    }
-    Scene* scene_ = nullptr;
-};
+class SchedulerTest : public SceneTest {};
 
 TEST_F(SchedulerTest, CallbacksOfOneNodeRunInSchedulingOrderEveryFrame) {
     Node* layer = addNode();
