@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Renderer.h"
+#include "engine/Sprite.h"
 #include "engine/Touch.h"
 
 namespace bw {
@@ -47,53 +48,6 @@ Node::~Node() {
     director->getScheduler().forgetTarget(this);
     director->getActionManager().forgetTarget(this);
     director->getEventDispatcher().forgetTarget(this);
-}
-
-// --- geometry --------------------------------------------------------------------------------
-
-void Node::setPosition(Vec2 position) {
-    position_ = position;
-}
-
-void Node::setAnchorPoint(Vec2 anchor) {
-    anchorPoint_ = anchor;
-}
-
-Vec2 Node::getAnchorPointInPoints() const {
-    return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
-}
-
-void Node::setContentSize(const Size& size) {
-    contentSize_ = size;
-}
-
-void Node::setScale(float scale) {
-    setScale(scale, scale);
-}
-
-void Node::setScale(float sx, float sy) {
-    setScaleX(sx);
-    setScaleY(sy);
-}
-
-void Node::setScaleX(float sx) {
-    scaleX_ = sx;
-}
-
-void Node::setScaleY(float sy) {
-    scaleY_ = sy;
-}
-
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-}
-
-void Node::setIgnoreAnchorPointForPosition(bool ignore) {
-    ignoreAnchorPointForPosition_ = ignore;
-}
-
-void Node::setVisible(bool visible) {
-    visible_ = visible;
 }
 
 // --- colour and opacity ----------------------------------------------------------------------
@@ -276,26 +230,11 @@ void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
 
 // --- transforms ------------------------------------------------------------------------------
 
-AffineTransform Node::getNodeToParentTransform() const {
-    const Vec2 anchor = getAnchorPointInPoints();
-    Vec2 at = position_;
-    if (ignoreAnchorPointForPosition_) at += anchor;
-    // translation(at) · rotation · scaling · translation(-anchor), multiplied out; the
-    // rotation's sine and cosine are kept until the angle changes.
-    if (rotation_ != rotationCachedFor_) {
-        const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
-        rotationCos_ = r.a;
-        rotationSin_ = r.c;
-        rotationCachedFor_ = rotation_;
-    }
-    AffineTransform t;
-    t.a = rotationCos_ * scaleX_;
-    t.b = -rotationSin_ * scaleX_;
-    t.c = rotationSin_ * scaleY_;
-    t.d = rotationCos_ * scaleY_;
-    t.tx = t.a * -anchor.x + t.c * -anchor.y + at.x;
-    t.ty = t.b * -anchor.x + t.d * -anchor.y + at.y;
-    return t;
+void Node::cacheRotation() const {
+    const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
+    rotationCos_ = r.a;
+    rotationSin_ = r.c;
+    rotationCachedFor_ = rotation_;
 }
 
 AffineTransform Node::getParentToNodeTransform() const {
@@ -481,18 +420,27 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
         __builtin_prefetch(next + 64);
         __builtin_prefetch(next + 128);
     };
+    // A leaf sprite, the commonest node of a big scene, is drawn here without a call of its
+    // own visit: the same steps, inlined (Sprite is final, so nothing else draws it).
+    auto visitChild = [&renderer, &world](Node* child) {
+        if (child->isSprite_ && child->children_.empty()) {
+            static_cast<Sprite*>(child)->visitLeaf(renderer, world);
+        } else {
+            child->visit(renderer, world);
+        }
+    };
     std::size_t i = 0;
     for (; i < children_.size(); ++i) {
         Node* child = children_[i];
         if (!child) continue;
         if (child->localZOrder_ >= 0) break;
         ahead(i);
-        child->visit(renderer, world);
+        visitChild(child);
     }
     draw(renderer, world, globalZOrder_);
     for (; i < children_.size(); ++i) {
         ahead(i);
-        if (Node* child = children_[i]) child->visit(renderer, world);
+        if (Node* child = children_[i]) visitChild(child);
     }
     --gVisiting;
 }

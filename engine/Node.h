@@ -33,7 +33,9 @@ class Node : public Ref {
     ~Node() override;
 
     // --- geometry ---
-    virtual void setPosition(Vec2 position);
+    // The geometry setters are plain stores (nothing overrides them): moving thousands of
+    // nodes a frame costs a store each, not a call through each node's table.
+    void setPosition(Vec2 position) { position_ = position; }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     Vec2 getPosition() const { return position_; }
     void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
@@ -42,30 +44,35 @@ class Node : public Ref {
     float getPositionY() const { return position_.y; }
 
     // Fractions of the content size; (0.5, 0.5) is the centre.
-    virtual void setAnchorPoint(Vec2 anchor);
+    void setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
     Vec2 getAnchorPoint() const { return anchorPoint_; }
-    Vec2 getAnchorPointInPoints() const;
+    Vec2 getAnchorPointInPoints() const {
+        return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+    }
 
-    virtual void setContentSize(const Size& size);
+    void setContentSize(const Size& size) { contentSize_ = size; }
     const Size& getContentSize() const { return contentSize_; }
 
-    void setScale(float scale);
-    void setScale(float scaleX, float scaleY);
-    virtual void setScaleX(float scaleX);
-    virtual void setScaleY(float scaleY);
+    void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float scaleX, float scaleY) {
+        scaleX_ = scaleX;
+        scaleY_ = scaleY;
+    }
+    void setScaleX(float scaleX) { scaleX_ = scaleX; }
+    void setScaleY(float scaleY) { scaleY_ = scaleY; }
     // The x scale (scale x and y are usually equal).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
     // Degrees, clockwise.
-    virtual void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
 
-    void setIgnoreAnchorPointForPosition(bool ignore);
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
-    virtual void setVisible(bool visible);
+    void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
 
     // --- colour and opacity ---
@@ -122,7 +129,22 @@ class Node : public Ref {
     virtual void removeAllChildrenWithCleanup(bool cleanup);
 
     // --- transforms ---
-    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getNodeToParentTransform() const {
+        const Vec2 anchor = getAnchorPointInPoints();
+        Vec2 at = position_;
+        if (ignoreAnchorPointForPosition_) at += anchor;
+        // translation(at) · rotation · scaling · translation(-anchor), multiplied out; the
+        // rotation's sine and cosine are kept until the angle changes.
+        if (rotation_ != rotationCachedFor_) cacheRotation();
+        AffineTransform t;
+        t.a = rotationCos_ * scaleX_;
+        t.b = -rotationSin_ * scaleX_;
+        t.c = rotationSin_ * scaleY_;
+        t.d = rotationCos_ * scaleY_;
+        t.tx = t.a * -anchor.x + t.c * -anchor.y + at.x;
+        t.ty = t.b * -anchor.x + t.d * -anchor.y + at.y;
+        return t;
+    }
     AffineTransform getParentToNodeTransform() const;
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
@@ -192,7 +214,10 @@ class Node : public Ref {
     float rotation_ = 0;
     // The sine and cosine of the rotation they were worked out for.
     mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
+    void cacheRotation() const;
     bool visible_ = true;
+    // A Sprite: its parent's visit draws it straight away when it is a leaf (see Node::visit).
+    bool isSprite_ = false;
     bool ignoreAnchorPointForPosition_ = false;
     Color3B displayedColor_;
     std::uint8_t displayedOpacity_ = 255;

@@ -6,13 +6,6 @@
 
 namespace bw {
 
-Color4B premultipliedColor(const Color3B& c, std::uint8_t opacity) {
-    const unsigned a = opacity;
-    return Color4B(static_cast<std::uint8_t>((c.r * a + 127) / 255),
-                   static_cast<std::uint8_t>((c.g * a + 127) / 255),
-                   static_cast<std::uint8_t>((c.b * a + 127) / 255), opacity);
-}
-
 Quad transformQuad(const Quad& q, const AffineTransform& t) {
     Quad out = q;
     out.tl.position = t.apply(q.tl.position);
@@ -116,8 +109,7 @@ void Sprite::clearImage() {
     setContentSize(Size());
 }
 
-const Sprite::Local& Sprite::local() const {
-    if (!localDirty_ && localSize_ == contentSize_) return local_;
+void Sprite::updateLocal() const {
     localDirty_ = false;
     localSize_ = contentSize_;
     Local& q = local_;
@@ -164,7 +156,6 @@ const Sprite::Local& Sprite::local() const {
             std::swap(q.tr, q.br);
         }
     }
-    return q;
 }
 
 Quad Sprite::getQuad() const {
@@ -176,22 +167,6 @@ Quad Sprite::getQuad() const {
     q.tr = Vertex{Vec2(l.x1, l.y1), color, l.tr};
     q.br = Vertex{Vec2(l.x1, l.y0), color, l.br};
     return q;
-}
-
-void Sprite::draw(Renderer& renderer, const AffineTransform& t, float globalZ) {
-    if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
-    const Local& l = local();
-    Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
-    if (!out) return;
-    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
-    // The corners of a rectangle under an affine transform: each axis's share once, summed
-    // in the order AffineTransform::apply sums them.
-    const float ax0 = t.a * l.x0, ax1 = t.a * l.x1, bx0 = t.b * l.x0, bx1 = t.b * l.x1;
-    const float cy0 = t.c * l.y0, cy1 = t.c * l.y1, dy0 = t.d * l.y0, dy1 = t.d * l.y1;
-    out[0] = Vertex{Vec2(ax0 + cy1 + t.tx, bx0 + dy1 + t.ty), color, l.tl};
-    out[1] = Vertex{Vec2(ax0 + cy0 + t.tx, bx0 + dy0 + t.ty), color, l.bl};
-    out[2] = Vertex{Vec2(ax1 + cy1 + t.tx, bx1 + dy1 + t.ty), color, l.tr};
-    out[3] = Vertex{Vec2(ax1 + cy0 + t.tx, bx1 + dy0 + t.ty), color, l.br};
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& textureFile, int capacity) {

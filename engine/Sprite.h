@@ -18,7 +18,17 @@
 
 namespace bw {
 
-class Sprite : public Node {
+// The premultiplied vertex colour of a displayed colour and opacity.
+inline Color4B premultipliedColor(const Color3B& c, std::uint8_t opacity) {
+    const unsigned a = opacity;
+    return Color4B(static_cast<std::uint8_t>((c.r * a + 127) / 255),
+                   static_cast<std::uint8_t>((c.g * a + 127) / 255),
+                   static_cast<std::uint8_t>((c.b * a + 127) / 255), opacity);
+}
+
+// Final: a parent draws its leaf sprites itself (see Node::visit); other drawing is a Node
+// subclass's draw().
+class Sprite final : public Node {
   public:
     // Untextured, zero size.
     static Sprite* create();
@@ -75,10 +85,20 @@ class Sprite : public Node {
     // displayed colour; what draw() transforms and submits.
     Quad getQuad() const;
 
-    void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override {
+        drawQuad(renderer, transform, globalZ);
+    }
 
-  protected:
-    Sprite() = default;
+    // What visit() does for a sprite without children, called by the parent's visit.
+    void visitLeaf(Renderer& renderer, const AffineTransform& parentTransform) {
+        if (visible_)
+            drawQuad(renderer, parentTransform * getNodeToParentTransform(), globalZOrder_);
+    }
+
+  private:
+    Sprite() { isSprite_ = true; }
+
+    inline void drawQuad(Renderer& renderer, const AffineTransform& t, float globalZ);
 
     // The rectangle's corners in node space and the texture coordinates of the quad's
     // corners, worked out again only after the picture, the flips or the content size change.
@@ -86,15 +106,17 @@ class Sprite : public Node {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         TexCoord tl, bl, tr, br;
     };
-    const Local& local() const;
+    const Local& local() const {
+        if (localDirty_ || !(localSize_ == contentSize_)) updateLocal();
+        return local_;
+    }
+    void updateLocal() const;
 
     // A draw reads these, right after the node's own: the corners, the texture and blend.
-  private:
     mutable Local local_;
     mutable Size localSize_;  // the content size local_ was worked out for
     mutable bool localDirty_ = true;
 
-  protected:
     BlendFunc blend_ = BlendFunc::kPremultiplied;
     bool flippedX_ = false, flippedY_ = false;
     bool rotated_ = false;
@@ -104,11 +126,24 @@ class Sprite : public Node {
     Vec2 offset_;  // of the trimmed rectangle's centre, points
 };
 
-// The premultiplied vertex colour of a displayed colour and opacity.
-Color4B premultipliedColor(const Color3B& color, std::uint8_t opacity);
-
 // Applies a transform to every corner of a node-space quad.
 Quad transformQuad(const Quad& quad, const AffineTransform& transform);
+
+void Sprite::drawQuad(Renderer& renderer, const AffineTransform& t, float globalZ) {
+    if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    const Local& l = local();
+    Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
+    if (!out) return;
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    // The corners of a rectangle under an affine transform: each axis's share once, summed
+    // in the order AffineTransform::apply sums them.
+    const float ax0 = t.a * l.x0, ax1 = t.a * l.x1, bx0 = t.b * l.x0, bx1 = t.b * l.x1;
+    const float cy0 = t.c * l.y0, cy1 = t.c * l.y1, dy0 = t.d * l.y0, dy1 = t.d * l.y1;
+    out[0] = Vertex{Vec2(ax0 + cy1 + t.tx, bx0 + dy1 + t.ty), color, l.tl};
+    out[1] = Vertex{Vec2(ax0 + cy0 + t.tx, bx0 + dy0 + t.ty), color, l.bl};
+    out[2] = Vertex{Vec2(ax1 + cy1 + t.tx, bx1 + dy1 + t.ty), color, l.tr};
+    out[3] = Vertex{Vec2(ax1 + cy0 + t.tx, bx1 + dy0 + t.ty), color, l.br};
+}
 
 class SpriteBatchNode : public Node {
   public:
