@@ -18,7 +18,9 @@
 // ?bunnymark=N[&frames=F][&warmup=W] runs the bunnymark instead (bench/Bunnymark.h: N Sprite
 // nodes moving and bouncing), paced the same way: W frames of warm-up (60), then F measured ones
 // (300). At the end window.bwBench holds {engine, n, frames, median_ms, mean_ms, p99_ms,
-// max_ms, draw_calls}, and one console line starting "bunnymark: " says it.
+// max_ms, draw_calls}, and one console line starting "bunnymark: " says it. With &renderer=null
+// the frames are submitted to the null renderer instead of WebGL (bench_bunnymark's
+// --renderer null): what the WebAssembly costs without the GPU's share.
 //
 // window.bwGame is the page's view of the game, for the browser test and for anyone curious at
 // the console: state() (scene, level, score, life, the open popup, elements and weapons, a
@@ -54,6 +56,7 @@
 #include "engine/TableView.h"
 #include "engine/WholeNumber.h"
 #include "engine/backends/gles2/Gles2Renderer.h"
+#include "engine/backends/null/NullRenderer.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "gameplay/GameManager.h"
@@ -635,7 +638,15 @@ int runBunnymark(const std::string& countArg) {
         bw::setLogSink([](std::string_view) {});
         return std::make_unique<bwbench::BunnyApp>(mark.count());
     };
-    desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
+    static const bool nullRenderer = query("renderer").value_or("") == "null";
+    desc.makeRenderer = []() -> std::unique_ptr<bw::Renderer> {
+        if (nullRenderer) {
+            auto r = std::make_unique<bw::NullRenderer>();
+            r->setKeepGeometry(false);
+            return r;
+        }
+        return std::make_unique<bw::Gles2Renderer>();
+    };
     desc.afterFrame = [] { return mark.afterFrame(); };
     desc.fixedStep = 1.0 / 60;
     desc.memoryStore = true;
