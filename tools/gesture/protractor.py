@@ -29,8 +29,9 @@ ONE_D_RATIO = 0.14
 
 
 def resample(points, n=RESAMPLE_COUNT):
-    """The recognizer's walk: equal steps along the path, each new point inserted into the working
-    copy so the next step measures from it."""
+    """Equal steps along the path, walked point by point: each new point is inserted into the
+    working copy so the next step measures from it. The recognizer places each point by its
+    length along the path instead; the two give the same points but for the last bits."""
     work = [tuple(map(float, p)) for p in points]
     length = sum(math.dist(work[i - 1], work[i]) for i in range(1, len(work)))
     step = length / (n - 1)
