@@ -90,11 +90,13 @@ void enterBackground(Host& h) {
     if (h.inBackground) return;
     h.inBackground = true;
     h.app->applicationDidEnterBackground();
+    bw::logMessage("host: stopped in the background");
 }
 
 void enterForeground(Host& h) {
     if (!h.inBackground) return;
     h.inBackground = false;
+    bw::logMessage("host: back in the foreground");
     h.app->applicationWillEnterForeground();
 }
 
@@ -108,6 +110,7 @@ void repaint(Host& h) {
     glClear(GL_COLOR_BUFFER_BIT);
     director()->drawScene();
     SDL_GL_SwapWindow(h.window);
+    bw::logMessage("host: repainted the stopped picture");
 }
 
 // A press on the window while the game stands stopped (it lost the focus, and a window

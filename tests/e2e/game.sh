@@ -202,42 +202,44 @@ covered)
   command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
   gallery=$(dirname "$game")/brightwick-gallery
   [ -x "$gallery" ] || fail "no brightwick-gallery beside the game"
+  # Each step waits for what it needs (a line in the game's log, the picture on the screen)
+  # up to a deadline, so a busy machine makes it slower, not wrong. A wait that runs out
+  # writes down why; the checks after the run say what failed.
   "${xvfb[@]}" bash -c '
     set -u
-    out=$1 game=$2 gallery=$3
-    # The game window at the screen centre, 288 x 384, as it stands on the screen.
-    grab() {
-      /usr/bin/python3 - "$1" <<PY
-import sys
-from PIL import ImageGrab
-im = ImageGrab.grab()
-w, h = 288, 384
-x, y = (im.size[0] - w) // 2, (im.size[1] - h) // 2
-im.crop((x, y, x + w, y + h)).save(sys.argv[1])
-PY
+    out=$1 game=$2 gallery=$3 watch=$4
+    # log_has PATTERN SECONDS: until the game has logged a line matching PATTERN.
+    log_has() {
+      local end=$((SECONDS + $2))
+      until grep -q "$1" "$out/stderr"; do
+        [ $SECONDS -lt $end ] || { echo "no \"$1\" in $2 s" >>"$out/waits"; return 1; }
+        sleep 0.1
+      done
     }
+    # The game window at the screen centre, 288 x 384, as it stands on the screen.
+    screen() { "$watch" "$out/$1.png" 288x384 "${@:2}" || echo "$1: not $2 in time" >>"$out/waits"; }
     "$game" --size 288x384 --data-dir "$out/data" --verbose >"$out/stdout" 2>"$out/stderr" &
     pid=$!
-    for _ in $(seq 200); do grep -q "setGameScreen Main Menu Screen" "$out/stderr" && break; sleep 0.1; done
-    sleep 1.5
-    grab "$out/menu.png"
+    log_has "setGameScreen Main Menu Screen" 30
+    screen menu settled 30
     "$gallery" --size 288x384 --data-dir "$out/gallery-data" >/dev/null 2>&1 &
     gpid=$!
     gwin=$(xdotool search --sync --name "^Brightwick gallery$" | head -1)
     xdotool windowfocus --sync "$gwin"
-    sleep 1.5
-    grab "$out/covered.png"
+    # The game stops when it loses the focus, and the gallery has drawn over it.
+    log_has "host: stopped in the background" 30
+    screen covered differs-from "$out/menu.png" 10 30
     kill -TERM $gpid; wait $gpid
-    sleep 1
-    grab "$out/uncovered.png"
+    screen uncovered matches "$out/menu.png" 3 30
     # The play button, in the window (x 144, y 153.6 from the top), clicked without the focus.
     win=$(xdotool search --name "^Brightwick$" | head -1)
     xdotool mousemove --window "$win" 144 154 click 1
-    for _ in $(seq 20); do grep -q "setGameScreen Mode Mission" "$out/stderr" && break; sleep 0.1; done
+    log_has "setGameScreen Mode Mission" 30
     grep -c "setGameScreen Mode Mission" "$out/stderr" >"$out/played" || true
     kill -TERM $pid 2>/dev/null
     wait $pid
-  ' covered "$out" "$game" "$gallery" || true
+  ' covered "$out" "$game" "$gallery" "$(dirname "$0")/screen_watch.py" || true
+  cat "$out/waits" 2>/dev/null || true
   # Mean difference of two pictures per channel (0-255).
   differ() {
     /usr/bin/python3 -c "
@@ -247,7 +249,9 @@ a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
 print(int(sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3))" "$1" "$2"
   }
   for f in menu covered uncovered; do [ -s "$out/$f.png" ] || fail "no picture $f"; done
+  grep -q "host: stopped in the background" "$out/stderr" || fail "the game did not stop when it lost the focus"
   [ "$(differ "$out/menu.png" "$out/covered.png")" -gt 10 ] || fail "the gallery did not cover the game"
+  grep -q "host: repainted the stopped picture" "$out/stderr" || fail "the stopped game was not repainted when uncovered"
   [ "$(differ "$out/menu.png" "$out/uncovered.png")" -le 3 ] ||
     fail "the uncovered window does not show the menu again (it differs by $(differ "$out/menu.png" "$out/uncovered.png"))"
   [ "$(cat "$out/played")" -ge 1 ] || fail "a click on the stopped window was not acted on"
