@@ -98,15 +98,21 @@ web-build:
 web: web-build
 	python3 tools/web/serve.py build/web --port $(PORT)
 
+# The browser tests, WEB_TEST_JOBS at a time (each one's output printed whole as it ends), the
+# longest first: each page is drawn by the software GPU, which keeps about one core and a half
+# busy, so two at a time fill two cores.
+WEB_TEST_JOBS ?= 2
+WEB_TESTS := game phone-layout learning services weight gallery golden
+.PHONY: $(WEB_TESTS:%=browser-test-%)
+
 test-web: web-build browser-deps
-	node tests/browser/game.test.mjs build/web
-	node tests/browser/phone-layout.test.mjs build/web
-	node tests/browser/gallery.test.mjs build/web
-	node tests/browser/learning.test.mjs build/web
-	node tests/browser/weight.test.mjs build/web
 	cmake --preset release >/dev/null && cmake --build --preset release --target golden_compare -j $(JOBS)
+	@$(MAKE) --no-print-directory -j $(WEB_TEST_JOBS) -O $(WEB_TESTS:%=browser-test-%)
+
+$(filter-out browser-test-golden,$(WEB_TESTS:%=browser-test-%)): browser-test-%:
+	node tests/browser/$*.test.mjs build/web
+browser-test-golden:
 	node tests/browser/golden.test.mjs build/web build/release/tests/golden_compare
-	node tests/browser/services.test.mjs build/web
 
 # The short fuzz run needs a third full build (clang, libFuzzer); on a machine of fewer than four
 # cores that would take make test past half an hour, so there it is left to `make fuzz` (the

@@ -132,15 +132,19 @@ try {
   await desk.goto(url);
   await waitForFrames(desk, 30);
   const dbox = await desk.locator("#canvas").boundingBox();
+  // The page a turn lands on, once the game has taken the events (it reads them at its next
+  // frame, later on a busy machine); the page it was on after 10 s.
+  const pageTurnedFrom = async (from) => {
+    await desk.waitForFunction((k) => window.bwGalleryPage() !== k, from, { timeout: 10000 }).catch(() => {});
+    return desk.evaluate(() => window.bwGalleryPage());
+  };
   await desk.mouse.click(dbox.x + dbox.width * 0.95, dbox.y + dbox.height * 0.5);
-  await desk.waitForTimeout(200);
-  const clicked = await desk.evaluate(() => window.bwGalleryPage());
+  const clicked = await pageTurnedFrom(0);
   await desk.mouse.move(dbox.x + dbox.width * 0.8, dbox.y + dbox.height * 0.5);
   await desk.mouse.down();
   await desk.mouse.move(dbox.x - 40, dbox.y + dbox.height * 0.5, { steps: 8 });
   await desk.mouse.up();
-  await desk.waitForTimeout(200);
-  const dragged = await desk.evaluate(() => window.bwGalleryPage());
+  const dragged = await pageTurnedFrom(clicked);
   console.log(`mouse: click -> page ${clicked}, drag -> page ${dragged}`);
   if (clicked !== 1 || dragged !== 2) fail("the mouse did not turn the pages as a finger would");
 

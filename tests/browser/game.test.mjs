@@ -54,8 +54,10 @@ async function chooseWeapon(page, fingers) {
 
 // Closes the level-up popup of a game that starts above level 1 (its points left unspent).
 async function closeLevelUp(page, fingers) {
-  await page.waitForTimeout(700);
-  const s = await state(page);
+  // It opens half a second after the start (later on a busy machine); a resumed game may not
+  // open it.
+  const s = await until(page, "the points to spend", (t) => t.level <= 1 || t.popup === "level_up", 5000)
+    .catch(() => state(page));
   if (s.popup === "level_up") {
     await tap(page, fingers, "ok");
     await until(page, "the level-up popup to close", (t) => t.popup === "");
@@ -314,8 +316,8 @@ try {
   if (!(await state(p3)).started) fail("no localStorage: the game did not start");
   const reducedAtStart = (await state(p3)).reduce_motion;
   await p3.emulateMedia({ reducedMotion: "no-preference" });
-  await p3.waitForTimeout(200);
-  const reducedAfter = (await state(p3)).reduce_motion;
+  const reducedAfter = (await until(p3, "the change of reduced motion", (t) => t.reduce_motion === false, 10000)
+    .catch(() => state(p3))).reduce_motion;
   console.log(`reduced motion: ${reducedAtStart} on a page that prefers it, ${reducedAfter} once it no longer does`);
   if (reducedAtStart !== true || reducedAfter !== false) fail("prefers-reduced-motion did not reach the game");
   await locked.close();

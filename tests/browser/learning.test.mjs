@@ -31,6 +31,15 @@ async function drawStroke(page, fingers) {
 }
 const stored = (page, prefix) => page.evaluate((p) => Object.fromEntries(
   Object.keys(localStorage).filter((k) => k.startsWith("brightwick." + p)).map((k) => [k, localStorage.getItem(k)])), prefix);
+// What `read()` gives once `done` holds of it (the game takes a tap at its next frame, later on
+// a busy machine), or after 10 s.
+async function settled(read, done) {
+  for (const end = Date.now() + 10000; ;) {
+    const value = await read();
+    if (done(value) || Date.now() > end) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
 async function toMenu(page) {
   await page.goto(site.url);
   await waitForFrames(page, 1);
@@ -43,8 +52,9 @@ async function play(page, fingers) {
                             (s) => s.popup === "choose_weapon" || (s.scene === 3 && s.elements > 0));
   if (first.popup === "choose_weapon") await tap(page, fingers, "go");
   await until(page, "the game's start", (s) => s.started && s.popup !== "choose_weapon");
-  await page.waitForTimeout(700);  // a game above level 1 opens its points to spend first
-  const s = await state(page);
+  // A game above level 1 opens its points to spend first (a moment later on a busy machine).
+  const s = await until(page, "the points to spend", (t) => t.level <= 1 || t.popup === "level_up", 5000)
+    .catch(() => state(page));
   if (s.popup === "level_up") {
     await tap(page, fingers, "ok");
     await until(page, "the level-up popup to close", (t) => t.popup === "");
@@ -59,6 +69,7 @@ try {
   page.on("pageerror", (e) => errors.push("pageerror: " + e.message));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   const fingers = new Fingers(await context.newCDPSession(page));
+  const drawingsKept = async () => Object.values(await stored(page, "personal_drawings_")).filter((v) => v !== "s:");
 
   // --- the first game: the lesson until the first stroke ---
   await toMenu(page);
@@ -91,8 +102,7 @@ try {
   const drawnKeys = Object.entries(counts).filter(([k, v]) => k.includes("practice_drawn_") && v === "i:1");
   if (drawnKeys.length !== 1) fail(`practice did not count one stroke: ${JSON.stringify(counts)}`);
   await tap(page, fingers, "keep");
-  await page.waitForTimeout(200);
-  const mine = Object.values(await stored(page, "personal_drawings_")).filter((v) => v !== "s:");
+  const mine = await settled(drawingsKept, (m) => m.length === 1);
   if (mine.length !== 1) fail(`keep did not store one drawing: ${JSON.stringify(mine)}`);
   await page.waitForTimeout(600);
   await page.screenshot({ path: path.join(shots, "practice-phone.png") });
@@ -103,8 +113,7 @@ try {
   const again = await stored(page, "practice_");
   if (JSON.stringify(again) !== JSON.stringify(counts)) fail(`the counts changed over a reload: ${JSON.stringify(again)}`);
   await tap(page, fingers, "forget");
-  await page.waitForTimeout(200);
-  const left = Object.values(await stored(page, "personal_drawings_")).filter((v) => v !== "s:");
+  const left = await settled(drawingsKept, (l) => l.length === 0);
   if (left.length) fail(`forget left drawings: ${JSON.stringify(left)}`);
   await tap(page, fingers, "home");
   await until(page, "the menu from practice", (s) => s.scene === 1);

@@ -71,8 +71,9 @@ try {
   await tap(poor.page, poor.fingers, "play");
   await until(poor.page, "the weapon choice", (s) => s.popup === "choose_weapon");
   await tap(poor.page, poor.fingers, "unlock:3");
-  await poor.page.waitForTimeout(300);
-  const s = await state(poor.page);
+  // The game takes the tap at its next frame (later on a busy machine).
+  const s = await until(poor.page, "an answer to the unlock", (t) => t.note !== "" || t.popup !== "choose_weapon", 10000)
+    .catch(() => state(poor.page));
   if (s.popup !== "choose_weapon") fail(`a purchase without the gold opened ${s.popup}`);
   if (s.note !== "Not enough gold") fail(`the screen says "${s.note}", not "Not enough gold"`);
   await poor.page.screenshot({ path: path.join(shots, "phone-not-enough-gold.png") });
