@@ -145,7 +145,10 @@ void ActionManager::update(float dt) {
             if (entry->items[i].dead) continue;
             action->step(dt);
             if (entry->items[i].dead) continue;
-            if (action->isDone()) kill(entry->items[i], true);
+            if (action->isDone()) {
+                kill(entry->items[i], true);
+                registry_.sweep(entry);  // noted now, swept when the pass ends
+            }
         }
     }
 }

@@ -116,7 +116,10 @@ void Scheduler::update(float dt) {
             const float elapsed = static_cast<float>(timer->sinceCall);
             timer->sinceCall = 0;
             ++timer->calls;
-            if (timer->desc.times > 0 && timer->calls >= timer->desc.times) timer->dead = true;
+            if (timer->desc.times > 0 && timer->calls >= timer->desc.times) {
+                timer->dead = true;
+                registry_.sweep(entry);  // noted now, swept when the pass ends
+            }
             // Hold the target and a copy of the callback: the call may unschedule itself or
             // remove its node.
             RefPtr<Ref> hold(entry->target);

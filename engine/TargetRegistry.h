@@ -5,8 +5,9 @@
 // pointers: a target being destroyed must be forgotten) and knows nothing of what an item does
 // beyond its `dead` mark.
 //
-// Removal while the registry is walked only marks items dead; the end of the walk sweeps them,
-// and the entries left empty or forgotten, away. Entries and items added during a walk lie past
+// Removal while the registry is walked only marks items dead and notes the entry (sweep(entry)
+// during a walk); the end of the walk sweeps the noted entries, so a frame in which few items
+// die costs the entries they died in, not a pass over every target. Entries and items added during a walk lie past
 // the counts the walk started with. An emptied entry that gets an item again before the sweep
 // keeps its place.
 #pragma once
@@ -39,7 +40,7 @@ class TargetRegistry {
         }
         ~Walk() {
             registry_.walking_ = false;
-            registry_.sweep();
+            registry_.finishWalk();
         }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
@@ -99,7 +100,10 @@ class TargetRegistry {
         for (Item& item : entry->items) deadMark(item) = true;
         entry->target = nullptr;
         byTarget_.erase(it);
-        if (walking_) return;
+        if (walking_) {
+            pending_.push_back(entry);
+            return;
+        }
         // Destroyed last: an item's destructor may call back into the registry.
         std::vector<Item> dead = std::move(entry->items);
         entry->items.clear();
@@ -119,12 +123,16 @@ class TargetRegistry {
         return n;
     }
 
-    // Removes the dead items of one entry, for a removal outside a walk. An entry left empty
-    // leaves the order at once (a new item for its target goes to the end, as after a full
-    // sweep); its slot is reclaimed later, so one removal costs the size of its entry, not of
-    // the whole registry. Waits for the end of a walk.
+    // Removes the dead items of one entry. An entry left empty leaves the order at once (a new
+    // item for its target goes to the end, as after a full sweep); its slot is reclaimed later,
+    // so one removal costs the size of its entry, not of the whole registry. During a walk the
+    // entry is noted and swept when the walk ends.
     void sweep(Entry* entry) {
-        if (walking_ || !entry) return;
+        if (!entry) return;
+        if (walking_) {
+            pending_.push_back(entry);
+            return;
+        }
         // Destroyed last: an item's destructor may call back into the registry.
         std::vector<Item> dead;
         auto& items = entry->items;
@@ -146,7 +154,12 @@ class TargetRegistry {
 
     // Removes dead items and the entries left empty or forgotten; waits for the end of a walk.
     void sweep() {
-        if (walking_) return;
+        if (walking_) {
+            sweepAll_ = true;
+            return;
+        }
+        sweepAll_ = false;
+        pending_.clear();
         emptied_ = 0;
         for (auto& entry : entries_) {
             auto& items = entry->items;
@@ -163,6 +176,42 @@ class TargetRegistry {
     }
 
   private:
+    // The end of a walk: the entries noted during it lose their dead items, and those left
+    // empty or forgotten leave the order, as a full sweep would have it.
+    void finishWalk() {
+        if (sweepAll_) {
+            sweep();
+            return;
+        }
+        if (pending_.empty()) return;
+        // Destroyed last, once no noted entry is looked at: an item's destructor may call back
+        // into the registry. (An entry may be noted more than once; the second finds nothing.)
+        std::vector<Item> dead;
+        std::vector<Entry*> noted;
+        noted.swap(pending_);
+        bool gone = emptied_ > 0;
+        for (Entry* entry : noted) {
+            auto& items = entry->items;
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (deadMark(items[i])) {
+                    dead.push_back(std::move(items[i]));
+                } else {
+                    if (kept != i) items[kept] = std::move(items[i]);
+                    ++kept;
+                }
+            }
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+            if (entry->target && !items.empty()) continue;
+            if (entry->target) byTarget_.erase(entry->target);
+            entry->target = nullptr;
+            gone = true;
+        }
+        if (!gone) return;
+        emptied_ = 0;
+        std::erase_if(entries_, [](const std::unique_ptr<Entry>& entry) { return !entry->target; });
+    }
+
     // Emptied entries wait in the order with no target (walks skip them) until a full sweep;
     // one runs once they are many, so they cannot pile up between walks.
     void noteEmptied() {
@@ -173,7 +222,9 @@ class TargetRegistry {
     std::size_t emptied_ = 0;
     std::unordered_map<const Target*, Entry*> byTarget_;
     std::unordered_set<const Target*> paused_;
+    std::vector<Entry*> pending_;  // entries to sweep when the walk ends
     bool walking_ = false;
+    bool sweepAll_ = false;
 };
 
 }  // namespace bw
