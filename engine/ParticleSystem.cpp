@@ -167,6 +167,12 @@ namespace {
 // The file's description and texture path, kept from the last read while its stamp holds, else
 // parsed now (into `scratch` when the file has no stamp to keep it by); null when unusable.
 const ParsedFile* parsedFile(const std::string& path, ParsedFile& scratch) {
+#ifdef __EMSCRIPTEN__
+    // The browser's files are the package loaded with the page, which nothing rewrites: a file
+    // read once is kept without asking the file system again (a stat there goes through
+    // JavaScript, at every effect).
+    if (auto known = parsedFiles().find(path); known != parsedFiles().end()) return &known->second;
+#endif
     long long size = -1, modifiedNs = -1;
     const bool stamped = fileStamp(path, &size, &modifiedNs);
     if (stamped) {
