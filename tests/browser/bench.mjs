@@ -7,7 +7,10 @@
 // warm-up before them and the same measure, and the ratio of the two. With --runs K the two
 // take turns, each browser run a fresh page, and the medians are printed last.
 //   node tests/browser/bench.mjs [build/web] [--frames N] [--runs K] [--timeout SECONDS]
-//                                [--native build/bin/bench_game]
+//                                [--native build/bin/bench_game] [--profile FILE.cpuprofile]
+// --profile writes a CPU profile of each page run (CDP Profiler, from the first measured frame
+// on) beside FILE, named by the run, and prints the functions with the most self time; a build
+// linked with --profiling-funcs names the WebAssembly functions.
 import { fail, launch, serve } from "./harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -22,6 +25,7 @@ function textOption(name, fallback) {
   return v;
 }
 const native = path.resolve(textOption("--native", "build/bin/bench_game"));
+const profileFile = textOption("--profile", "");
 function option(name, fallback) {
   const i = args.indexOf(name);
   if (i < 0) return fallback;
@@ -46,7 +50,7 @@ const median = (list) => {
 
 // One run in a page of its own: the result the page published, and the WebGL version it drew
 // with.
-async function run(browser, site) {
+async function run(browser, site, profile) {
   const context = await browser.newContext({ viewport: { width: 768, height: 1024 },
                                              deviceScaleFactor: 1 });
   const page = await context.newPage();
@@ -65,6 +69,16 @@ async function run(browser, site) {
   });
   try {
     await page.goto(`${site.url}?bench=${frames}&verbose`);
+    let cdp;
+    if (profile) {
+      // From the end of the warm-up (frame 181) to the result.
+      await page.waitForFunction(() => window.bwFrames && window.bwFrames() >= 181, null,
+                                 { timeout: timeoutSeconds * 1000, polling: 100 });
+      cdp = await context.newCDPSession(page);
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+      await cdp.send("Profiler.start");
+    }
     const done = page.waitForFunction(() => window.bwBench !== undefined, null,
                                       { timeout: timeoutSeconds * 1000, polling: 250 })
       .catch(async () => {
@@ -76,6 +90,11 @@ async function run(browser, site) {
       });
     await Promise.race([done, crash]);
     const result = await page.evaluate(() => window.bwBench);
+    if (cdp) {
+      const { profile: p } = await cdp.send("Profiler.stop");
+      fs.writeFileSync(profile, JSON.stringify(p));
+      printSelfTimes(p);
+    }
     if (result.error) throw new Error(`the ?bench page failed: ${result.error}`);
     if (errors.length) throw new Error("the ?bench page logged errors: " + errors.join(" | "));
     return { ...result, webgl };
@@ -93,6 +112,23 @@ function runNative() {
   const found = JSON.parse(out).benchmarks.find((b) => b.name.startsWith("Heaviest"));
   if (!found || found.error_occurred) throw new Error(`${native} did not measure Heaviest`);
   return found;
+}
+
+// The functions with the most self time in a CDP profile, as shares of the samples that were
+// not idle.
+function printSelfTimes(p, top = 30) {
+  const byId = new Map(p.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  let busy = 0;
+  for (const id of p.samples) {
+    const name = byId.get(id).callFrame.functionName || "(anonymous)";
+    if (name === "(idle)") continue;
+    ++busy;
+    self.set(name, (self.get(name) || 0) + 1);
+  }
+  const rows = [...self].sort((a, b) => b[1] - a[1]).slice(0, top);
+  console.log(`profile: ${busy} busy samples; self time:`);
+  for (const [name, n] of rows) console.log(`  ${(100 * n / busy).toFixed(1).padStart(5)} %  ${name}`);
 }
 
 if (!fs.existsSync(native)) {
@@ -113,7 +149,8 @@ try {
                 `draw_calls=${n.draw_calls.toFixed(1)} max_draw_calls=${n.max_draw_calls} ` +
                 `elements=${n.elements.toFixed(1)} projectiles=${n.projectiles.toFixed(1)} ` +
                 `frames=${n.iterations}`);
-    const r = await run(browser, site);
+    const r = await run(browser, site, profileFile &&
+                        profileFile.replace(/(\.cpuprofile)?$/, `-run${i + 1}.cpuprofile`));
     results.push(r);
     console.log(`bench: heaviest mean_ms=${r.mean_ms.toFixed(3)} p99_ms=${r.p99_ms.toFixed(3)} ` +
                 `draw_calls=${r.draw_calls.toFixed(1)} max_draw_calls=${r.max_draw_calls} ` +
