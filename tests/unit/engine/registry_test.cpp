@@ -55,6 +55,34 @@ TEST(TargetRegistryTest, RemovalDuringAWalkWaitsForItsEnd) {
     EXPECT_EQ(contents(r, &a, &b), "a:w b:v ");
 }
 
+TEST(TargetRegistryTest, ItemsThatDieDuringAWalkAreSweptWhenItEnds) {
+    Target a, b, c;
+    Registry r;
+    r.entryFor(&a).items.push_back({'x'});
+    r.entryFor(&b).items.push_back({'y'});
+    r.entryFor(&b).items.push_back({'z'});
+    r.entryFor(&c).items.push_back({'w'});
+    {
+        const Registry::Walk walk(r);
+        // What a pass does when an item finishes: mark it, note its entry.
+        r.find(&a)->items[0].dead = true;
+        r.sweep(r.find(&a));
+        r.find(&b)->items[1].dead = true;
+        r.sweep(r.find(&b));
+        r.sweep(r.find(&b));  // noted twice
+        EXPECT_EQ(r.size(), 3u) << "nothing moves while the walk lasts";
+        EXPECT_EQ(r.find(&b)->items.size(), 2u);
+    }
+    EXPECT_EQ(r.find(&a), nullptr) << "emptied, a left the order";
+    ASSERT_NE(r.find(&b), nullptr);
+    EXPECT_EQ(r.find(&b)->items.size(), 1u);
+    Target* const none = nullptr;
+    EXPECT_EQ(contents(r, none, &b), "b:y -:w ") << "c is shown as -";
+    EXPECT_EQ(r.size(), 2u);
+    r.entryFor(&a).items.push_back({'v'});
+    EXPECT_EQ(contents(r, &a, &b), "b:y -:w a:v ") << "a comes back last";
+}
+
 TEST(TargetRegistryTest, AForgottenTargetLeavesNoPointerBehind) {
     Target a, b;
     Registry r;
