@@ -91,14 +91,30 @@ class Sprite final : public Node {
 
     // What visit() does for a sprite without children, called by the parent's visit.
     void visitLeaf(Renderer& renderer, const AffineTransform& parentTransform) {
-        if (visible_)
-            drawQuad(renderer, parentTransform * getNodeToParentTransform(), globalZOrder_);
+        if (!visible_) return;
+        const AffineTransform& p = parentTransform;
+        if (rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1 && isShift(p)) {
+            // Shifted in a shifted parent, as most sprites are: its world transform is a
+            // shift too, the same sums as the products below with their ones and zeros left out.
+            const Vec2 anchor = getAnchorPointInPoints();
+            Vec2 at = position_;
+            if (ignoreAnchorPointForPosition_) at += anchor;
+            drawShifted(renderer, (at.x - anchor.x) + p.tx, (at.y - anchor.y) + p.ty,
+                        globalZOrder_);
+            return;
+        }
+        drawQuad(renderer, p * getNodeToParentTransform(), globalZOrder_);
     }
 
   private:
     Sprite() { isSprite_ = true; }
 
+    static bool isShift(const AffineTransform& t) {
+        return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
+    }
     inline void drawQuad(Renderer& renderer, const AffineTransform& t, float globalZ);
+    // drawQuad under a shift by (tx, ty).
+    inline void drawShifted(Renderer& renderer, float tx, float ty, float globalZ);
 
     // The rectangle's corners in node space and the texture coordinates of the quad's
     // corners, worked out again only after the picture, the flips or the content size change.
@@ -129,7 +145,24 @@ class Sprite final : public Node {
 // Applies a transform to every corner of a node-space quad.
 Quad transformQuad(const Quad& quad, const AffineTransform& transform);
 
+void Sprite::drawShifted(Renderer& renderer, float tx, float ty, float globalZ) {
+    if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    const Local& l = local();
+    Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
+    if (!out) return;
+    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
+    const float x0 = l.x0 + tx, x1 = l.x1 + tx, y0 = l.y0 + ty, y1 = l.y1 + ty;
+    out[0] = Vertex{Vec2(x0, y1), color, l.tl};
+    out[1] = Vertex{Vec2(x0, y0), color, l.bl};
+    out[2] = Vertex{Vec2(x1, y1), color, l.tr};
+    out[3] = Vertex{Vec2(x1, y0), color, l.br};
+}
+
 void Sprite::drawQuad(Renderer& renderer, const AffineTransform& t, float globalZ) {
+    if (isShift(t)) {
+        drawShifted(renderer, t.tx, t.ty, globalZ);
+        return;
+    }
     if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const Local& l = local();
     Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);

@@ -264,6 +264,57 @@ TEST_F(SpriteTest, UntexturedSpriteDrawsAColouredRectangle) {
     EXPECT_EQ(b.vertices[0].color, Color4B(10, 20, 30, 255));
 }
 
+// A drawn sprite's corners are its node-space quad under its node-to-world transform, whatever
+// moves, turns or scales it or its parent (a plain shift is the usual case, and drawn the
+// shortest way).
+TEST_F(SpriteTest, DrawnCornersAreTheQuadUnderTheNodeToWorldTransform) {
+    loadFixturePack();
+    struct Case {
+        const char* what;
+        Vec2 parentAt;
+        float parentRotation, parentScale;
+        float rotation, scaleX, scaleY;
+        bool ignoreAnchor;
+    };
+    const Case cases[] = {
+        {"shifted only", {30, 40}, 0, 1, 0, 1, 1, false},
+        {"shifted, anchor ignored", {30, 40}, 0, 1, 0, 1, 1, true},
+        {"the sprite turned", {30, 40}, 0, 1, 30, 1, 1, false},
+        {"the sprite scaled in x", {30, 40}, 0, 1, 0, 2, 1, false},
+        {"the sprite scaled in y", {30, 40}, 0, 1, 0, 1, 0.5f, false},
+        {"the parent turned", {30, 40}, 90, 1, 0, 1, 1, false},
+        {"the parent scaled", {30, 40}, 0, 3, 0, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = runScene();
+        Node* parent = Node::create();
+        parent->setPosition(c.parentAt);
+        parent->setRotation(c.parentRotation);
+        parent->setScale(c.parentScale);
+        scene->addChild(parent);
+        Sprite* s = Sprite::createWithSpriteFrameName("turned.png");
+        ASSERT_NE(s, nullptr);
+        s->setPosition(100, 50);
+        s->setRotation(c.rotation);
+        s->setScale(c.scaleX, c.scaleY);
+        s->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        s->setFlippedY(true);
+        parent->addChild(s);
+        frames(1);
+        ASSERT_EQ(renderer_.batches().size(), 1u);
+        const auto& v = renderer_.batches()[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        const AffineTransform world = s->getNodeToWorldTransform();
+        const Quad q = s->getQuad();
+        const Vertex* corners[4] = {&q.tl, &q.bl, &q.tr, &q.br};
+        for (int i = 0; i < 4; ++i) {
+            expectNear(v[i].position, world.apply(corners[i]->position));
+            EXPECT_EQ(v[i].texCoord, corners[i]->texCoord);
+        }
+    }
+}
+
 TEST_F(SpriteTest, FrameAnimationStepsThroughFramesAndRestoresTheOriginal) {
     loadFixturePack();
     auto* cache = SpriteFrameCache::getInstance();
