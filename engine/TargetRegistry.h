@@ -135,17 +135,7 @@ class TargetRegistry {
         }
         // Destroyed last: an item's destructor may call back into the registry.
         std::vector<Item> dead;
-        auto& items = entry->items;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (deadMark(items[i])) {
-                dead.push_back(std::move(items[i]));
-            } else {
-                if (kept != i) items[kept] = std::move(items[i]);
-                ++kept;
-            }
-        }
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+        moveDeadItems(entry->items, dead);
         if (!entry->target || !entry->items.empty()) return;
         byTarget_.erase(entry->target);
         entry->target = nullptr;
@@ -176,6 +166,20 @@ class TargetRegistry {
     }
 
   private:
+    // Moves the items marked dead out of `items` into `dead`, keeping the others in order.
+    static void moveDeadItems(std::vector<Item>& items, std::vector<Item>& dead) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (deadMark(items[i])) {
+                dead.push_back(std::move(items[i]));
+            } else {
+                if (kept != i) items[kept] = std::move(items[i]);
+                ++kept;
+            }
+        }
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+    }
+
     // The end of a walk: the entries noted during it lose their dead items, and those left
     // empty or forgotten leave the order, as a full sweep would have it.
     void finishWalk() {
@@ -192,16 +196,7 @@ class TargetRegistry {
         bool gone = emptied_ > 0;
         for (Entry* entry : noted) {
             auto& items = entry->items;
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                if (deadMark(items[i])) {
-                    dead.push_back(std::move(items[i]));
-                } else {
-                    if (kept != i) items[kept] = std::move(items[i]);
-                    ++kept;
-                }
-            }
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+            moveDeadItems(items, dead);
             if (entry->target && !items.empty()) continue;
             if (entry->target) byTarget_.erase(entry->target);
             entry->target = nullptr;
