@@ -55,13 +55,18 @@ TEST(TargetRegistryTest, RemovalDuringAWalkWaitsForItsEnd) {
     EXPECT_EQ(contents(r, &a, &b), "a:w b:v ");
 }
 
-TEST(TargetRegistryTest, ItemsThatDieDuringAWalkAreSweptWhenItEnds) {
-    Target a, b, c;
-    Registry r;
+// a holds x, b holds y and z, c holds w, in that order.
+void fillXYZW(Registry& r, Target& a, Target& b, Target& c) {
     r.entryFor(&a).items.push_back({'x'});
     r.entryFor(&b).items.push_back({'y'});
     r.entryFor(&b).items.push_back({'z'});
     r.entryFor(&c).items.push_back({'w'});
+}
+
+TEST(TargetRegistryTest, ItemsThatDieDuringAWalkAreSweptWhenItEnds) {
+    Target a, b, c;
+    Registry r;
+    fillXYZW(r, a, b, c);
     {
         const Registry::Walk walk(r);
         // What a pass does when an item finishes: mark it, note its entry.
@@ -105,10 +110,7 @@ TEST(TargetRegistryTest, AForgottenTargetLeavesNoPointerBehind) {
 TEST(TargetRegistryTest, RemovalOutsideAWalkSweepsOneEntryAndKeepsTheOrderRules) {
     Target a, b, c;
     Registry r;
-    r.entryFor(&a).items.push_back({'x'});
-    r.entryFor(&b).items.push_back({'y'});
-    r.entryFor(&b).items.push_back({'z'});
-    r.entryFor(&c).items.push_back({'w'});
+    fillXYZW(r, a, b, c);
     r.find(&b)->items[0].dead = true;
     r.sweep(r.find(&b));
     ASSERT_NE(r.find(&b), nullptr);
