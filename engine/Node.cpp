@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <utility>
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
@@ -134,6 +136,17 @@ void Node::insertChild(Node* child, int localZOrder) {
     auto pos = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                 [](int z, const Node* n) { return z < n->localZOrder_; });
     children_.insert(pos, child);
+    ++listMoves_;
+}
+
+std::size_t Node::indexAfter(int z, std::uint64_t arrival) const {
+    compactChildren();
+    const auto it = std::upper_bound(
+        children_.begin(), children_.end(), std::pair(z, arrival), [](const auto& key, const Node* n) {
+            return key.first != n->localZOrder_ ? key.first < n->localZOrder_
+                                                : key.second < n->orderOfArrival_;
+        });
+    return static_cast<std::size_t>(it - children_.begin());
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -421,26 +434,44 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
         __builtin_prefetch(next + 128);
     };
     // A leaf sprite, the commonest node of a big scene, is drawn here without a call of its
-    // own visit: the same steps, inlined (Sprite is final, so nothing else draws it).
-    auto visitChild = [&renderer, &world](Node* child) {
+    // own visit: the same steps, inlined (Sprite is final, so nothing else draws it). Its
+    // drawing cannot touch the scene. Any other visit may move the children in the list
+    // (close its holes, insert one): the walk then goes on after the child it visited,
+    // wherever that now stands, so that none is skipped or drawn twice. Returns the index
+    // to visit next.
+    auto visitChild = [this, &renderer, &world](std::size_t i, Node* child) {
         if (child->isSprite_ && child->children_.empty()) {
             static_cast<Sprite*>(child)->visitLeaf(renderer, world);
-        } else {
-            child->visit(renderer, world);
+            return i + 1;
         }
+        const std::uint32_t moves = listMoves_;
+        const int z = child->localZOrder_;
+        const std::uint64_t arrival = child->orderOfArrival_;
+        child->visit(renderer, world);
+        return listMoves_ == moves ? i + 1 : indexAfter(z, arrival);
     };
     std::size_t i = 0;
-    for (; i < children_.size(); ++i) {
+    while (i < children_.size()) {
         Node* child = children_[i];
-        if (!child) continue;
+        if (!child) {
+            ++i;
+            continue;
+        }
         if (child->localZOrder_ >= 0) break;
         ahead(i);
-        visitChild(child);
+        i = visitChild(i, child);
     }
+    const std::uint32_t moves = listMoves_;
     draw(renderer, world, globalZOrder_);
-    for (; i < children_.size(); ++i) {
+    // After the node's own drawing: the first child of z 0 or more, wherever it now stands.
+    if (listMoves_ != moves) i = indexAfter(-1, UINT64_MAX);
+    while (i < children_.size()) {
         ahead(i);
-        if (Node* child = children_[i]) visitChild(child);
+        if (Node* child = children_[i]) {
+            i = visitChild(i, child);
+        } else {
+            ++i;
+        }
     }
     --gVisiting;
 }

@@ -228,11 +228,17 @@ class Node : public Ref {
     // frame costs one pass over the list instead of one each; only removeChild leaves holes.
     mutable std::vector<Node*> children_;
     mutable std::size_t holes_ = 0;
+    // Counts the changes that move children to other places in the list (closing its holes,
+    // inserting): a visit walking the list finds its place again after one.
+    mutable std::uint32_t listMoves_ = 0;
     void compactChildren() const {
         if (holes_ == 0) return;
         std::erase(children_, nullptr);
         holes_ = 0;
+        ++listMoves_;
     }
+    // The index of the first child after (z, arrival) in the list's order, holes closed.
+    std::size_t indexAfter(int z, std::uint64_t arrival) const;
     // The child's index in children_ (holes skipped), or children_.size().
     std::size_t findChild(const Node* child) const;
     Color3B realColor_;

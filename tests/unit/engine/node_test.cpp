@@ -1,5 +1,9 @@
 // The scene graph: geometry, order, colour, stage steps, pause, removal, drawing order.
 #include "engine/Node.h"
+
+#include <functional>
+#include <string>
+
 #include "EngineFixture.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -350,6 +354,74 @@ TEST_F(NodeTest, RemovalDuringDrawSkipsTheGoneAndDrawsTheRest) {
     renderer.drawn.clear();
     frames(1);
     EXPECT_EQ(renderer.drawn, (std::vector<int>{4}));
+}
+
+
+// A draw that removes a node drawn before it and then has that node's parent's list read or
+// grown (a look-up by tag or name, a new child on top or below), or that only adds one before
+// itself: the list closes its holes or shifts then, and the children still to be drawn must
+// neither be skipped nor drawn twice. The drawing node
+// is a sibling of the removed one, or their parent drawing between its children below z 0 and
+// the rest.
+class RemoveThenTouchNode : public TaggedNode {
+  public:
+    static RemoveThenTouchNode* create(int tag, RecordingRenderer* r) {
+        auto* n = new RemoveThenTouchNode();
+        n->setTag(tag);
+        n->recorder_ = r;
+        n->autorelease();
+        return n;
+    }
+    Node* parent = nullptr;   // whose list changes
+    Node* earlier = nullptr;  // removed first, unless null
+    std::function<void(Node* parent)> then;
+    void draw(Renderer& renderer, const AffineTransform& t, float z) override {
+        TaggedNode::draw(renderer, t, z);
+        if (!then) return;
+        if (earlier) earlier->removeFromParentAndCleanup(true);
+        then(parent);
+        then = nullptr;
+    }
+};
+
+TEST_F(NodeTest, RemovalDuringDrawThenAListChangeDrawsEveryNodeOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> then;
+        bool removes = true;
+    };
+    const Case cases[] = {
+        {"a look-up by tag", [](Node* parent) { parent->getChildByTag(4); }},
+        {"a look-up by name", [](Node* parent) { parent->getChildByName("none"); }},
+        {"the children read", [](Node* parent) { parent->getChildren(); }},
+        {"a new child on top", [](Node* parent) { parent->addChild(Node::create(), 5); }},
+        {"a new child below", [](Node* parent) { parent->addChild(Node::create(), -5); }},
+        {"a new child below, nothing removed",
+         [](Node* parent) { parent->addChild(Node::create(), -5); }, false},
+    };
+    for (const bool parentDraws : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (parentDraws ? ", the parent drawing" : ""));
+            RecordingRenderer renderer;
+            director()->setRenderer(&renderer);
+            Scene* scene = runScene();
+            RemoveThenTouchNode* drawing = RemoveThenTouchNode::create(2, &renderer);
+            TaggedNode* first = TaggedNode::create(1, &renderer);
+            Node* root = parentDraws ? static_cast<Node*>(drawing) : Node::create();
+            scene->addChild(root);
+            // Sibling: 1 2 3 4 at z 0. Parent 2: 1 below z 0, then 3 and 4.
+            root->addChild(first, parentDraws ? -1 : 0);
+            if (!parentDraws) root->addChild(drawing);
+            root->addChild(TaggedNode::create(3, &renderer));
+            root->addChild(TaggedNode::create(4, &renderer));
+            drawing->parent = root;
+            drawing->earlier = c.removes ? first : nullptr;
+            drawing->then = c.then;
+            frames(1);
+            EXPECT_EQ(renderer.drawn, (std::vector<int>{1, 2, 3, 4}));
+            director()->setRenderer(nullptr);
+        }
+    }
 }
 
 }  // namespace
