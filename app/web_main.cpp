@@ -69,6 +69,7 @@
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
 #include "screens/MainMenu.h"
+#include "screens/PicturedNode.h"
 #include "screens/PopupBoard.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
@@ -372,10 +373,12 @@ struct CssMap {
     }
 };
 
-bw::Rect worldBox(const bw::Node* node) {
-    const bw::Size s = node->getContentSize();
-    bw::Rect box(node->convertToWorldSpace(bw::Vec2(0, 0)), bw::Size());
-    for (const bw::Vec2 c : {bw::Vec2(s.width, 0), bw::Vec2(0, s.height), bw::Vec2(s.width, s.height)})
+// `local` (the node's content rectangle unless given) in the world, as an upright box.
+bw::Rect worldBox(const bw::Node* node, std::optional<bw::Rect> local = std::nullopt) {
+    const bw::Rect r = local ? *local : bw::Rect(bw::Vec2(0, 0), node->getContentSize());
+    bw::Rect box(node->convertToWorldSpace(bw::Vec2(r.getMinX(), r.getMinY())), bw::Size());
+    for (const bw::Vec2 c : {bw::Vec2(r.getMaxX(), r.getMinY()), bw::Vec2(r.getMinX(), r.getMaxY()),
+                             bw::Vec2(r.getMaxX(), r.getMaxY())})
         box = box.unionWithRect(bw::Rect(node->convertToWorldSpace(c), bw::Size()));
     return box;
 }
@@ -422,17 +425,24 @@ void collectLayout(const bw::Node* node, const CssMap& css, bool menuLive, bool 
                    std::string& pictures) {
     if (!node || !node->isVisible()) return;
     const std::string mark = scrolled ? ", \"scrolled\": true" : "";
-    if (const auto* sprite = dynamic_cast<const bw::Sprite*>(node)) {
+    // A sprite's own picture, or one a node draws reshaped in its own place.
+    const auto* sprite = dynamic_cast<const bw::Sprite*>(node);
+    std::optional<bw::Rect> drawn;
+    if (const auto* pictured = dynamic_cast<const screens::PicturedNode*>(node)) {
+        sprite = pictured->getPicture();
+        drawn = pictured->getDrawnRect();
+    }
+    if (sprite) {
         for (const auto& [name, frame] : wanted.frames) {
             if (!sprite->isFrameDisplayed(frame) || sprite->getDisplayedOpacity() == 0) continue;
             // CSS pixels per point of the picture, upright (its words' height).
-            const bw::AffineTransform t = sprite->getNodeToWorldTransform();
+            const bw::AffineTransform t = node->getNodeToWorldTransform();
             const float scale = std::sqrt(t.c * t.c + t.d * t.d) * css.perPoint;
             char number[32];
             std::snprintf(number, sizeof number, "%.4f", scale);
             if (!pictures.empty()) pictures += ", ";
             pictures += "{\"frame\": " + quoted(name) + ", \"scale\": " + number +
-                        ", \"rect\": " + rectJson(css(worldBox(sprite))) + mark + "}";
+                        ", \"rect\": " + rectJson(css(worldBox(node, drawn))) + mark + "}";
         }
     }
     if (const auto* label = dynamic_cast<const bw::Label*>(node)) {

@@ -12,6 +12,7 @@
 #include "game/CommonGame.h"
 #include "game/CommonStorage.h"
 #include "gameplay/GameManager.h"
+#include "screens/PicturedNode.h"
 #include "screens/SceneHandler.h"
 #include "screens/ScreenButtons.h"
 
@@ -64,7 +65,7 @@ constexpr float kStripeHalf = 30;
 // The inner board drawn with its stripes where the rows are: the picture is cut across between
 // the stripes, the top and the bottom edge stay, each stripe moves to its row, and what lies
 // between (plain board) stretches or shrinks to close the gaps. Nothing in it changes shape.
-class StripedBoard : public bw::Node {
+class StripedBoard : public bw::Node, public screens::PicturedNode {
   public:
     // `rows`: the rows' y in the popup's space, top first. Null without the picture.
     static StripedBoard* create(bw::Sprite* picture, const float* rows) {
@@ -86,8 +87,24 @@ class StripedBoard : public bw::Node {
 
     void draw(bw::Renderer& renderer, const bw::AffineTransform& transform, float) override;
 
+    const bw::Sprite* getPicture() const override { return picture_.get(); }
+    bw::Rect getDrawnRect() const override {
+        const bw::Size size = getContentSize();
+        const float below = -bottomShift();
+        return bw::Rect(0, -below, size.width, size.height + below);
+    }
+
   private:
     StripedBoard() = default;
+    // The bottom edge's piece, with the rim, in points of the picture.
+    static constexpr float kEdge = 24;
+    static constexpr float kMargin = 2;
+    // How far the bottom edge comes down (0 or less): with a last stripe that would pass it,
+    // four points below that stripe.
+    float bottomShift() const {
+        const float lowest = rows_[PopupLevelUp::kStatCount - 1] - kStripeHalf - kMargin - 4;
+        return std::min(0.0f, lowest - kEdge);
+    }
     bw::RefPtr<bw::Sprite> picture_;
     float rows_[PopupLevelUp::kStatCount] = {};  // from the picture's bottom
 };
@@ -111,13 +128,9 @@ void StripedBoard::draw(bw::Renderer& renderer, const bw::AffineTransform& trans
     struct Piece {
         float from, to, shift;
     };
-    constexpr float kEdge = 24;  // the bottom and top edges with the board's rim
-    constexpr float kMargin = 2;
     Piece pieces[PopupLevelUp::kStatCount + 2];
     int n = 0;
-    // The bottom edge comes down with a last stripe that would pass it, four points below.
-    const float lowest = rows_[PopupLevelUp::kStatCount - 1] - kStripeHalf - kMargin - 4;
-    pieces[n++] = {0, kEdge, std::min(0.0f, lowest - kEdge)};
+    pieces[n++] = {0, kEdge, bottomShift()};
     for (int i = PopupLevelUp::kStatCount - 1; i >= 0; --i) {
         const float centre = height - kStripeFromTop[i];
         pieces[n++] = {centre - kStripeHalf - kMargin, centre + kStripeHalf + kMargin,

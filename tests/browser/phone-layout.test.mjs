@@ -3,14 +3,15 @@
 // practice screen, the more-games gallery, the kept leaderboard, the weapon choice with an
 // unlock's question and with "Not enough gold", the level-up popup, the field, pause with its
 // restart question, gallery and leaderboard, game over) every text is drawn at 12 CSS pixels or
-// more (labels, and the words printed into pictures by the size content/words.json gives them),
+// more (labels, and the words printed into pictures by the size content/words.json gives them,
+// the level-up board's where its rows part and it is drawn in pieces),
 // every button takes touches over 44 x 44 CSS pixels with no two buttons' areas overlapping, and
 // texts, word pictures and buttons lie whole inside the screen; on the field the coin and the
 // score too. Every screen reached by real taps; at the end a table of the smallest text and
 // touch target of each. Pictures of each go to build/web-test/phone-*.png (the page and the
 // game's loading screen too).
 //   node tests/browser/phone-layout.test.mjs [build/web]
-import { Fingers, fail, gameState, launch, phone, seedStore, serve, tap, until } from "./harness.mjs";
+import { Fingers, fail, launch, phone, seedStore, serve, tap, until, waitForFrames } from "./harness.mjs";
 import path from "node:path";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -32,10 +33,37 @@ const overlap = (a, b) =>
   Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5 && Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y) > 0.5;
 const measured = [];
 
-// Checks one screen as it is now; `where` names it in the messages. `popup`: only what the top
-// popup shows (beneath it the screen is dimmed and takes no touch).
-async function check(page, where, { field = false, popup = false } = {}) {
-  const l = await page.evaluate(([frames, top]) => window.bwGame.layout(frames, top), [Object.keys(words), popup]);
+// Whether two layouts show the same things in the same places, to half a CSS pixel (a canvas
+// resized for a lower pixel ratio moves everything by a few hundredths).
+const same = (a, b) => {
+  if (typeof a === "number" && typeof b === "number") return Math.abs(a - b) <= 0.5;
+  if (a === null || b === null || typeof a !== "object" || typeof b !== "object") return a === b;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((k) => same(a[k], b[k]));
+};
+
+// The layout of the screen once it stands still: the same in two reads with frames drawn
+// between them (a screen is laid out before its first frame is drawn, and some move in or count
+// up), and `ready` holds of it. Gives up after `timeout` ms, naming `where`.
+async function settled(page, where, popup, ready, timeout = 10000) {
+  const end = Date.now() + timeout;
+  const read = () => page.evaluate(([frames, top]) => ({ frame: window.bwFrames(), layout: window.bwGame.layout(frames, top) }),
+                                   [Object.keys(words), popup]);
+  for (let last = await read(); ;) {
+    await page.waitForFunction((k) => window.bwFrames() >= k, last.frame + 2, { timeout: Math.max(1, end - Date.now()) })
+      .catch(() => { throw new Error(`${where}: no frames drawn for ${timeout} ms`); });
+    const now = await read();
+    if (same(last.layout, now.layout) && ready(now.layout)) return now.layout;
+    if (Date.now() > end) throw new Error(`${where} did not settle in ${timeout} ms: ${JSON.stringify(now.layout)}`);
+    last = now;
+  }
+}
+
+// Checks one screen once it stands still; `where` names it in the messages. `popup`: only what
+// the top popup shows (beneath it the screen is dimmed and takes no touch). `ready`: what must
+// hold of the layout before it is measured.
+async function check(page, where, { field = false, popup = false, ready = () => true } = {}) {
+  const l = await settled(page, where, popup, ready);
   const problems = [];
   const texts = [
     ...l.labels.map((t) => ({ text: `"${t.text}"`, size: t.size, rect: t.rect, scrolled: t.scrolled })),
@@ -66,8 +94,11 @@ async function check(page, where, { field = false, popup = false } = {}) {
   const target = Math.min(...l.buttons.map((b) => Math.min(b.w, b.h)));
   measured.push({ where, text: text.toFixed(1),
                   target: Number.isFinite(target) ? target.toFixed(0) : "-" });
-  console.log(`${where}: ${texts.length} texts (smallest ${text.toFixed(1)} CSS px), ${l.buttons.length} buttons (smallest side ${Number.isFinite(target) ? target.toFixed(0) : "-"} CSS px)`);
+  const pictured = texts.filter((t) => t.text.startsWith("the words of ")).sort((a, b) => a.size - b.size)[0];
+  console.log(`${where}: ${texts.length} texts (smallest ${text.toFixed(1)} CSS px${
+    pictured ? `; in pictures ${pictured.size.toFixed(1)}, ${pictured.text}` : ""}), ${l.buttons.length} buttons (smallest side ${Number.isFinite(target) ? target.toFixed(0) : "-"} CSS px)`);
   await page.screenshot({ path: path.join(shots, `phone-${where.replace(/[^a-z0-9]+/gi, "-")}.png`) });
+  return l;
 }
 
 // A page of the given shape whose store starts with `values` (keys without the prefix), at the
@@ -83,22 +114,20 @@ async function open(viewport, values = {}, shoot = false) {
     // The page while the game loads, and the game's own loading screen.
     const tag = `phone-${viewport.width}x${viewport.height}`;
     await page.screenshot({ path: path.join(shots, `${tag}-page-loading.png`) });
-    await until(page, "the loading screen", (s) => s.scene === 10, 60000).catch(() => {});
-    await page.waitForTimeout(300);
+    await until(page, "the loading screen", (s) => s.scene === 10, 60000)
+      .then(() => page.evaluate(() => window.bwFrames()))
+      .then((drawn) => waitForFrames(page, drawn + 2))
+      .catch(() => {});
     await page.screenshot({ path: path.join(shots, `${tag}-loading.png`) });
   }
   await until(page, "the main menu", (s) => s.scene === 1, 60000);
   const box = await page.locator("#canvas").boundingBox();
   if (Math.abs(box.width - viewport.width) > 1 || Math.abs(box.height - viewport.height) > 1)
     fail(`${viewport.width} x ${viewport.height}: the canvas is ${box.width} x ${box.height}, not the page`);
-  await page.waitForTimeout(400);
   return { context, page, fingers };
 }
 
-async function popup(page, what, name) {
-  await until(page, what, (s) => s.popup === name, 10000);
-  await page.waitForTimeout(500);
-}
+const popup = (page, what, name) => until(page, what, (s) => s.popup === name, 10000);
 
 // Best level 12 on the kept leaderboard; a game chosen at level 3 opens with the level-up popup.
 const store = { kept_leaderboard: "s:grp.runeward.mission|12|1798113600", game_sword_last_selected_level: "i:3" };
@@ -109,7 +138,6 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await check(page, `${name} menu`);
     await tap(page, fingers, "practice");
     await until(page, "the practice screen", (s) => s.scene !== 1);
-    await page.waitForTimeout(500);
     await check(page, `${name} practice`);
     await tap(page, fingers, "home");
     await until(page, "the menu again", (s) => s.scene === 1);
@@ -136,8 +164,8 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await popup(page, "the level-up popup", "level_up");
     await check(page, `${name} level-up`);
     await tap(page, fingers, "ok");
-    await until(page, "the game's start", (s) => s.started && s.popup === "" && s.elements > 3);
-    await page.waitForTimeout(1500);
+    // The first game's lesson is on the field too.
+    await until(page, "the game's start", (s) => s.started && s.popup === "" && s.elements > 3 && s.lesson);
     await check(page, `${name} field`, { field: true });
     await tap(page, fingers, "pause");
     await popup(page, "the pause popup", "pause");
@@ -179,8 +207,8 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await until(page, "the main menu after the reload", (s) => s.scene === 1, 60000);
     await tap(page, fingers, "play");
     await popup(page, "game over", "game_over");
-    await page.waitForTimeout(1500);  // the gold counted
-    await check(page, `${name} game over`, { popup: true });
+    // Once the gold is counted its "+N" fades away.
+    await check(page, `${name} game over`, { popup: true, ready: (l) => !l.labels.some((t) => t.text.startsWith("+")) });
     await tap(page, fingers, "more");
     await popup(page, "the gallery over game over", "more");
     await check(page, `${name} game over, more games`, { popup: true });
@@ -191,9 +219,10 @@ for (const [name, viewport] of [["portrait", { width: 390, height: 844 }], ["lan
     await popup(poor.page, "the weapon choice", "choose_weapon");
     await tap(poor.page, poor.fingers, "unlock:3");
     await until(poor.page, "Not enough gold", (s) => s.note === "Not enough gold", 5000);
-    await check(poor.page, `${name} not enough gold`);
-    // The message itself reads whichever way the phone is held.
-    const note = (await poor.page.evaluate(() => window.bwGame.layout())).labels.find((t) => t.text === "Not enough gold");
+    // The message itself reads whichever way the phone is held (it stands for a second).
+    const poorLayout = await check(poor.page, `${name} not enough gold`,
+                                   { ready: (l) => l.labels.some((t) => t.text === "Not enough gold") });
+    const note = poorLayout.labels.find((t) => t.text === "Not enough gold");
     if (!note) fail(`${name}: no "Not enough gold" on screen`);
     else if (note.size < 12 || !inside(note.rect, viewport.width, viewport.height))
       fail(`${name}: "Not enough gold" at ${note.size.toFixed(1)} CSS px, ${JSON.stringify(note.rect)}`);
