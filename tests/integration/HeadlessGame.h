@@ -1,6 +1,6 @@
-// A game with no window: the engine fixture with the shipped content, a null renderer, null
-// audio over a memory store, every random generator seeded, the game links installed, the
-// playing scene reported current, and level-up popups counted instead of opened. Two layers on
+// A game with no window: the content fixture (tests/unit/fx/ContentFixture.h) with the game's
+// fonts, every random generator seeded, the game links installed, the playing scene reported
+// current, and level-up popups counted instead of opened. Two layers on
 // top: GameTest (a manager-ready scene for small scenarios) and the stand-in playing layer of
 // StandInPlayingLayer.h for whole games. Strokes are the recognizer's own template drawings,
 // turned into playing-layer points.
@@ -33,7 +33,7 @@
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/GeometricRecognizer.h"
 #include "recognizer/ShapeTypes.h"
-#include "tests/unit/engine/EngineFixture.h"
+#include "tests/unit/fx/ContentFixture.h"
 
 namespace headless {
 
@@ -75,21 +75,14 @@ inline std::vector<bw::Vec2> strokeOfShape(int shapeType) {
     return fallback;
 }
 
-class HeadlessTest : public bw::test::EngineTest {
+class HeadlessTest : public bw::test::ContentTest {
   protected:
+    HeadlessTest() : ContentTest(/*fonts=*/true) {}
+
     void SetUp() override {
-        bw::AudioEngine::setInstance(&audio);
-        bw::KeyValueStore::setInstance(&store);
-        // Pack, fonts and the two singletons live for the whole program: made before the
-        // leak baseline.
-        ASSERT_TRUE(bw::test::loadGameContent({"images_pack_0.plist"},
-                                              {"font_default.fnt", "font_yellow.fnt", "font_white.fnt"}));
-        CommonSound::sharedSound();
-        CommonEffect::sharedEffect();
-        CommonSound::_arrSoundPool.clear();
+        ContentTest::SetUp();
+        if (HasFatalFailure()) return;
         seedAll(20261223);
-        EngineTest::SetUp();
-        director()->setRenderer(&renderer);
 
         installGameLinks();
         Common::setCurrentSceneIdSource([] { return 3; });
@@ -106,23 +99,11 @@ class HeadlessTest : public bw::test::EngineTest {
         GameWeapon::setLaunchEffect({});
         CommonGame::setLinks({});
         CommonGame::newGameSword();
-        renderer.beginFrame();
-        renderer.endFrame();
-        director()->setRenderer(nullptr);
-        director()->reset();
-        bw::AutoreleasePool::current().drain();
-        bw::TextureCache::getInstance()->removeAllTextures();
-        EngineTest::TearDown();
-        CommonSound::_arrSoundPool.clear();
-        bw::KeyValueStore::setInstance(nullptr);
-        bw::AudioEngine::setInstance(nullptr);
+        ContentTest::TearDown();
     }
 
     static void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    bw::NullRenderer renderer;
-    bw::NullAudioEngine audio;
-    bw::MemoryStore store;
     bw::Scene* scene = nullptr;
     int levelUps = 0;
 };
