@@ -1,5 +1,7 @@
 // Menus and sprite menu items: press, release, leaving the item, disabled items and menus,
 // images per state, alignment, and a scene replaced from an item's callback.
+#include <vector>
+
 #include "engine/Menu.h"
 #include "EngineFixture.h"
 #include "engine/EventDispatcher.h"
@@ -38,7 +40,7 @@ class MenuTest : public EngineTest {
     Scene* scene_ = nullptr;
 };
 
-TEST_F(MenuTest, PressSelectsReleaseActivatesLeavingCancels) {
+TEST_F(MenuTest, PressShowsTheSelectedImageReleaseTheNormalOne) {
     Menu* menu = addMenu();
     int presses = 0;
     MenuItemSprite* item = button(menu, 200, 300, &presses);
@@ -51,27 +53,37 @@ TEST_F(MenuTest, PressSelectsReleaseActivatesLeavingCancels) {
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(item->isSelected());
     EXPECT_TRUE(item->getNormalImage()->isVisible());
+}
 
-    // Out of the item and released outside: nothing.
-    touch(TouchPhase::Began, 1, Vec2(200, 300));
-    touch(TouchPhase::Moved, 1, Vec2(400, 300));
-    EXPECT_FALSE(item->isSelected());
-    touch(TouchPhase::Ended, 1, Vec2(400, 300));
-    EXPECT_EQ(presses, 1);
-
-    // Out and back in again still counts.
-    touch(TouchPhase::Began, 1, Vec2(200, 300));
-    touch(TouchPhase::Moved, 1, Vec2(400, 300));
-    touch(TouchPhase::Moved, 1, Vec2(240, 290));
-    EXPECT_TRUE(item->isSelected());
-    touch(TouchPhase::Ended, 1, Vec2(240, 290));
-    EXPECT_EQ(presses, 2);
-
-    // A touch that begins off every item is not the menu's.
-    touch(TouchPhase::Began, 1, Vec2(600, 600));
-    touch(TouchPhase::Moved, 1, Vec2(200, 300));
-    touch(TouchPhase::Ended, 1, Vec2(200, 300));
-    EXPECT_EQ(presses, 2);
+// A finger's path over a 100 × 50 button at (200, 300): it acts only for a touch that began on
+// it and lifts on it, wherever the finger went between; the item shows pressed while the finger
+// is on it.
+TEST_F(MenuTest, ReleaseActivatesOnlyATouchBegunAndEndedOnTheItem) {
+    struct Case {
+        const char* what;
+        std::vector<Vec2> path;  // down at the first point, moved through the rest, lifted at the last
+        bool selectedBeforeLift;
+        int presses;
+    };
+    const Case cases[] = {
+        {"down and up on it", {Vec2(210, 310)}, true, 1},
+        {"out of the item and released outside", {Vec2(200, 300), Vec2(400, 300)}, false, 0},
+        {"out and back in again", {Vec2(200, 300), Vec2(400, 300), Vec2(240, 290)}, true, 1},
+        {"begun off every item", {Vec2(600, 600), Vec2(200, 300)}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu* menu = addMenu();
+        int presses = 0;
+        MenuItemSprite* item = button(menu, 200, 300, &presses);
+        touch(TouchPhase::Began, 1, c.path.front());
+        for (std::size_t i = 1; i < c.path.size(); ++i) touch(TouchPhase::Moved, 1, c.path[i]);
+        EXPECT_EQ(item->isSelected(), c.selectedBeforeLift);
+        touch(TouchPhase::Ended, 1, c.path.back());
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_FALSE(item->isSelected());
+        menu->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(MenuTest, DisabledItemsAndDisabledMenusIgnoreTouches) {
