@@ -17,16 +17,15 @@
 
 namespace {
 
-class ElementTest : public bw::test::EngineTest {
+class ElementTest : public bw::test::SceneTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SceneTest::SetUp();
         CommonGame::newGameSword();
-        scene_ = runScene();
     }
     void TearDown() override {
         CommonGame::newGameSword();
-        EngineTest::TearDown();
+        SceneTest::TearDown();
     }
 
     bw::RefPtr<GameElement> make() { return GameElement::create(scene_); }
@@ -39,8 +38,6 @@ class ElementTest : public bw::test::EngineTest {
         for (int i = 0; i < count; ++i) out.push_back(make());
         return out;
     }
-
-    bw::Scene* scene_ = nullptr;
 };
 
 struct ClassRow {

@@ -26,23 +26,20 @@ namespace {
 using bw::Vec2;
 using bw::test::kFrame;
 
-class WeaponTest : public bw::test::EngineTest {
+class WeaponTest : public bw::test::SceneTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SceneTest::SetUp();
         CommonGame::newGameSword();
-        scene_ = runScene();
     }
     void TearDown() override {
         GameWeapon::setLaunchEffect({});
         CommonGame::newGameSword();
-        EngineTest::TearDown();
+        SceneTest::TearDown();
     }
 
     // A weapon kept past the frame's pool drain.
     bw::RefPtr<GameWeapon> make(int type) { return GameWeapon::create(scene_, type); }
-
-    bw::Scene* scene_ = nullptr;
 };
 
 struct CatalogueRow {
