@@ -35,14 +35,12 @@ std::ifstream openDevStrokes(const char* file = "human-dev.jsonl") {
     return {};
 }
 
-TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
-    std::ifstream in = openDevStrokes();
-    // A stream that opened nothing still reads as good: ask whether it is open.
-    if (!in.is_open()) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
+// Reads every stroke of `in` that names its shape as the game reads it, and tallies it overall
+// and in the group `groupOf(stroke)` names.
+template <class Key, class GroupOf>
+void tallyStrokes(std::ifstream& in, Tally& all, std::map<Key, Tally>& groups, GroupOf groupOf) {
     GeometricRecognizer r;
     CommonLibTouchRecognizer::loadForPlay(r, {});
-    Tally all;
-    std::map<std::string, Tally> perPerson;  // the id up to its first '/'
     std::string line;
     while (std::getline(in, line)) {
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
@@ -50,14 +48,25 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
         Path2D points;
         for (const auto& p : j["points"])
             points.emplace_back(p[0].get<double>(), p[1].get<double>());
-        const std::string id = j.value("id", "");
         const bool right =
             shapeTypeOfName(r.recognize(points, "protractor").name) == j["shape"].get<int>();
-        for (Tally* t : {&all, &perPerson[id.substr(0, id.find('/'))]}) {
+        for (Tally* t : {&all, &groups[groupOf(j)]}) {
             t->right += right;
             ++t->total;
         }
     }
+}
+
+TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
+    std::ifstream in = openDevStrokes();
+    // A stream that opened nothing still reads as good: ask whether it is open.
+    if (!in.is_open()) GTEST_SKIP() << "shared/gestures/human-dev.jsonl is not beside the checkout";
+    Tally all;
+    std::map<std::string, Tally> perPerson;  // the id up to its first '/'
+    tallyStrokes(in, all, perPerson, [](const nlohmann::json& j) {
+        const std::string id = j.value("id", "");
+        return id.substr(0, id.find('/'));
+    });
     ASSERT_EQ(all.total, 960);
     ASSERT_EQ(perPerson.size(), 4u);
     // The drawings reach 955 of 960 (99.48%), and 237 of 240 (98.75%) for the weakest person.
@@ -72,24 +81,9 @@ TEST(People, DevStrokesHoldOverallAndForEveryPerson) {
 TEST(People, LettersHoldOverallAndForEveryShape) {
     std::ifstream in = openDevStrokes("letters-dev.jsonl");
     if (!in.is_open()) GTEST_SKIP() << "shared/gestures/letters-dev.jsonl is not beside the checkout";
-    GeometricRecognizer r;
-    CommonLibTouchRecognizer::loadForPlay(r, {});
     Tally all;
     std::map<int, Tally> perShape;
-    std::string line;
-    while (std::getline(in, line)) {
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object() || !j.contains("shape") || !j.contains("points")) continue;
-        Path2D points;
-        for (const auto& p : j["points"])
-            points.emplace_back(p[0].get<double>(), p[1].get<double>());
-        const int shape = j["shape"].get<int>();
-        const bool right = shapeTypeOfName(r.recognize(points, "protractor").name) == shape;
-        for (Tally* t : {&all, &perShape[shape]}) {
-            t->right += right;
-            ++t->total;
-        }
-    }
+    tallyStrokes(in, all, perShape, [](const nlohmann::json& j) { return j["shape"].get<int>(); });
     ASSERT_EQ(all.total, 2287);
     ASSERT_EQ(perShape.size(), 12u);
     // Reached: 2186 of 2287 (95.58%), the weakest shape (f) at 81.58%.
