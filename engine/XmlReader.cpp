@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/Utf8.h"
+
 namespace bw {
 
 const XmlElement* XmlElement::child(const std::string& childName) const {
@@ -105,24 +107,6 @@ class Reader {
         if (pos_ == start) return fail("a name was expected");
         out.assign(s_, start, pos_ - start);
         return true;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     // At '&': one character reference, decoded into `out`.

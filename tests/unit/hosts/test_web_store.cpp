@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "engine/FileStore.h"
+#include "engine/Utf8.h"
 #include "hosts/web/WebStore.h"
 
 namespace {
 
 using bwhost::WebStore;
 using Value = bw::MemoryStore::Value;
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // What a C string goes through on its way into localStorage and out again: it ends at the
 // first NUL, is decoded as UTF-8 into code points (whatever is not well-formed becomes
@@ -57,7 +40,7 @@ std::string throughJavaScript(const char* bytes) {
         }
         const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
         ok = ok && cp >= least[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        appendUtf8(out, ok ? cp : 0xFFFD);
+        bw::appendUtf8(out, ok ? cp : 0xFFFD);
         i += ok ? n : 1;
     }
     return out;
