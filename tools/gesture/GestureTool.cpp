@@ -277,12 +277,6 @@ bool forEachStroke(std::istream& input, std::ostream& err, Use use) {
     return anyBad;
 }
 
-std::vector<Stroke> readStrokes(std::istream& input, std::ostream& err, bool& anyBad) {
-    std::vector<Stroke> strokes;
-    anyBad = forEachStroke(input, err, [&](Stroke s) { strokes.push_back(std::move(s)); });
-    return strokes;
-}
-
 // Opens FILE, or hands back `in` for "-".
 std::istream* openInput(const std::string& file, std::istream& in, std::ifstream& storage,
                         std::ostream& err) {
@@ -298,6 +292,21 @@ std::istream* openInput(const std::string& file, std::istream& in, std::ifstream
         return nullptr;
     }
     return &storage;
+}
+
+// Every stroke of the command's input (FILE, or `in` for "-"), and whether any line was bad;
+// nothing when the input cannot be opened (said on `err`).
+struct StrokesRead {
+    std::vector<Stroke> strokes;
+    bool anyBad = false;
+};
+std::optional<StrokesRead> readInput(const Options& o, std::istream& in, std::ostream& err) {
+    std::ifstream file;
+    std::istream* input = openInput(o.file, in, file, err);
+    if (!input) return std::nullopt;
+    StrokesRead read;
+    read.anyBad = forEachStroke(*input, err, [&](Stroke s) { read.strokes.push_back(std::move(s)); });
+    return read;
 }
 
 // The personal drawings every recognizer of this run carries (--extra); none by default.
@@ -499,11 +508,10 @@ std::string subjectOf(const json& id, const std::string& site) {
 }
 
 int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::ifstream file;
-    std::istream* input = openInput(o.file, in, file, err);
-    if (!input) return 2;
-    bool anyBad = false;
-    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    std::optional<StrokesRead> read = readInput(o, in, err);
+    if (!read) return 2;
+    std::vector<Stroke>& strokes = read->strokes;
+    const bool anyBad = read->anyBad;
     DiagnosticsTo redirect(err);
     auto recognizer = makeRecognizer();
 
@@ -605,11 +613,10 @@ int commandEval(const Options& o, std::istream& in, std::ostream& out, std::ostr
 }
 
 int commandBench(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::ifstream file;
-    std::istream* input = openInput(o.file, in, file, err);
-    if (!input) return 2;
-    bool anyBad = false;
-    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    std::optional<StrokesRead> read = readInput(o, in, err);
+    if (!read) return 2;
+    std::vector<Stroke>& strokes = read->strokes;
+    const bool anyBad = read->anyBad;
     if (strokes.empty()) {
         err << "brightwick-gesture: no strokes to time\n";
         return 2;
@@ -682,11 +689,10 @@ std::string writerOf(const Stroke& s) {
 // the way a player keeps one in practice; their other strokes are scored without and with
 // their drawings. The mean weighs each writer once.
 int commandPersonal(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::ifstream file;
-    std::istream* input = openInput(o.file, in, file, err);
-    if (!input) return 2;
-    bool anyBad = false;
-    std::vector<Stroke> strokes = readStrokes(*input, err, anyBad);
+    std::optional<StrokesRead> read = readInput(o, in, err);
+    if (!read) return 2;
+    std::vector<Stroke>& strokes = read->strokes;
+    const bool anyBad = read->anyBad;
     DiagnosticsTo redirect(err);
     std::map<std::string, std::vector<const Stroke*>> byWriter;
     for (const Stroke& s : strokes)
