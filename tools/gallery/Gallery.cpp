@@ -84,18 +84,11 @@ void buildPages() {
             s.pages.push_back(std::move(p));
         }
     }
-    Page fonts;
-    fonts.kind = PageKind::Fonts;
-    s.pages.push_back(fonts);
-    Page pieces;
-    pieces.kind = PageKind::Pieces;
-    s.pages.push_back(pieces);
-    Page effects;
-    effects.kind = PageKind::Effects;
-    s.pages.push_back(effects);
-    Page game;
-    game.kind = PageKind::GamePieces;
-    s.pages.push_back(game);
+    for (const PageKind kind : {PageKind::Fonts, PageKind::Pieces, PageKind::Effects, PageKind::GamePieces}) {
+        Page page;
+        page.kind = kind;
+        s.pages.push_back(page);
+    }
 }
 
 Label* label(const char* font, const std::string& text, float scale) {
