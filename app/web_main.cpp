@@ -653,6 +653,7 @@ int runBunnymark(const std::string& countArg) {
         if (nullRenderer) {
             auto r = std::make_unique<bw::NullRenderer>();
             r->setKeepGeometry(false);
+            r->takeRectQuads(true);  // as the WebGL 2 backend takes them
             return r;
         }
         return std::make_unique<bw::Gles2Renderer>();

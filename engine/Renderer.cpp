@@ -83,6 +83,9 @@ struct Renderer::Command {
     Kind kind = Kind::Mesh;
     BlendFunc blend;
     bool quads = false;  // a mesh of quads: its indices are implied (see kQuadIndices)
+    // Quads as RectQuad records: vertexStart is the first record in rects_, vertexCount four
+    // a record (the vertices they stand for).
+    bool rects = false;
     const Texture2D* texture = nullptr;  // retained in retained_ until the frame has run
     // Mesh: a range of the frame's vertex arena, and of its index arena for triangles
     // (indices relative to vertexStart).
@@ -139,6 +142,26 @@ Box boxOf(const Vertex* v, std::size_t count) {
     return box;
 }
 
+// The bounds of `count` upright quads (at least one).
+Box boxOf(const RectQuad* r, std::size_t count) {
+    Box box{std::min(r[0].x0, r[0].x1), std::min(r[0].y0, r[0].y1), std::max(r[0].x0, r[0].x1),
+            std::max(r[0].y0, r[0].y1)};
+    for (std::size_t i = 1; i < count; ++i) {
+        box.x0 = std::min({box.x0, r[i].x0, r[i].x1});
+        box.y0 = std::min({box.y0, r[i].y0, r[i].y1});
+        box.x1 = std::max({box.x1, r[i].x0, r[i].x1});
+        box.y1 = std::max({box.y1, r[i].y0, r[i].y1});
+    }
+    return box;
+}
+
+// A range of the frame's vertices, or of its RectQuad records: `count` is in vertices either
+// way (four a record), `start` in the arena's own units.
+struct Span {
+    std::uint32_t start = 0, count = 0;
+    bool rects = false;
+};
+
 // Batches gathered at once; more flush the oldest ones first.
 constexpr std::size_t kMaxOpenBatches = 32;
 // A batch with more commands than this is not searched command by command: whatever its
@@ -158,21 +181,24 @@ struct Renderer::Runner {
     struct Batch {
         const Texture2D* texture = nullptr;
         BlendFunc blend;
-        // The batch's vertexCount vertices are its spans of the frame's vertex arena, one
-        // after the other. Spans that follow each other in the arena are drawn from it as they
-        // lie; others are gathered into `vertices` when the batch is drawn. A batch of quads
+        // The batch's vertexCount vertices are its spans of the frame's vertex arena (or of its
+        // upright quads), one after the other. Spans of one arena that follow each other in it
+        // are drawn from it as they lie; others are gathered into `vertices` (or `rects`, when
+        // the backend takes records and the batch is nothing else) when the batch is drawn. A batch of quads
         // only draws with the table of quad indices; once anything else joins, its indices are
         // the first indexCount of `indices`. Both vectors keep their memory from batch to batch
         // and are never cleared.
         std::vector<Vertex> vertices;
+        std::vector<RectQuad> rects;
         std::vector<std::uint16_t> indices;
         std::size_t vertexCount = 0, indexCount = 0;
         bool onlyQuads = true;
-        std::size_t arenaEnd = 0;  // where the last span ends in the arena
-        bool inOnePiece = true;    // every span starts where the one before ends
+        bool onlyRects = true, anyRects = false;  // of its spans
+        std::size_t arenaEnd = 0;  // where the last span ends in its arena
+        bool inOnePiece = true;    // every span starts where the one before ends, in one arena
         // Each span (start and count) in the arena; their boxes and the batch's bounds are
         // worked out only when a later command asks whether it may be drawn before this batch.
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+        std::vector<Span> spans;
         std::vector<Box> boxes;  // of the first boxes.size() spans
         Box bounds{};
 
@@ -184,9 +210,11 @@ struct Renderer::Runner {
             return arena.data() + at;
         }
 
-        void boxAll(const Vertex* arena) {
+        void boxAll(const Vertex* arena, const RectQuad* records) {
             for (std::size_t i = boxes.size(); i < spans.size(); ++i) {
-                const Box box = boxOf(arena + spans[i].first, spans[i].second);
+                const Span& s = spans[i];
+                const Box box = s.rects ? boxOf(records + s.start, s.count / 4)
+                                        : boxOf(arena + s.start, s.count);
                 if (i == 0) {
                     bounds = box;
                 } else {
@@ -265,9 +293,11 @@ Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::si
     runTexture_ = texture;
     runBlend_ = blend;
     runZ_ = globalZ;
+    runRects_ = false;
     if (!list.empty()) {
         Command& last = list.back();
-        if (last.kind == Command::Kind::Mesh && last.quads && last.texture == texture &&
+        if (last.kind == Command::Kind::Mesh && last.quads && !last.rects &&
+            last.texture == texture &&
             last.blend == blend && last.z == globalZ &&
             last.vertexStart + last.vertexCount == usedVertices_) {
             last.vertexCount += static_cast<std::uint32_t>(count * 4);
@@ -286,6 +316,45 @@ Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::si
     c.vertexCount = static_cast<std::uint32_t>(count * 4);
     retain(texture);
     return appendVertices(count * 4);
+}
+
+RectQuad* Renderer::appendRects(const Texture2D* texture, BlendFunc blend, float globalZ) {
+    assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
+    if (running_) {
+        logMessage(">>> renderer: a command submitted while the queue runs is dropped");
+        return nullptr;
+    }
+    std::vector<Command>& list = currentList();
+    ++submitted_.commands;
+    ++submitted_.quads;
+    runTexture_ = texture;
+    runBlend_ = blend;
+    runZ_ = globalZ;
+    runRects_ = true;
+    // Grown, never shrunk, like the vertices.
+    if (usedRects_ == rects_.size()) rects_.resize(std::max<std::size_t>(64, rects_.size() * 2));
+    if (!list.empty()) {
+        Command& last = list.back();
+        if (last.kind == Command::Kind::Mesh && last.rects && last.texture == texture &&
+            last.blend == blend && last.z == globalZ &&
+            last.vertexStart + last.vertexCount / 4 == usedRects_) {
+            last.vertexCount += 4;
+            runCount_ = &last.vertexCount;
+            return rects_.data() + usedRects_++;
+        }
+    }
+    Command& c = list.emplace_back();
+    runCount_ = &c.vertexCount;
+    c.kind = Command::Kind::Mesh;
+    c.z = globalZ;
+    c.quads = true;
+    c.rects = true;
+    c.texture = texture;
+    c.blend = blend;
+    c.vertexStart = static_cast<std::uint32_t>(usedRects_);
+    c.vertexCount = 4;
+    retain(texture);
+    return rects_.data() + usedRects_++;
 }
 
 void Renderer::addQuads(const Texture2D* texture, BlendFunc blend, const Quad* quads,
@@ -498,6 +567,7 @@ void Renderer::endFrame() {
     retained_.clear();
     lastRetained_ = nullptr;
     usedVertices_ = 0;  // the arena keeps its memory (and contents) for the next frame
+    usedRects_ = 0;
     indices_.clear();
     submitted_ = RenderStats{};
     running_ = false;
@@ -575,7 +645,7 @@ void Renderer::flushBatch(Runner& runner) {
 }
 
 std::size_t Renderer::joinableBatch(const Texture2D* texture, BlendFunc blend, std::size_t start,
-                                    std::size_t count, Runner& runner) {
+                                    std::size_t count, bool rects, Runner& runner) {
     std::size_t join = runner.openCount;
     for (std::size_t k = runner.openCount; k-- > 0;) {
         const Runner::Batch& b = runner.open[k];
@@ -586,10 +656,11 @@ std::size_t Renderer::joinableBatch(const Texture2D* texture, BlendFunc blend, s
     }
     if (join + 1 >= runner.openCount) return join;
     // Joining a batch opened before others: nothing of theirs may lie under the vertices.
-    const Box box = boxOf(vertices_.data() + start, count);
+    const Box box =
+        rects ? boxOf(rects_.data() + start, count / 4) : boxOf(vertices_.data() + start, count);
     for (std::size_t k = join + 1; k < runner.openCount; ++k) {
         Runner::Batch& later = runner.open[k];
-        later.boxAll(vertices_.data());
+        later.boxAll(vertices_.data(), rects_.data());
         if (!later.bounds.overlaps(box)) continue;
         const bool blocked = later.boxes.size() > kMaxBoxesSearched ||
                              std::any_of(later.boxes.begin(), later.boxes.end(),
@@ -610,13 +681,20 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     if (additiveAsNormal) {
         // The command's vertices are drawn once, so they change in place. (A byte store may
         // alias anything: with the end held, the loop stays a plain one.)
-        Vertex* v = vertices_.data() + c.vertexStart;
-        Vertex* const end = v + c.vertexCount;
-        for (; v != end; ++v) v->color.a = 0;
+        if (c.rects) {
+            RectQuad* r = rects_.data() + c.vertexStart;
+            RectQuad* const end = r + c.vertexCount / 4;
+            for (; r != end; ++r) r->color.a = 0;
+        } else {
+            Vertex* v = vertices_.data() + c.vertexStart;
+            Vertex* const end = v + c.vertexCount;
+            for (; v != end; ++v) v->color.a = 0;
+        }
     }
     if (!c.quads) {
         // A mesh is drawn whole: where the batch it may join has no room, it opens one.
-        std::size_t join = joinableBatch(c.texture, blend, c.vertexStart, c.vertexCount, runner);
+        std::size_t join =
+            joinableBatch(c.texture, blend, c.vertexStart, c.vertexCount, false, runner);
         if (join < runner.openCount &&
             runner.open[join].vertexCount + c.vertexCount > kMaxBatchVertices)
             join = runner.openCount;
@@ -628,7 +706,7 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
     constexpr std::size_t kMaxQuadVertices = kMaxBatchVertices / 4 * 4;
     std::size_t start = c.vertexStart, left = c.vertexCount;
     while (left > 0) {
-        std::size_t join = joinableBatch(c.texture, blend, start, left, runner);
+        std::size_t join = joinableBatch(c.texture, blend, start, left, c.rects, runner);
         std::size_t room = join < runner.openCount
                                ? (kMaxQuadVertices - std::min(kMaxQuadVertices,
                                                               runner.open[join].vertexCount)) /
@@ -640,7 +718,7 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         }
         const std::size_t take = std::min(left, room);
         addSpan(c, start, take, join, runner);
-        start += take;
+        start += c.rects ? take / 4 : take;
         left -= take;
     }
 }
@@ -659,6 +737,8 @@ void Renderer::addSpan(const Command& c, std::size_t start, std::size_t count, s
         b.vertexCount = 0;
         b.indexCount = 0;
         b.onlyQuads = true;
+        b.onlyRects = c.rects;
+        b.anyRects = c.rects;
         b.arenaEnd = start;
         b.inOnePiece = true;
         b.spans.clear();
@@ -666,9 +746,12 @@ void Renderer::addSpan(const Command& c, std::size_t start, std::size_t count, s
     }
     Runner::Batch& b = runner.open[join];
     const std::size_t base = b.vertexCount;
-    b.spans.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(count));
-    b.inOnePiece = b.inOnePiece && start == b.arenaEnd;
-    b.arenaEnd = start + count;
+    b.spans.push_back(
+        Span{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(count), c.rects});
+    b.inOnePiece = b.inOnePiece && start == b.arenaEnd && c.rects == b.onlyRects;
+    b.onlyRects = b.onlyRects && c.rects;
+    b.anyRects = b.anyRects || c.rects;
+    b.arenaEnd = start + (c.rects ? count / 4 : count);
     b.vertexCount += count;
     const std::vector<std::uint16_t>& table = quadIndexTable();
     if (c.quads) {
@@ -706,7 +789,7 @@ void Renderer::addSpan(const Command& c, std::size_t start, std::size_t count, s
 
 void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                            std::size_t vertexCount, const std::uint16_t* indices,
-                           std::size_t indexCount, bool quadIndices) {
+                           std::size_t indexCount, bool quadIndices, const RectQuad* rects) {
     if (vertexCount == 0) return;
     DrawBatch batch;
     batch.primitive = Primitive::Triangles;
@@ -717,6 +800,8 @@ void Renderer::drawIndexed(const Texture2D* texture, BlendFunc blend, const Vert
     batch.indices = indices;
     batch.indexCount = indexCount;
     batch.quadIndices = quadIndices;
+    batch.rects = rects;
+    batch.rectCount = rects ? vertexCount / 4 : 0;
     ++counting_.drawCalls;
     counting_.vertices += batch.vertexCount;
     drawBatch(batch);
@@ -727,15 +812,34 @@ void Renderer::flushMesh(Runner& runner) {
     for (std::size_t k = 0; k < runner.openCount; ++k) {
         Runner::Batch& b = runner.open[k];
         if (b.spans.empty()) continue;
-        const Vertex* vertices = vertices_.data() + b.spans.front().first;
-        if (!b.inOnePiece) {
+        const std::uint16_t* indices = b.onlyQuads ? quadIndexTable().data() : b.indices.data();
+        if (b.onlyRects && takesRects_) {
+            const RectQuad* rects = rects_.data() + b.spans.front().start;
+            if (!b.inOnePiece) {
+                std::size_t gathered = 0;
+                for (const Span& s : b.spans)
+                    std::memcpy(Runner::Batch::grow(b.rects, gathered, s.count / 4),
+                                rects_.data() + s.start, s.count / 4 * sizeof(RectQuad));
+                rects = b.rects.data();
+            }
+            drawIndexed(b.texture, b.blend, nullptr, b.vertexCount, indices, b.indexCount, true,
+                        rects);
+            continue;
+        }
+        const Vertex* vertices = vertices_.data() + b.spans.front().start;
+        if (!b.inOnePiece || b.anyRects) {
             std::size_t gathered = 0;
-            for (const auto& [start, count] : b.spans)
-                std::memcpy(Runner::Batch::grow(b.vertices, gathered, count),
-                            vertices_.data() + start, count * sizeof(Vertex));
+            for (const Span& s : b.spans) {
+                Vertex* out = Runner::Batch::grow(b.vertices, gathered, s.count);
+                if (s.rects) {
+                    const RectQuad* r = rects_.data() + s.start;
+                    for (std::size_t i = 0; i < s.count / 4; ++i, out += 4) r[i].toVertices(out);
+                } else {
+                    std::memcpy(out, vertices_.data() + s.start, s.count * sizeof(Vertex));
+                }
+            }
             vertices = b.vertices.data();
         }
-        const std::uint16_t* indices = b.onlyQuads ? quadIndexTable().data() : b.indices.data();
         drawIndexed(b.texture, b.blend, vertices, b.vertexCount, indices, b.indexCount,
                     b.onlyQuads);
     }

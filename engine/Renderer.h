@@ -110,6 +110,32 @@ struct Quad {
     Vertex tl, bl, tr, br;
 };
 
+// An upright quad of one colour in half the bytes of its four vertices, 32: corners (x0, y0)
+// at the bottom-left vertex and (x1, y1) at the top-right one, in world points, and the texture
+// coordinates of three corners. The fourth is br = bl + tr - tl, exact in 16-bit steps for
+// any rectangle of a texture, turned or mirrored (every sprite's picture is one). As vertices
+// it is tl (x0, y1), bl (x0, y0), tr (x1, y1), br (x1, y0).
+struct RectQuad {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Color4B color;
+    TexCoord tl, bl, tr;
+
+    TexCoord br() const {
+        TexCoord t;
+        t.u = static_cast<std::uint16_t>(bl.u + tr.u - tl.u);
+        t.v = static_cast<std::uint16_t>(bl.v + tr.v - tl.v);
+        return t;
+    }
+    // The four vertices in Quad corner order.
+    void toVertices(Vertex* out) const {
+        out[0] = Vertex{Vec2(x0, y1), color, tl};
+        out[1] = Vertex{Vec2(x0, y0), color, bl};
+        out[2] = Vertex{Vec2(x1, y1), color, tr};
+        out[3] = Vertex{Vec2(x1, y0), color, br()};
+    }
+};
+static_assert(sizeof(RectQuad) == 32, "the instanced attribute layout of the GLES2 backend");
+
 // Counts of the last finished frame.
 struct RenderStats {
     std::uint64_t commands = 0;   // quads, triangles and custom commands submitted
@@ -133,6 +159,10 @@ struct DrawBatch {
     // The indices are every quad's two triangles in Quad corner order, quad q at vertex 4q,
     // the same for every batch of quads: a backend may keep them instead of taking them anew.
     bool quadIndices = false;
+    // Only for a backend that takes them (setTakesRectQuads): a batch of upright quads alone
+    // comes as these records instead of vertices (then null), vertexCount four a record.
+    const RectQuad* rects = nullptr;
+    std::size_t rectCount = 0;
 };
 
 class Renderer {
@@ -176,8 +206,8 @@ class Renderer {
     Vertex* addQuadVertices(const Texture2D* texture, BlendFunc blend, float globalZ) {
         // The run of quads queued last goes on while nothing else is queued and the arena
         // has room: the quad only lengthens it.
-        if (runCount_ && texture == runTexture_ && blend == runBlend_ && globalZ == runZ_ &&
-            usedVertices_ + 4 <= vertices_.size()) {
+        if (runCount_ && !runRects_ && texture == runTexture_ && blend == runBlend_ &&
+            globalZ == runZ_ && usedVertices_ + 4 <= vertices_.size()) {
             *runCount_ += 4;
             ++submitted_.commands;
             ++submitted_.quads;
@@ -186,6 +216,19 @@ class Renderer {
             return out;
         }
         return appendQuads(texture, blend, 1, globalZ);
+    }
+    // An upright quad of one colour written in place (see RectQuad), which the caller fills
+    // before it submits anything else (null when nothing may be queued). It draws as the four
+    // vertices it stands for would, in the same place in the queue.
+    RectQuad* addRectQuad(const Texture2D* texture, BlendFunc blend, float globalZ) {
+        if (runCount_ && runRects_ && texture == runTexture_ && blend == runBlend_ &&
+            globalZ == runZ_ && usedRects_ < rects_.size()) {
+            *runCount_ += 4;
+            ++submitted_.commands;
+            ++submitted_.quads;
+            return rects_.data() + usedRects_++;
+        }
+        return appendRects(texture, blend, globalZ);
     }
     // Quads written in place, for nodes that make many a frame: beginQuads opens a command of
     // the texture and blend and returns room for up to `maxCount` quads, four vertices each in
@@ -230,6 +273,9 @@ class Renderer {
   protected:
     // What setWindowPixels was told; {0, 0} when nothing.
     const int* windowPixels() const { return windowPixels_; }
+    // Whether drawBatch takes batches of upright quads as RectQuad records (DrawBatch::rects);
+    // otherwise every batch comes as vertices. Off by default.
+    void setTakesRectQuads(bool takes) { takesRects_ = takes; }
 
     // --- backend hooks, called while endFrame runs the queue ---
     virtual void onBeginFrame(Size viewSize) { (void)viewSize; }
@@ -246,6 +292,7 @@ class Renderer {
 
   private:
     int windowPixels_[2] = {0, 0};
+    bool takesRects_ = false;
 
     enum class CommandKind : std::uint8_t { Mesh, Custom, Clip };
     struct Command;
@@ -268,6 +315,8 @@ class Renderer {
     // the queue runs.
     Vertex* appendQuads(const Texture2D* texture, BlendFunc blend, std::size_t count,
                         float globalZ);
+    // The same for one RectQuad, at the end of the frame's records.
+    RectQuad* appendRects(const Texture2D* texture, BlendFunc blend, float globalZ);
     // Keeps the texture alive until the frame has run (once for a run of the same texture).
     void retain(const Texture2D* texture);
     void runPass(Pass& pass, Runner& runner);
@@ -278,7 +327,7 @@ class Renderer {
     // One indexed draw call of the vertices (none when there are none), counted.
     void drawIndexed(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                      std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
-                     bool quadIndices);
+                     bool quadIndices, const RectQuad* rects = nullptr);
     void addToBatch(const Command& command, Runner& runner);
     // Vertices [start, start + count) of a command, added to the open batch `join` (or a new
     // one when `join` is the open count); quads when the command is.
@@ -287,17 +336,21 @@ class Renderer {
     // The open batch the vertices [start, start + count) may join (the latest of the state,
     // when nothing of a later batch lies under them), or the open count for a new one.
     std::size_t joinableBatch(const Texture2D* texture, BlendFunc blend, std::size_t start,
-                              std::size_t count, Runner& runner);
+                              std::size_t count, bool rects, Runner& runner);
 
     // This frame's vertices are the first usedVertices_ of the arena.
     Vertex* appendVertices(std::size_t count);
     std::vector<Vertex> vertices_;
     std::size_t usedVertices_ = 0;
     std::vector<std::uint16_t> indices_;
+    // This frame's upright quads are the first usedRects_ records.
+    std::vector<RectQuad> rects_;
+    std::size_t usedRects_ = 0;
     Command* openQuads_ = nullptr;  // between beginQuads and endQuads
     // The vertex count of the run of quads queued last, and its state, while nothing else has
     // been queued since (see addQuadVertices); null once anything else is.
     std::uint32_t* runCount_ = nullptr;
+    bool runRects_ = false;  // the run is of RectQuad records
     const Texture2D* runTexture_ = nullptr;
     BlendFunc runBlend_;
     float runZ_ = 0;

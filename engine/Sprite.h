@@ -148,14 +148,16 @@ Quad transformQuad(const Quad& quad, const AffineTransform& transform);
 void Sprite::drawShifted(Renderer& renderer, float tx, float ty, float globalZ) {
     if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const Local& l = local();
-    Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
+    RectQuad* out = renderer.addRectQuad(texture_.get(), blend_, globalZ);
     if (!out) return;
-    const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);
-    const float x0 = l.x0 + tx, x1 = l.x1 + tx, y0 = l.y0 + ty, y1 = l.y1 + ty;
-    out[0] = Vertex{Vec2(x0, y1), color, l.tl};
-    out[1] = Vertex{Vec2(x0, y0), color, l.bl};
-    out[2] = Vertex{Vec2(x1, y1), color, l.tr};
-    out[3] = Vertex{Vec2(x1, y0), color, l.br};
+    out->x0 = l.x0 + tx;
+    out->y0 = l.y0 + ty;
+    out->x1 = l.x1 + tx;
+    out->y1 = l.y1 + ty;
+    out->color = premultipliedColor(displayedColor_, displayedOpacity_);
+    out->tl = l.tl;
+    out->bl = l.bl;
+    out->tr = l.tr;
 }
 
 void Sprite::drawQuad(Renderer& renderer, const AffineTransform& t, float globalZ) {
@@ -165,6 +167,21 @@ void Sprite::drawQuad(Renderer& renderer, const AffineTransform& t, float global
     }
     if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const Local& l = local();
+    if (t.b == 0 && t.c == 0) {
+        // Scaled but not turned: still upright, its corners the same sums as below with the
+        // zero terms left out.
+        RectQuad* out = renderer.addRectQuad(texture_.get(), blend_, globalZ);
+        if (!out) return;
+        out->x0 = t.a * l.x0 + t.tx;
+        out->y0 = t.d * l.y0 + t.ty;
+        out->x1 = t.a * l.x1 + t.tx;
+        out->y1 = t.d * l.y1 + t.ty;
+        out->color = premultipliedColor(displayedColor_, displayedOpacity_);
+        out->tl = l.tl;
+        out->bl = l.bl;
+        out->tr = l.tr;
+        return;
+    }
     Vertex* out = renderer.addQuadVertices(texture_.get(), blend_, globalZ);
     if (!out) return;
     const Color4B color = premultipliedColor(displayedColor_, displayedOpacity_);

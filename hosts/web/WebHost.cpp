@@ -398,9 +398,10 @@ int runWebHost(const WebHostDesc& desc) {
     attrs.stencil = EM_TRUE;
     attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
-    attrs.majorVersion = 2;
+    // ?webgl1 takes the WebGL 1 context a browser without WebGL 2 would give (for the tests).
+    attrs.majorVersion = bw_web_page_asks("webgl1") ? 1 : 2;
     h.context = emscripten_webgl_create_context(h.canvas, &attrs);
-    if (h.context <= 0) {
+    if (h.context <= 0 && attrs.majorVersion == 2) {
         attrs.majorVersion = 1;
         h.context = emscripten_webgl_create_context(h.canvas, &attrs);
     }

@@ -2,10 +2,12 @@
 // and blend function, so a frame is a handful of glDrawElements calls.
 #include "engine/backends/gles2/Gles2Renderer.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/Log.h"
@@ -46,16 +48,67 @@ void main() {
 }
 )";
 
+// Upright quads drawn as instances of a four-corner strip, one RectQuad each (ES 3 / WebGL 2).
+// The corners are the record's own numbers, as RectQuad::toVertices takes them, and br's
+// texture coordinate is bl + tr - tl in whole 16-bit steps, so nothing is rounded on the way.
+const char* kRectVertexShader = R"(
+in vec4 a_rect;
+in vec4 a_color;
+in uvec4 a_texLeft;
+in uvec2 a_texTopRight;
+uniform mat4 u_projection;
+out lowp vec4 v_color;
+out mediump vec2 v_texCoord;
+void main() {
+    // Strip order: tl, bl, tr, br.
+    bool right = gl_VertexID >= 2;
+    bool bottom = gl_VertexID == 1 || gl_VertexID == 3;
+    vec2 p = vec2(right ? a_rect.z : a_rect.x, bottom ? a_rect.y : a_rect.w);
+    uvec2 tl = a_texLeft.xy, bl = a_texLeft.zw, tr = a_texTopRight;
+    uvec2 t = right ? (bottom ? bl + tr - tl : tr) : (bottom ? bl : tl);
+    v_color = a_color;
+    v_texCoord = vec2(t) / 65535.0;
+    gl_Position = u_projection * vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kRectTexturedFragment = R"(
+in lowp vec4 v_color;
+in mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color * texture(u_texture, v_texCoord);
+}
+)";
+
+const char* kRectPlainFragment = R"(
+in lowp vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color;
+}
+)";
+
+// "OpenGL ES 3.2 Mesa …" natively, "OpenGL ES 3.0 (WebGL 2.0 …)" in a browser.
+bool contextIsEs3() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    constexpr char kPrefix[] = "OpenGL ES ";
+    if (!version || std::strncmp(version, kPrefix, sizeof kPrefix - 1) != 0) return false;
+    return std::atoi(version + sizeof kPrefix - 1) >= 3;
+}
+
 GLenum glFactor(BlendFactor f) {
     return static_cast<GLenum>(blendFactorToGL(f));
 }
 
-unsigned compile(GLenum type, const char* source) {
+// `version` is the shader's first line ("" for GLSL ES 1.00).
+unsigned compile(GLenum type, const char* version, const char* source) {
     const GLuint shader = glCreateShader(type);
     // WebGL and GLES want a precision for floats in fragment shaders.
-    const char* sources[2] = {type == GL_FRAGMENT_SHADER ? "precision mediump float;\n" : "",
-                              source};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[3] = {
+        version, type == GL_FRAGMENT_SHADER ? "precision mediump float;\n" : "", source};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -85,8 +138,22 @@ Gles2Renderer* liveRenderer = nullptr;
 }  // namespace
 
 Gles2Renderer::Gles2Renderer() {
-    ready_ = buildProgram(textured_, kTexturedFragment, true) &&
-             buildProgram(plain_, kPlainFragment, false);
+    ready_ = buildProgram(textured_, kVertexShader, kTexturedFragment, true) &&
+             buildProgram(plain_, kVertexShader, kPlainFragment, false);
+    if (ready_ && contextIsEs3() &&
+        buildProgram(rectTextured_, kRectVertexShader, kRectTexturedFragment, true, true) &&
+        buildProgram(rectPlain_, kRectVertexShader, kRectPlainFragment, false, true)) {
+        // The instances' attributes live in a vertex array of their own, so the vertices'
+        // draws keep the default one as it was.
+        glGenVertexArrays(1, &rectArrays_);
+        glBindVertexArray(rectArrays_);
+        for (GLuint a = 0; a < 4; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        setTakesRectQuads(true);
+    }
     glGenBuffers(1, &vertices_.buffer);
     glGenBuffers(1, &indices_.buffer);
     // Every batch of quads draws with the same indices (quad q's two triangles at vertex 4q):
@@ -122,20 +189,28 @@ Gles2Renderer::~Gles2Renderer() {
     glDeleteBuffers(1, &vertices_.buffer);
     glDeleteBuffers(1, &indices_.buffer);
     glDeleteBuffers(1, &quadIndexBuffer_);
-    if (textured_.id) glDeleteProgram(textured_.id);
-    if (plain_.id) glDeleteProgram(plain_.id);
+    for (Program* p : {&textured_, &plain_, &rectTextured_, &rectPlain_})
+        if (p->id) glDeleteProgram(p->id);
+    if (rectArrays_) glDeleteVertexArrays(1, &rectArrays_);
 }
 
-bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, bool textured) {
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const unsigned fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vs || !fs) return false;
+bool Gles2Renderer::buildProgram(Program& p, const char* vertexSource, const char* fragmentSource,
+                                 bool textured, bool es3) {
+    const char* version = es3 ? "#version 300 es\n" : "";
+    const unsigned vs = compile(GL_VERTEX_SHADER, version, vertexSource);
+    const unsigned fs = compile(GL_FRAGMENT_SHADER, version, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
-    glBindAttribLocation(p.id, 0, "a_position");
+    glBindAttribLocation(p.id, 0, es3 ? "a_rect" : "a_position");
     glBindAttribLocation(p.id, 1, "a_color");
-    glBindAttribLocation(p.id, 2, "a_texCoord");
+    glBindAttribLocation(p.id, 2, es3 ? "a_texLeft" : "a_texCoord");
+    if (es3) glBindAttribLocation(p.id, 3, "a_texTopRight");
     glLinkProgram(p.id);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -145,6 +220,8 @@ bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, bool te
         char info[1024] = {};
         glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
         logMessage(">>> GLES2 program does not link: %s", info);
+        glDeleteProgram(p.id);
+        p.id = 0;
         return false;
     }
     p.position = 0;
@@ -214,7 +291,7 @@ void Gles2Renderer::applySurface(const Surface& s) {
     glViewport(0, 0, s.pixelWidth, s.pixelHeight);
     float projection[16];
     orthographic(s.worldWidth, s.worldHeight, s.flipped, projection);
-    for (Program* p : {&textured_, &plain_}) {
+    for (Program* p : {&textured_, &plain_, &rectTextured_, &rectPlain_}) {
         if (!p->id) continue;
         glUseProgram(p->id);
         glUniformMatrix4fv(p->projection, 1, GL_FALSE, projection);
@@ -252,6 +329,10 @@ void Gles2Renderer::onEndFrame() {
 
 void Gles2Renderer::drawBatch(const DrawBatch& batch) {
     if (!ready_ || batch.vertexCount == 0 || surfaces_.empty()) return;
+    if (batch.rects) {
+        drawRects(batch);
+        return;
+    }
     Program& p = batch.texture ? textured_ : plain_;
     if (boundProgram_ != static_cast<int>(p.id)) {
         glUseProgram(p.id);
@@ -291,6 +372,30 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(from));
     }
+}
+
+void Gles2Renderer::drawRects(const DrawBatch& batch) {
+    Program& p = batch.texture ? rectTextured_ : rectPlain_;
+    if (boundProgram_ != static_cast<int>(p.id)) {
+        glUseProgram(p.id);
+        boundProgram_ = static_cast<int>(p.id);
+    }
+    if (batch.texture) glBindTexture(GL_TEXTURE_2D, glTextureFor(*batch.texture).texture);
+    glBlendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
+    const std::size_t at =
+        write(vertices_, GL_ARRAY_BUFFER, batch.rects, batch.rectCount * sizeof(RectQuad));
+    const GLsizei stride = sizeof(RectQuad);
+    const auto offset = [at](std::size_t field) {
+        return reinterpret_cast<const void*>(at + field);
+    };
+    glBindVertexArray(rectArrays_);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(RectQuad, x0)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          offset(offsetof(RectQuad, color)));
+    glVertexAttribIPointer(2, 4, GL_UNSIGNED_SHORT, stride, offset(offsetof(RectQuad, tl)));
+    glVertexAttribIPointer(3, 2, GL_UNSIGNED_SHORT, stride, offset(offsetof(RectQuad, tr)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.rectCount));
+    glBindVertexArray(0);
 }
 
 void Gles2Renderer::bindElements(unsigned buffer) {

@@ -1,5 +1,7 @@
 // The OpenGL ES 2.0 / WebGL 1 backend of the renderer: what runs unchanged on the desktop
-// (EGL) and in the browser. Owns: two shader programs (textured-coloured, plain-coloured), a
+// (EGL) and in the browser. On an ES 3 / WebGL 2 context it also draws batches of upright
+// quads as instances of one RectQuad each (half the bytes of their vertices, no indices).
+// Owns: two shader programs (textured-coloured, plain-coloured; two more for instances), a
 // streaming vertex and index buffer, the index buffer of every quad a batch can hold (built
 // once), one GL texture per engine texture (uploaded on first
 // use), one framebuffer object per render target. Does not own: the context, the default
@@ -62,7 +64,11 @@ class Gles2Renderer : public Renderer {
         std::size_t frameBytes = 0;  // written this frame
     };
 
-    bool buildProgram(Program& p, const char* fragmentSource, bool textured);
+    // `es3`: GLSL ES 3.00 sources with the instanced attributes (a_rect …).
+    bool buildProgram(Program& p, const char* vertexSource, const char* fragmentSource,
+                      bool textured, bool es3 = false);
+    // A batch of RectQuad records, one instance each.
+    void drawRects(const DrawBatch& batch);
     // Orphans the stream, at least `least` bytes large; binds it to `target`.
     void renew(Stream& s, unsigned target, std::size_t least);
     // Writes the bytes at the stream's end; returns their offset in the buffer.
@@ -73,6 +79,10 @@ class Gles2Renderer : public Renderer {
     void forget(std::uint32_t textureId);
 
     Program textured_, plain_;
+    // ES 3 / WebGL 2 only (ids 0 elsewhere): upright quads as instances, whose attributes
+    // live in rectArrays_.
+    Program rectTextured_, rectPlain_;
+    unsigned rectArrays_ = 0;
     Stream vertices_, indices_;
     unsigned quadIndexBuffer_ = 0;
     unsigned boundElements_ = 0;

@@ -26,6 +26,7 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
         spare_.pop_back();
         r.vertices.clear();
         r.indices.clear();
+        r.rects.clear();
     }
     r.primitive = batch.primitive;
     r.textureId = batch.texture ? batch.texture->getId() : 0;
@@ -35,7 +36,9 @@ void NullRenderer::drawBatch(const DrawBatch& batch) {
     r.target = target_;
     r.clipped = clipped_;
     r.clip = clip_;
-    if (keepGeometry_) {
+    if (keepGeometry_ && batch.rects) {
+        r.rects.assign(batch.rects, batch.rects + batch.rectCount);
+    } else if (keepGeometry_) {
         r.vertices.assign(batch.vertices, batch.vertices + batch.vertexCount);
         if (batch.indices) r.indices.assign(batch.indices, batch.indices + batch.indexCount);
     }

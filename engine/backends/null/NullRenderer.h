@@ -25,6 +25,8 @@ class NullRenderer : public Renderer {
         // The vertices and indices of the batch (kept for geometry checks, unless turned off).
         std::vector<Vertex> vertices;
         std::vector<std::uint16_t> indices;
+        // Kept instead of vertices when the batch came as upright quads (takeRectQuads).
+        std::vector<RectQuad> rects;
     };
     struct TargetRecord {
         std::uint32_t textureId = 0;
@@ -41,6 +43,9 @@ class NullRenderer : public Renderer {
     // Off: batches are recorded without their vertices and indices (benchmarks, which only
     // count; a GPU backend's upload of them is not what they measure). On by default.
     void setKeepGeometry(bool keep) { keepGeometry_ = keep; }
+    // On: batches of upright quads come as RectQuad records, as an instancing GPU backend
+    // takes them. Off (the default): every batch comes as vertices.
+    void takeRectQuads(bool takes) { setTakesRectQuads(takes); }
 
   protected:
     void onBeginFrame(Size viewSize) override;

@@ -359,6 +359,66 @@ TEST_F(RenderQueueTest, AdditiveQuadsOnTheSceneJoinNormalOnesWithAlphaZero) {
     }
 }
 
+// Upright quads written as records reach a backend that takes them as records only in a
+// batch of nothing else, in queue order, gathered from wherever they lie; in any other batch
+// they are the four vertices they stand for, in their place among the others.
+TEST_F(RenderQueueTest, UprightQuadsComeAsRecordsOnlyInABatchOfNothingElse) {
+    Texture2D* t = texture();
+    Texture2D* other = texture();
+    const BlendFunc additive{BlendFactor::One, BlendFactor::One};
+    auto put = [&](Texture2D* tex, BlendFunc blend, float x, std::uint8_t alpha) {
+        RectQuad* r = renderer_.addRectQuad(tex, blend, 0);
+        ASSERT_NE(r, nullptr);
+        r->x0 = x, r->y0 = 0, r->x1 = x + 10, r->y1 = 10;
+        r->color = Color4B(40, 30, 20, alpha);
+        // A picture turned clockwise: tl (u1, v0), bl (u0, v0), tr (u1, v1).
+        r->tl = Vec2(0.5f, 0.25f);
+        r->bl = Vec2(0.25f, 0.25f);
+        r->tr = Vec2(0.5f, 0.75f);
+    };
+    renderer_.takeRectQuads(true);
+
+    // One texture, an additive quad among normal ones, another texture elsewhere between.
+    renderer_.beginFrame();
+    put(t, BlendFunc::kPremultiplied, 0, 200);
+    put(t, additive, 5, 200);
+    put(other, BlendFunc::kPremultiplied, 500, 200);
+    put(t, BlendFunc::kPremultiplied, 20, 200);
+    renderer_.endFrame();
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    const auto& first = renderer_.batches()[0];
+    EXPECT_TRUE(first.vertices.empty());
+    ASSERT_EQ(first.rects.size(), 3u);
+    EXPECT_EQ(first.vertexCount, 12u);
+    EXPECT_EQ(first.indexCount, 18u);
+    const float xs[3] = {0, 5, 20};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(first.rects[i].x0, xs[i]) << "record " << i;
+    EXPECT_EQ(first.rects[1].color, Color4B(40, 30, 20, 0));  // additive on the scene
+    EXPECT_EQ(first.rects[2].color, Color4B(40, 30, 20, 200));
+    ASSERT_EQ(renderer_.batches()[1].rects.size(), 1u);
+    EXPECT_EQ(director()->getRenderStats().vertices, 16u);
+
+    // A record and plain vertices in one batch: all vertices.
+    renderer_.beginFrame();
+    put(t, BlendFunc::kPremultiplied, 0, 200);
+    Quad q;
+    q.tl.position = Vec2(100, 10);
+    renderer_.addQuad(t, BlendFunc::kPremultiplied, q, 0);
+    renderer_.endFrame();
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& mixed = renderer_.batches()[0];
+    EXPECT_TRUE(mixed.rects.empty());
+    ASSERT_EQ(mixed.vertices.size(), 8u);
+    const Vec2 at[4] = {{0, 10}, {0, 0}, {10, 10}, {10, 0}};  // tl, bl, tr, br
+    const Vec2 uv[4] = {{0.5f, 0.25f}, {0.25f, 0.25f}, {0.5f, 0.75f}, {0.25f, 0.75f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mixed.vertices[i].position, at[i]) << "corner " << i;
+        EXPECT_EQ(mixed.vertices[i].texCoord, TexCoord(uv[i])) << "corner " << i;
+        EXPECT_EQ(mixed.vertices[i].color, Color4B(40, 30, 20, 200));
+    }
+    EXPECT_EQ(mixed.vertices[4].position, Vec2(100, 10));
+}
+
 TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
     // 17 000 quads are 68 000 vertices: more than one draw call can index.
     std::vector<Quad> quads(17000);

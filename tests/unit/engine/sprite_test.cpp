@@ -1,6 +1,9 @@
 // Textures, sprite-frame packs, sprites, frame animation and the sprite batch.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
@@ -266,7 +269,7 @@ TEST_F(SpriteTest, UntexturedSpriteDrawsAColouredRectangle) {
 
 // A drawn sprite's corners are its node-space quad under its node-to-world transform, whatever
 // moves, turns or scales it or its parent (a plain shift is the usual case, and drawn the
-// shortest way).
+// shortest way), whether the backend takes upright quads as records or as vertices.
 TEST_F(SpriteTest, DrawnCornersAreTheQuadUnderTheNodeToWorldTransform) {
     loadFixturePack();
     struct Case {
@@ -285,8 +288,10 @@ TEST_F(SpriteTest, DrawnCornersAreTheQuadUnderTheNodeToWorldTransform) {
         {"the parent turned", {30, 40}, 90, 1, 0, 1, 1, false},
         {"the parent scaled", {30, 40}, 0, 3, 0, 1, 1, false},
     };
+    for (bool records : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (records ? ", as records" : ", as vertices"));
+        renderer_.takeRectQuads(records);
         Scene* scene = runScene();
         Node* parent = Node::create();
         parent->setPosition(c.parentAt);
@@ -303,7 +308,15 @@ TEST_F(SpriteTest, DrawnCornersAreTheQuadUnderTheNodeToWorldTransform) {
         parent->addChild(s);
         frames(1);
         ASSERT_EQ(renderer_.batches().size(), 1u);
-        const auto& v = renderer_.batches()[0].vertices;
+        const auto& batch = renderer_.batches()[0];
+        const bool upright = c.rotation == 0 && c.parentRotation == 0;
+        // Turned quads have no record form; upright ones come as one when records are taken.
+        ASSERT_EQ(batch.rects.size(), records && upright ? 1u : 0u);
+        std::vector<Vertex> v = batch.vertices;
+        if (!batch.rects.empty()) {
+            v.resize(4);
+            batch.rects[0].toVertices(v.data());
+        }
         ASSERT_EQ(v.size(), 4u);
         const AffineTransform world = s->getNodeToWorldTransform();
         const Quad q = s->getQuad();
