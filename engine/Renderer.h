@@ -21,7 +21,10 @@
 //
 // Memory: a command is a plain record (state, z and a range of the frame's vertices); quads
 // submitted one after another with the same texture, blend and z are one command, their
-// vertices written once, where they are drawn from when nothing needs reordering. Textures are
+// vertices written once, where they are drawn from when nothing needs reordering. Upright
+// quads of one colour (most sprites) may be written as RectQuad records instead, in an arena
+// of their own: a backend that takes records gets a batch of nothing else as records, every
+// other batch as vertices, the records among them turned into their four. Textures are
 // retained once for each run of commands that draws them, until the frame has run.
 //
 // Coordinates: vertex positions are world (scene) points with y up. Texture coordinates are
@@ -329,8 +332,9 @@ class Renderer {
                      std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
                      bool quadIndices, const RectQuad* rects = nullptr);
     void addToBatch(const Command& command, Runner& runner);
-    // Vertices [start, start + count) of a command, added to the open batch `join` (or a new
-    // one when `join` is the open count); quads when the command is.
+    // Vertices [start, start + count) of a command (for records: `start` is a record, `count`
+    // four a record), added to the open batch `join` (or a new one when `join` is the open
+    // count); quads when the command is.
     void addSpan(const Command& command, std::size_t start, std::size_t count, std::size_t join,
                  Runner& runner);
     // The open batch the vertices [start, start + count) may join (the latest of the state,
