@@ -89,7 +89,7 @@ int runNull(const Options& o) {
         return 1;
     }
     host.renderer().setKeepGeometry(false);
-    host.renderer().takeRectQuads(true);  // as an ES 3 / WebGL 2 GPU takes them
+    host.renderer().takeRectQuads(true);  // as the WebGL 2 backend takes them
     bw::Director* d = bw::Director::getInstance();
     bwbench::BunnyTimes times;
     for (int i = 0; i < o.warmUp + o.frames; ++i) {

@@ -32,7 +32,7 @@ class Field {
         std::string error;
         if (!host_.start(desc, error)) return;
         host_.renderer().setKeepGeometry(false);  // counts draw calls only
-        host_.renderer().takeRectQuads(true);     // as an ES 3 / WebGL 2 GPU takes them
+        host_.renderer().takeRectQuads(true);     // as the WebGL 2 backend takes them
         host_.step(bwbench::kFrameSeconds);       // enters the scene
         ok_ = field_.attach();
     }

@@ -137,10 +137,10 @@ Gles2Renderer* liveRenderer = nullptr;
 
 }  // namespace
 
-Gles2Renderer::Gles2Renderer() {
+Gles2Renderer::Gles2Renderer(bool instancedQuads) {
     ready_ = buildProgram(textured_, kVertexShader, kTexturedFragment, true) &&
              buildProgram(plain_, kVertexShader, kPlainFragment, false);
-    if (ready_ && contextIsEs3() &&
+    if (ready_ && instancedQuads && contextIsEs3() &&
         buildProgram(rectTextured_, kRectVertexShader, kRectTexturedFragment, true, true) &&
         buildProgram(rectPlain_, kRectVertexShader, kRectPlainFragment, false, true)) {
         // The instances' attributes live in a vertex array of their own, so the vertices'

@@ -17,8 +17,17 @@ namespace bw {
 
 class Gles2Renderer : public Renderer {
   public:
-    // Needs a current GLES2 context; compiles its shaders now.
-    Gles2Renderer();
+    // Needs a current GLES2 context; compiles its shaders now. `instancedQuads`: on an ES 3 /
+    // WebGL 2 context, upright quads go as instances (see above). The default is on in the
+    // browser, where the GPU's work is another process's, and off natively, where a software
+    // GPU does the vertex work on the calling thread and one strip an instance costs it more
+    // than the bytes it saves (10 000 bunnies: 9.2 ms a frame against 6.9 under Mesa).
+    explicit Gles2Renderer(bool instancedQuads = kInstancedQuadsByDefault);
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kInstancedQuadsByDefault = true;
+#else
+    static constexpr bool kInstancedQuadsByDefault = false;
+#endif
     ~Gles2Renderer() override;
 
     // False when the shaders did not compile (the log says why); nothing is drawn then.
