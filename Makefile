@@ -171,12 +171,17 @@ bench: build
 
 # The field bench_game's Heaviest measures, in the browser build: tests/browser/bench.mjs opens
 # the game's ?bench page in headless Chromium (WebGL through SwiftShader), runs bench_game over
-# the same frames in turn, and prints both figures with their ratio.
+# the same frames in turn, and prints both figures with their ratio. The page and bench_game
+# run on BENCH_WEB_CORES, the browser's software GPU on BENCH_WEB_GPU_CORES (by default the last
+# four cores, two each; both empty: nothing pinned).
 BENCH_WEB_ARGS ?=
+BENCH_WEB_CORES ?= $(shell n=$$(nproc); [ $$n -ge 4 ] && echo $$((n - 4)),$$((n - 3)))
+BENCH_WEB_GPU_CORES ?= $(shell n=$$(nproc); [ $$n -ge 4 ] && echo $$((n - 2)),$$((n - 1)))
 bench-web: web-build browser-deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target bench_game
-	node tests/browser/bench.mjs build/web $(BENCH_WEB_ARGS)
+	$(if $(BENCH_WEB_CORES),taskset -c $(BENCH_WEB_CORES)) node tests/browser/bench.mjs build/web \
+	  $(if $(BENCH_WEB_GPU_CORES),--gpu-cores $(BENCH_WEB_GPU_CORES)) $(BENCH_WEB_ARGS)
 
 # What a phone meets (tests/browser/phone.mjs): first-visit bytes, time to the menu on emulated
 # networks and offline, the built-in player's frame rate and frame callback at 390 x 844, and

@@ -5,9 +5,16 @@
 // submission, as the Director measures it) and draw calls. Beside it, the same scene natively:
 // bench_game's Heaviest (the null renderer on the headless host) over the same frames, the same
 // warm-up before them and the same measure, and the ratio of the two. With --runs K the two
-// take turns, each browser run a fresh page, and the medians are printed last.
-//   node tests/browser/bench.mjs [build/web] [--frames N] [--runs K] [--timeout SECONDS]
-//                                [--native build/bin/bench_game] [--profile FILE.cpuprofile]
+// take turns, each page in a browser of its own, and the medians are printed last.
+//   taskset -c 9,10 node tests/browser/bench.mjs [build/web] [--gpu-cores 11,12] [--frames N]
+//       [--runs K] [--timeout SECONDS] [--native build/bin/bench_game] [--profile FILE.cpuprofile]
+// The cores this runs on (taskset) are the measured ones: the page's and bench_game's. A frame's
+// time is wall time, so nothing else should run there: --gpu-cores gives the browser's GPU
+// process (the software rasteriser standing for a device's GPU) cores of its own, and each
+// bench_game turn waits until the measured cores are idle with the browser closed. Each page
+// line also gives main_cpu_ms and main_wait_ms: the page's main thread's time on a core and
+// its time kept waiting for one a measured frame (the scheduler's figures, all of that
+// thread's work, the browser's own included), so a run whose frames were held up shows it.
 // --profile writes a CPU profile of each page run (CDP Profiler, from the first measured frame
 // on) beside FILE, named by the run, and prints the functions with the most self time; a build
 // linked with --profiling-funcs names the WebAssembly functions.
@@ -26,6 +33,11 @@ function textOption(name, fallback) {
 }
 const native = path.resolve(textOption("--native", "build/bin/bench_game"));
 const profileFile = textOption("--profile", "");
+const gpuCores = textOption("--gpu-cores", "");
+if (gpuCores && !/^\d+(-\d+)?(,\d+(-\d+)?)*$/.test(gpuCores)) {
+  console.error("--gpu-cores takes a list of cores such as 11,12 or 11-12");
+  process.exit(2);
+}
 function option(name, fallback) {
   const i = args.indexOf(name);
   if (i < 0) return fallback;
@@ -39,7 +51,7 @@ function option(name, fallback) {
 }
 const frames = Math.round(option("--frames", 600));
 const runs = Math.round(option("--runs", 1));
-// A software GPU on two cores draws this scene at one or two frames a second.
+// A software GPU on two cores draws this scene at one to four frames a second.
 const timeoutSeconds = option("--timeout", 120 + 1.5 * (frames + 181));
 const root = path.resolve(args[0] || "build/web");
 
@@ -69,11 +81,18 @@ async function run(browser, site, profile) {
   });
   try {
     await page.goto(`${site.url}?bench=${frames}&verbose`);
+    const drawn = () => page.evaluate(() => (window.bwFrames ? window.bwFrames() : 0));
+    if (gpuCores) {
+      await page.waitForFunction(() => window.bwFrames && window.bwFrames() >= 1, null,
+                                 { timeout: timeoutSeconds * 1000, polling: 100 });
+      await placeGpuProcess();
+    }
+    // From the end of the warm-up (frame 181) to the result.
+    await page.waitForFunction(() => window.bwFrames && window.bwFrames() >= 181, null,
+                               { timeout: timeoutSeconds * 1000, polling: 100 });
+    const from = { threads: rendererMainThreads(), frame: await drawn() };
     let cdp;
     if (profile) {
-      // From the end of the warm-up (frame 181) to the result.
-      await page.waitForFunction(() => window.bwFrames && window.bwFrames() >= 181, null,
-                                 { timeout: timeoutSeconds * 1000, polling: 100 });
       cdp = await context.newCDPSession(page);
       await cdp.send("Profiler.enable");
       await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
@@ -89,7 +108,20 @@ async function run(browser, site, profile) {
                         (errors.length ? "; page errors: " + errors.join(" | ") : ""));
       });
     await Promise.race([done, crash]);
+    const to = { threads: rendererMainThreads(), frame: await drawn() };
     const result = await page.evaluate(() => window.bwBench);
+    // The page's main thread over the measured frames: its time on a core a frame (all of
+    // its work, the browser's own included) and its time kept waiting for one.
+    let main = { run: 0, wait: 0 };
+    for (const [p, t] of to.threads) {
+      const f = from.threads.get(p);
+      if (f && t.run - f.run > main.run) main = { run: t.run - f.run, wait: t.wait - f.wait };
+    }
+    const n = Math.max(1, to.frame - from.frame);
+    result.main_cpu_ms = main.run / n;
+    result.main_wait_ms = main.wait / n;
+    const stray = gpuCores ? strayGpuThreads() : [];
+    if (stray.length) throw new Error(`GPU threads left --gpu-cores ${gpuCores}: ${stray.join(", ")}`);
     if (cdp) {
       const { profile: p } = await cdp.send("Profiler.stop");
       fs.writeFileSync(profile, JSON.stringify(p));
@@ -131,31 +163,168 @@ function printSelfTimes(p, top = 30) {
   for (const [name, n] of rows) console.log(`  ${(100 * n / busy).toFixed(1).padStart(5)} %  ${name}`);
 }
 
+// The processes this one started, directly or not: pid and command line (Chromium's processes
+// rewrite theirs as one text, words apart by spaces).
+function descendants() {
+  const parent = new Map(), cmd = new Map();
+  for (const d of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
+      parent.set(Number(d), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      cmd.set(Number(d), fs.readFileSync(`/proc/${d}/cmdline`, "utf8").replaceAll("\0", " "));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const mine = (p) => {
+    for (let x = parent.get(p); x > 1; x = parent.get(x)) if (x === process.pid) return true;
+    return false;
+  };
+  return [...cmd].filter(([p]) => mine(p));
+}
+
+const browserProcesses = (type) =>
+  descendants().filter(([, c]) => c.includes(`--type=${type} `)).map(([p]) => p);
+
+// The software GPU stands for the GPU a device has beside its CPU. Left alone it shares the
+// measured cores with the page, and its rasteriser's worker threads pin themselves to cores of
+// their own choosing (the first ones of the machine, where anything else may run). With
+// --gpu-cores the GPU process, every thread of it, goes to the cores given; called again once
+// the page draws, for the workers started by then.
+async function placeGpuProcess() {
+  let gpu = browserProcesses("gpu-process");
+  for (let i = 0; i < 100 && gpu.length === 0; ++i) {  // the browser starts it soon after launch
+    await new Promise((r) => setTimeout(r, 50));
+    gpu = browserProcesses("gpu-process");
+  }
+  if (gpu.length !== 1) throw new Error(`found ${gpu.length} GPU processes of the browser, not one`);
+  execFileSync("taskset", ["-a", "-p", "-c", gpuCores, String(gpu[0])], { stdio: "ignore" });
+}
+
+// The cores of threads of the GPU process that are not on --gpu-cores, by thread name.
+function strayGpuThreads() {
+  const stray = [];
+  for (const p of browserProcesses("gpu-process")) {
+    for (const t of fs.readdirSync(`/proc/${p}/task`)) {
+      try {
+        const list = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync(`/proc/${p}/task/${t}/status`, "utf8"))[1];
+        if (list !== cpuList(gpuCores)) stray.push(`${fs.readFileSync(`/proc/${p}/task/${t}/comm`, "utf8").trim()} on ${list}`);
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return stray;
+}
+
+// A core list as the kernel writes it: "11,12" -> "11-12".
+function cpuList(text) {
+  const cores = [];
+  for (const part of text.split(",")) {
+    const [a, b = a] = part.split("-").map(Number);
+    for (let c = a; c <= b; ++c) cores.push(c);
+  }
+  cores.sort((x, y) => x - y);
+  const out = [];
+  for (let i = 0; i < cores.length;) {
+    let j = i;
+    while (j + 1 < cores.length && cores[j + 1] === cores[j] + 1) ++j;
+    out.push(j > i ? `${cores[i]}-${cores[j]}` : `${cores[i]}`);
+    i = j + 1;
+  }
+  return out.join(",");
+}
+
+// Time on a core and time spent waiting for one (the scheduler's own figures, ms) of each
+// renderer process's main thread, the thread that runs the page's frames.
+function rendererMainThreads() {
+  const out = new Map();
+  for (const p of browserProcesses("renderer")) {
+    try {
+      const [run, wait] = fs.readFileSync(`/proc/${p}/schedstat`, "utf8").split(" ").map(Number);
+      out.set(p, { run: run / 1e6, wait: wait / 1e6 });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+
+// The busy share of each core this process may use, over `ms` milliseconds.
+async function coreLoad(ms) {
+  const allowed = new Set();
+  const list = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync("/proc/self/status", "utf8"))[1];
+  for (const part of list.split(",")) {
+    const [a, b = a] = part.split("-").map(Number);
+    for (let c = a; c <= b; ++c) allowed.add(c);
+  }
+  const read = () => {
+    const m = new Map();
+    for (const line of fs.readFileSync("/proc/stat", "utf8").split("\n")) {
+      const f = /^cpu(\d+) (.*)/.exec(line);
+      if (!f || !allowed.has(Number(f[1]))) continue;
+      const v = f[2].trim().split(/\s+/).map(Number);
+      const idle = v[3] + v[4];
+      m.set(Number(f[1]), { idle, total: v.reduce((x, y) => x + y, 0) });
+    }
+    return m;
+  };
+  const a = read();
+  await new Promise((r) => setTimeout(r, ms));
+  const b = read();
+  return [...b].map(([c, v]) => ({ core: c, busy: 1 - (v.idle - a.get(c).idle) / Math.max(1, v.total - a.get(c).total) }));
+}
+
+// Waits (up to 30 s) until the cores this process runs on are idle, the browser closed: a
+// native turn measures the CPU, not what the last page left behind. Says so when they stay busy.
+async function untilQuiet() {
+  let load;
+  for (let i = 0; i < 30; ++i) {
+    load = await coreLoad(1000);
+    if (load.every((c) => c.busy < 0.05)) return;
+  }
+  console.log(`note: the measured cores stayed busy: ` +
+              load.map((c) => `core ${c.core} ${(100 * c.busy).toFixed(0)} %`).join(", "));
+}
+
 if (!fs.existsSync(native)) {
   console.error(`no ${native}: build the release preset first (make build)`);
   process.exit(1);
 }
 const site = await serve(root, "index.html");
-const browser = await launch();
+let browser;
 try {
-  console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader; ` +
-              `natively: ${path.relative(process.cwd(), native)} (null renderer); ` +
-              `${frames} measured frames after the warm-up, ${runs} run${runs > 1 ? "s" : ""}`);
+  const cores = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync("/proc/self/status", "utf8"))[1];
   const results = [], natives = [];
   for (let i = 0; i < runs; ++i) {
+    // bench_game's turn on quiet cores, the browser closed; then the page in a browser of its own.
+    await untilQuiet();
     const n = runNative();
     natives.push(n);
     console.log(`native: heaviest mean_ms=${n.mean_ms.toFixed(3)} p99_ms=${n.p99_ms.toFixed(3)} ` +
                 `draw_calls=${n.draw_calls.toFixed(1)} max_draw_calls=${n.max_draw_calls} ` +
                 `elements=${n.elements.toFixed(1)} projectiles=${n.projectiles.toFixed(1)} ` +
                 `frames=${n.iterations}`);
+    browser = await launch();
+    if (gpuCores) await placeGpuProcess();
+    if (i === 0) {
+      console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader` +
+                  (gpuCores ? ` (the GPU process on cores ${gpuCores})` : "") +
+                  `; natively: ${path.relative(process.cwd(), native)} (null renderer); ` +
+                  `measured on cores ${cores}; ${frames} measured frames after the warm-up, ` +
+                  `${runs} run${runs > 1 ? "s" : ""}`);
+    }
     const r = await run(browser, site, profileFile &&
                         profileFile.replace(/(\.cpuprofile)?$/, `-run${i + 1}.cpuprofile`));
     results.push(r);
     console.log(`bench: heaviest mean_ms=${r.mean_ms.toFixed(3)} p99_ms=${r.p99_ms.toFixed(3)} ` +
                 `draw_calls=${r.draw_calls.toFixed(1)} max_draw_calls=${r.max_draw_calls} ` +
                 `elements=${r.elements.toFixed(1)} projectiles=${r.projectiles.toFixed(1)} ` +
-                `interval_ms=${r.interval_ms.toFixed(3)} frames=${r.frames} webgl=${r.webgl}`);
+                `interval_ms=${r.interval_ms.toFixed(3)} frames=${r.frames} webgl=${r.webgl} ` +
+                `main_cpu_ms=${r.main_cpu_ms.toFixed(3)} main_wait_ms=${r.main_wait_ms.toFixed(3)}`);
+    await browser.close();
+    browser = undefined;
   }
   const m = (list, k) => median(list.map((r) => r[k]));
   const what = runs > 1 ? `median of ${runs}` : "one run";
@@ -169,6 +338,6 @@ try {
 } catch (e) {
   fail(e.message);
 } finally {
-  await browser.close();
+  if (browser) await browser.close();
   site.server.close();
 }
