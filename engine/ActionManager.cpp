@@ -134,11 +134,11 @@ void ActionManager::update(float dt) {
             for (const Slot& slot : next.items) __builtin_prefetch(slot.action.get());
         }
         Registry::Entry* entry = &registry_.at(e);
-        if (!entry->target || registry_.isPaused(entry->target)) continue;
+        if (!entry->target || entry->paused) continue;
         RefPtr<Node> hold(entry->target);
         const std::size_t slotCount = entry->items.size();
         for (std::size_t i = 0; i < slotCount; ++i) {
-            if (!entry->target || registry_.isPaused(entry->target)) break;
+            if (!entry->target || entry->paused) break;
             // Copy the pointer: the step may add slots and move the vector. The action lives
             // through its step: during a walk a removal only marks its slot dead.
             Action* action = entry->items[i].action.get();

@@ -83,12 +83,12 @@ void Scheduler::update(float dt) {
     const std::size_t entryCount = registry_.size();
     for (std::size_t e = 0; e < entryCount; ++e) {
         Registry::Entry* entry = &registry_.at(e);
-        if (!entry->target || registry_.isPaused(entry->target)) continue;
+        if (!entry->target || entry->paused) continue;
         const std::size_t timerCount = entry->items.size();
         for (std::size_t t = 0; t < timerCount; ++t) {
             Timer* timer = entry->items[t].get();
             // The target may have been destroyed or paused by an earlier callback.
-            if (timer->dead || !entry->target || registry_.isPaused(entry->target)) continue;
+            if (timer->dead || !entry->target || entry->paused) continue;
             timer->accumulated += dt;
             timer->sinceCall += dt;
             bool fire = false;

@@ -28,6 +28,7 @@ class TargetRegistry {
   public:
     struct Entry {
         Target* target = nullptr;  // null once the target is forgotten
+        bool paused = false;       // the target's pause mark, for walks that read it per item
         std::vector<Item> items;
     };
 
@@ -75,6 +76,7 @@ class TargetRegistry {
             entries_.push_back(std::make_unique<Entry>());
             entry = entries_.back().get();
             entry->target = target;
+            entry->paused = isPaused(target);
         }
         return *entry;
     }
@@ -84,8 +86,15 @@ class TargetRegistry {
     std::size_t size() const { return entries_.size(); }
     Entry& at(std::size_t i) const { return *entries_[i]; }
 
-    void pause(const Target* target) { paused_.insert(target); }
-    void resume(const Target* target) { paused_.erase(target); }
+    // The marks are kept for targets with no entry too: one that gets items later starts paused.
+    void pause(const Target* target) {
+        if (!paused_.insert(target).second) return;
+        if (Entry* entry = find(target)) entry->paused = true;
+    }
+    void resume(const Target* target) {
+        if (paused_.erase(target) == 0) return;
+        if (Entry* entry = find(target)) entry->paused = false;
+    }
     bool isPaused(const Target* target) const {
         return !paused_.empty() && paused_.count(target) > 0;
     }

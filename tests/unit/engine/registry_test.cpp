@@ -107,6 +107,35 @@ TEST(TargetRegistryTest, AForgottenTargetLeavesNoPointerBehind) {
     EXPECT_EQ(contents(r, &a, &b), "b:y a:n ");
 }
 
+// Walks read a target's pause mark from its entry: the mark must be there whether the target
+// was paused before it had an entry, while it has one, or after its entry was swept away.
+TEST(TargetRegistryTest, AnEntryCarriesItsTargetsPauseMark) {
+    Target a;
+    Registry r;
+    r.pause(&a);  // no entry yet: a node off stage
+    r.entryFor(&a).items.push_back({'x'});
+    EXPECT_TRUE(r.find(&a)->paused);
+    r.resume(&a);
+    EXPECT_FALSE(r.find(&a)->paused);
+    r.pause(&a);
+    EXPECT_TRUE(r.find(&a)->paused);
+    r.pause(&a);  // twice, then once resumed: not paused
+    r.resume(&a);
+    EXPECT_FALSE(r.find(&a)->paused);
+    EXPECT_FALSE(r.isPaused(&a));
+
+    r.pause(&a);
+    r.find(&a)->items[0].dead = true;
+    r.sweep(r.find(&a));  // the emptied entry leaves; the mark stays with the target
+    EXPECT_EQ(r.find(&a), nullptr);
+    EXPECT_TRUE(r.isPaused(&a));
+    r.entryFor(&a).items.push_back({'y'});
+    EXPECT_TRUE(r.find(&a)->paused);
+    r.forget(&a);  // a new target at the same address starts unpaused
+    r.entryFor(&a).items.push_back({'z'});
+    EXPECT_FALSE(r.find(&a)->paused);
+}
+
 TEST(TargetRegistryTest, RemovalOutsideAWalkSweepsOneEntryAndKeepsTheOrderRules) {
     Target a, b, c;
     Registry r;
