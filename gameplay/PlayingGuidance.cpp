@@ -122,6 +122,7 @@ void PlayingGuidance::_show(int shapeType, bw::Sprite* element) {
     }
     ink_ = bw::DrawNode::create();
     overlay_->addChild(ink_, 1);
+    inked_ = false;
     if ((finger_ = bw::Sprite::createWithSpriteFrameName("playing/others/guide_finger.png"))) {
         finger_->setAnchorPoint(bw::Vec2(0.38f, 0.96f));  // the tip of the finger
         overlay_->addChild(finger_, 3);
@@ -140,9 +141,17 @@ void PlayingGuidance::_animate(float dt) {
     if (clock_ >= kDrawSeconds + kRestSeconds) clock_ = 0.0f;
     const float t = std::min(clock_ / kDrawSeconds, 1.0f);
     const std::size_t reached = static_cast<std::size_t>(t * static_cast<float>(path_.size() - 1));
-    ink_->clear();
-    ink_->drawDot(path_.front(), 11.0f, kDot);
-    for (std::size_t i = 1; i <= reached; ++i) ink_->drawSegment(path_[i - 1], path_[i], 6.0f, kGold);
+    // The ink keeps what it has drawn: each frame adds the segments the finger passed since the
+    // last, and it starts over only when the demonstration does.
+    if (!inked_ || reached < inkedTo_) {
+        ink_->clear();
+        ink_->drawDot(path_.front(), 11.0f, kDot);
+        inked_ = true;
+        inkedTo_ = 0;
+    }
+    for (std::size_t i = inkedTo_ + 1; i <= reached; ++i)
+        ink_->drawSegment(path_[i - 1], path_[i], 6.0f, kGold);
+    inkedTo_ = reached;
     if (finger_) finger_->setPosition(path_[reached]);
 }
 

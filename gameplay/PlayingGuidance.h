@@ -57,6 +57,8 @@ class PlayingGuidance : public bw::Ref {
     bw::Sprite* finger_ = nullptr;     // child of the overlay
     std::vector<bw::Vec2> path_;       // the symbol, in layer space
     float clock_ = 0.0f;               // the demonstration's own time, looping
+    std::size_t inkedTo_ = 0;          // the last point of path_ the ink reaches
+    bool inked_ = false;               // whether the ink holds this demonstration's start
     float idle_ = 0.0f;                // since the lesson showed or the last finger came down
     int shapeType_ = 0;
     bool holding_ = false;

@@ -2,7 +2,9 @@
 // the practice screen's counts in the store, and the player's own drawings changing what a
 // stroke is read as until they are forgotten.
 #include <cmath>
+#include <map>
 
+#include "engine/DrawNode.h"
 #include "engine/Log.h"
 #include "game/GamePersonalDrawings.h"
 #include "gameplay/PlayingSword.h"
@@ -110,6 +112,52 @@ TEST_F(Learning, TheFirstGameShowsTheLessonUntilTheFirstStrokeAndNeverAgain) {
         << (running()->getChildByTag(10) ? "a popup is open" : "no popup") << " level "
         << CommonGame::mLevel << " isStart " << CommonGame::isStartGame;
     EXPECT_EQ(again->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+}
+
+// The lesson's finger draws the symbol in 2 s, the drawing stays 0.8 s, and it starts again:
+// the ink grows along the way and holds the same picture at the same moment of every round.
+TEST_F(Learning, TheLessonsInkGrowsAlongTheSymbolAndStartsOverEachRound) {
+    PlayingSword* layer = startGame();
+    ASSERT_NE(layer, nullptr);
+    bw::Node* overlay = nullptr;
+    for (int f = 0; f < 1200 && !overlay; ++f) {
+        frames(1);
+        overlay = layer->getChildByTag(PlayingGuidance::kTagOverlay);
+    }
+    ASSERT_NE(overlay, nullptr);
+    bw::DrawNode* ink = nullptr;
+    for (bw::Node* child : overlay->getChildren())
+        if (auto* d = dynamic_cast<bw::DrawNode*>(child)) ink = d;
+    ASSERT_NE(ink, nullptr);
+    const auto picture = [ink] {
+        std::vector<float> out;
+        for (const bw::Vertex& v : ink->getVertices()) {
+            out.push_back(v.position.x);
+            out.push_back(v.position.y);
+        }
+        return out;
+    };
+    // The first round: the picture at each count of shapes drawn (the dot, then the segments).
+    std::map<std::size_t, std::vector<float>> drawn;
+    std::vector<std::size_t> shapes;
+    for (int f = 0; f < 168; ++f) {  // 2.8 s of 1/60 s frames
+        drawn.emplace(ink->getShapeCount(), picture());
+        shapes.push_back(ink->getShapeCount());
+        frames(1);
+    }
+    EXPECT_LT(shapes[10], shapes[90]);    // drawing
+    EXPECT_EQ(shapes[125], shapes[160]);  // resting: the whole symbol
+    EXPECT_GT(shapes[125], shapes[90]);
+    // Two more rounds: every frame shows what the first showed with as many shapes drawn.
+    bool startedOver = false;
+    for (int f = 0; f < 2 * 168; ++f) {
+        frames(1);
+        startedOver = startedOver || ink->getShapeCount() < shapes[160];
+        const auto seen = drawn.find(ink->getShapeCount());
+        ASSERT_NE(seen, drawn.end()) << "frame " << f << ": " << ink->getShapeCount() << " shapes";
+        ASSERT_EQ(picture(), seen->second) << "frame " << f << " after the first round";
+    }
+    EXPECT_TRUE(startedOver);
 }
 
 TEST_F(Learning, TheGameWaitsForTheLessonOnlyAfterFiveSecondsWithoutDrawing) {
