@@ -297,8 +297,11 @@ bw::Node* findButton(const std::string& name) {
     if (auto* p = dynamic_cast<PopupLevelUp*>(popup))
         return name == "ok" ? p->getOkButton() : nullptr;
     if (auto* p = dynamic_cast<PopupOverGame*>(popup)) {
-        if (auto* pause = dynamic_cast<PopupPause*>(p); pause && name == "back")
-            return pause->getBackButton();
+        if (auto* pause = dynamic_cast<PopupPause*>(p)) {
+            if (name == "back") return pause->getBackButton();
+            if (name == "music") return itemOf(pause->getMenu(1), 1);
+            if (name == "sound") return itemOf(pause->getMenu(1), 2);
+        }
         if (name == "home") return p->getHomeButton();
         if (name == "leaderboard") return itemOf(p->getServiceMenu(), 0);
         if (name == "more") return itemOf(p->getServiceMenu(), 2);
@@ -314,6 +317,8 @@ bw::Node* findButton(const std::string& name) {
     bw::Scene* scene = bw::Director::getInstance()->getRunningScene();
     bw::Node* layer = scene ? scene->getChildByTag(kTagMainLayer) : nullptr;
     if (auto* menu = dynamic_cast<MainMenu*>(layer)) {
+        if (name == "music") return itemOf(menu->getTopMenu(), 0);
+        if (name == "sound") return itemOf(menu->getTopMenu(), 1);
         if (name == "leaderboard") return itemOf(menu->getTopMenu(), 2);
         if (name == "rate") return itemOf(menu->getTopMenu(), 3);
         if (name == "more") return itemOf(menu->getTopMenu(), 4);

@@ -20,14 +20,20 @@ constexpr float kDrawSeconds = 2.0f;  // the finger's way along the symbol
 constexpr float kRestSeconds = 0.8f;  // the drawn symbol stays, then it starts again
 constexpr float kBox = 230.0f;        // the demonstration's size, design points
 
+}  // namespace
+
 // The symbol's built-in drawing (screen coordinates, y down), fitted into a kBox square centred
-// at `centre` in layer space (y up), proportions kept.
-std::vector<bw::Vec2> symbolPath(int shapeType, bw::Vec2 centre) {
+// at `centre` in layer space (y up), proportions kept. The first drawing of the shape's name is
+// the one its icon shows (start dot, arrow); the handwritten ones after it start elsewhere.
+std::vector<bw::Vec2> PlayingGuidance::symbolPath(int shapeType, bw::Vec2 centre) {
     const std::vector<std::string> names = DollarRecognizer::templateNamesOfType(shapeType);
     if (names.empty()) return {};
     DollarRecognizer::Path2D raw;
-    for (const auto& t : DollarRecognizer::GeometricRecognizer::builtInTemplates())
-        if (t.name == names.front()) raw = t.points;
+    for (const auto& t : DollarRecognizer::GeometricRecognizer::builtInTemplates()) {
+        if (t.name != names.front()) continue;
+        raw = t.points;
+        break;
+    }
     if (raw.empty()) return {};
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
@@ -45,8 +51,6 @@ std::vector<bw::Vec2> symbolPath(int shapeType, bw::Vec2 centre) {
                           centre.y - static_cast<float>((p.y - (minY + maxY) / 2) * k));
     return path;
 }
-
-}  // namespace
 
 PlayingGuidance* PlayingGuidance::createIfFirstGame(bw::Node* layer) {
     if (!layer || CommonStorage::sharedStorage()->getFirstStrokeDone()) return nullptr;

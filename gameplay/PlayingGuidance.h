@@ -42,6 +42,8 @@ class PlayingGuidance : public bw::Ref {
     // The shape the lesson draws (0 before it shows).
     int getShapeType() const { return shapeType_; }
     bw::Node* getOverlay() const { return overlay_.get(); }
+    // The path the finger draws for a shape, about `centre` in layer space (y up).
+    static std::vector<bw::Vec2> symbolPath(int shapeType, bw::Vec2 centre);
 
   private:
     explicit PlayingGuidance(bw::Node* layer) : layer_(layer) {}

@@ -1,12 +1,14 @@
 // Learning the shapes, through real touches: the first game's lesson (once, and never again),
 // the practice screen's counts in the store, and the player's own drawings changing what a
 // stroke is read as until they are forgotten.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "engine/DrawNode.h"
 #include "engine/Log.h"
 #include "game/GamePersonalDrawings.h"
+#include "gameplay/PlayingGuidance.h"
 #include "gameplay/PlayingSword.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "recognizer/ShapeTypes.h"
@@ -158,6 +160,39 @@ TEST_F(Learning, TheLessonsInkGrowsAlongTheSymbolAndStartsOverEachRound) {
         ASSERT_EQ(picture(), seen->second) << "frame " << f << " after the first round";
     }
     EXPECT_TRUE(startedOver);
+}
+
+// The finger starts where the box's icon has its start dot and ends at its arrow: quarters of
+// the drawing's box as the icons show them (y up).
+TEST_F(Learning, TheLessonDrawsEachSymbolFromTheIconsStartDotToItsArrow) {
+    enum Quarter { TopLeft, TopRight, BottomLeft, BottomRight };
+    const struct {
+        const char* shape;
+        Quarter start, end;
+    } cases[] = {
+        {"c", TopRight, BottomRight},
+        {"l", TopLeft, BottomRight},
+        {"z", TopLeft, BottomRight},
+        {"s", TopRight, BottomLeft},
+    };
+    const bw::Vec2 centre(384, 430);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::vector<bw::Vec2> path =
+            PlayingGuidance::symbolPath(DollarRecognizer::shapeTypeOfName(c.shape), centre);
+        ASSERT_GE(path.size(), 2u);
+        float minX = path[0].x, maxX = minX, minY = path[0].y, maxY = minY;
+        for (const bw::Vec2& p : path) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        const auto quarter = [&](bw::Vec2 p) {
+            const bool right = p.x > (minX + maxX) / 2, top = p.y > (minY + maxY) / 2;
+            return top ? (right ? TopRight : TopLeft) : (right ? BottomRight : BottomLeft);
+        };
+        EXPECT_EQ(quarter(path.front()), c.start);
+        EXPECT_EQ(quarter(path.back()), c.end);
+    }
 }
 
 TEST_F(Learning, TheGameWaitsForTheLessonOnlyAfterFiveSecondsWithoutDrawing) {
