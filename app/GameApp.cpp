@@ -7,12 +7,18 @@
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "fx/CommonEffect.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/GamePersonalDrawings.h"
+#include "gameplay/PlayingParent.h"
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "screens/SceneHandler.h"
+
+namespace {
+constexpr int kTagMainLayer = 1;  // the scene's main layer
+}  // namespace
 
 void GameApp::initContextAttributes() {
     bw::Application::setContextAttributes(bw::ContextAttributes{8, 8, 8, 8, 24, 8});
@@ -38,6 +44,9 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::applicationDidEnterBackground() {
     bw::Director::getInstance()->stopAnimation();
+    if (bw::Scene* scene = bw::Director::getInstance()->getRunningScene())
+        if (auto* playing = dynamic_cast<PlayingParent*>(scene->getChildByTag(kTagMainLayer)))
+            playing->openGameOverNow();
     CommonGame::saveGame();
     bw::KeyValueStore::getInstance()->flush();
 }

@@ -287,8 +287,19 @@ void PlayingParent::_gameOver() {
     Common::restoreNodeGrid();
     scoreDisplayed = CommonGame::lCurScore;
     _updateScore();
-    scheduleOnce([this](float) { openPopup(this, PopupGameOver::create(this)); }, 2.5f,
-                 "show_game_over");
+    scheduleOnce([this](float) { _openGameOver(); }, 2.5f, "show_game_over");
+}
+
+void PlayingParent::_openGameOver() {
+    if (gameOverOpened_) return;
+    gameOverOpened_ = true;
+    openPopup(this, PopupGameOver::create(this));
+}
+
+void PlayingParent::openGameOverNow() {
+    if (!gameOverShown_ || gameOverOpened_) return;
+    unschedule("show_game_over");
+    _openGameOver();
 }
 
 void PlayingParent::_cbSetting(bw::Ref*) {

@@ -50,6 +50,10 @@ class PlayingParent : public bw::LayerColor {
     void _updateScore();
     void _checkGameOver();
     void _gameOver();
+    // The application leaves for the background: a game that has just ended opens its
+    // game-over popup at once, which banks the run's score as gold, instead of after the
+    // 2.5 s that a closed page or a killed app never sees.
+    void openGameOverNow();
     void _cbSetting(bw::Ref* sender);
     void _showPopupChooseWeapon();
 
@@ -77,6 +81,7 @@ class PlayingParent : public bw::LayerColor {
     void _placeTopBar();
     // Creates the manager on this layer and makes it the game's.
     void _createManager();
+    void _openGameOver();
 
     bw::EventListenerTouchAllAtOnce* touchListener = nullptr;  // retained while on stage
     bw::RefPtr<GameManager> gameManager;
@@ -86,5 +91,6 @@ class PlayingParent : public bw::LayerColor {
     bw::Rect placedFor_;            // the visible rectangle the top bar was placed for
     int scoreDisplayed = 0;
     bool gameOverShown_ = false;
+    bool gameOverOpened_ = false;  // the game-over popup was opened
     float playedSinceSave_ = 0;  // seconds of play since the last save the layer made
 };

@@ -295,6 +295,33 @@ TEST_F(Playing, LifeAtZeroEndsTheGameAndTheGameOverFollowsInTwoAndAHalfSeconds) 
     EXPECT_EQ(effectsPlayed("game_over.mp3"), 1) << "the game ends once";
 }
 
+// The run's score becomes gold when the game-over popup opens. Leaving the game in the
+// seconds before it would open (closing the page, the app killed in the background) must not
+// lose it: the popup opens as the game goes, once, and the gold is banked once.
+TEST_F(Playing, LeavingJustAfterTheGameEndsStillBanksTheRunsScoreOnce) {
+    launch();
+    seconds(3.1f);
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    const int gold = CommonStorage::sharedStorage()->getGold();
+    CommonGame::lCurScore = 345;
+    CommonGame::mLifePoint = 0;
+    frames(1);
+    ASSERT_TRUE(CommonGame::isOver);
+    seconds(1.0f);
+    ASSERT_EQ(popup<PopupGameOver>(), nullptr);
+    app->applicationDidEnterBackground();
+    EXPECT_EQ(CommonStorage::sharedStorage()->getGold(), gold + 345);
+    EXPECT_NE(popup<PopupGameOver>(), nullptr);
+    app->applicationWillEnterForeground();
+    seconds(3.0f);
+    EXPECT_EQ(CommonStorage::sharedStorage()->getGold(), gold + 345);
+    int popups = 0;
+    for (bw::Node* child : running()->getChildren())
+        if (dynamic_cast<PopupGameOver*>(child)) ++popups;
+    EXPECT_EQ(popups, 1);
+}
+
 TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt) {
     launch();
     seconds(3.1f);
