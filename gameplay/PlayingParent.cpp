@@ -114,16 +114,22 @@ void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& par
     }
     // The life numbers of the elements are drawn over everything else of the field (weapons,
     // other elements, effects), where they stay readable: held back while the layer draws,
-    // then drawn in their places.
-    std::vector<bw::Label*> numbers;
+    // then drawn in their places. A box still wholly above the field (under the band of a
+    // taller screen) keeps its number out of sight with it.
+    std::vector<bw::Label*> numbers, covered;
+    const float fieldTop = Common::getScreenSize().height;
     for (const auto& element : gameManager->getArrElements()) {
         bw::Label* life = element->getLblElementLife();
         bw::Node* box = element->getSpriteElement();
         if (!life || !life->isVisible() || !box || !box->isVisible()) continue;
         life->setVisible(false);
-        numbers.push_back(life);
+        const bw::Node* holder = box->getParent();
+        const bw::Rect at = holder ? holder->getNodeToWorldTransform().apply(box->getBoundingBox())
+                                   : box->getBoundingBox();
+        (at.getMinY() >= fieldTop ? covered : numbers).push_back(life);
     }
     bw::LayerColor::visit(renderer, parentTransform);
+    for (bw::Label* life : covered) life->setVisible(true);
     // The renderer's world is the screen: design points moved by the margins.
     const bw::Vec2 origin = bw::Director::getInstance()->getVisibleOrigin();
     const bw::AffineTransform toScreen = bw::AffineTransform::translation(-origin.x, -origin.y);

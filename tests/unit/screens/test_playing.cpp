@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/backends/null/NullAudio.h"
+#include "game/GameElement.h"
 #include "gameplay/GameDrawLine.h"
 #include "gameplay/GameSaveCodec.h"
 #include "gameplay/GameStrokeAnswer.h"
@@ -320,6 +321,44 @@ TEST_F(Playing, LeavingJustAfterTheGameEndsStillBanksTheRunsScoreOnce) {
     for (bw::Node* child : running()->getChildren())
         if (dynamic_cast<PopupGameOver*>(child)) ++popups;
     EXPECT_EQ(popups, 1);
+}
+
+// On a screen taller than 3:4 the band above the field covers the boxes coming in; the life
+// number of a box still wholly under it is not drawn floating on the band.
+TEST_F(Playing, TheLifeNumberOfABoxStillUnderTheTopBandIsNotDrawn) {
+    launch();
+    seconds(3.1f);
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    seconds(1.0f);
+    if (auto* levelUp = popup<PopupLevelUp>()) press(levelUp->getOkButton());
+    seconds(3.0f);
+    ASSERT_FALSE(CommonGame::gManager->getArrElements().empty());
+    bw::View* view = director()->getView();
+    view->setFrameSize(bw::Size(390, 844));  // a phone held upright
+    CommonGame::gManager->pauseGame();
+    layer->pause();
+    GameElement* element = CommonGame::gManager->getArrElements().front().get();
+    bw::Label* life = element->getLblElementLife();
+    ASSERT_NE(life, nullptr);
+    const auto vertices = [&] {
+        frames(1);
+        std::size_t n = 0;
+        for (const auto& b : renderer.batches()) n += b.vertices.size();
+        return n;
+    };
+    const auto drawnWithNumber = [&](float y, bool shown) {
+        element->getSpriteElement()->setPosition(bw::Vec2(300, y));
+        life->setString("88");
+        life->setVisible(shown);
+        return vertices();
+    };
+    ASSERT_GT(director()->getVisibleRect().getMaxY(), 1024 + 150) << "a band above the field";
+    EXPECT_GT(drawnWithNumber(600, true), drawnWithNumber(600, false)) << "in the field it shows";
+    EXPECT_EQ(drawnWithNumber(1024 + 120, true), drawnWithNumber(1024 + 120, false))
+        << "a box above the field's top keeps its number hidden";
+    EXPECT_TRUE(life->isVisible()) << "and shows it again once the box comes in";
+    view->setFrameSize(bw::Size(768, 1024));
 }
 
 TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt) {
