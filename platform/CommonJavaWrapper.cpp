@@ -112,9 +112,12 @@ void CommonJavaWrapper::_showPopupFromEventBack(float dt) {
     if (!scene || popupOf(scene)) return;
     const auto* sceneId = link(links().getCurSceneID, "getCurSceneID");
     if (!sceneId) return;
+    const int id = (*sceneId)();
+    // A game that has ended waits for its game-over popup, which banks the run; a pause over it
+    // (the pause button takes no tap then either) would hold that popup back.
+    if (id == kScenePlaying && CommonGame::isOver) return;
     CommonSound::sharedSound()->playEffect("click.mp3");
     bw::Node* mainLayer = scene->getChildByTag(kTagMainLayer);
-    const int id = (*sceneId)();
     // Practice keeps nothing to lose: the back key leaves it for the menu at once.
     if (id == kScenePractice) {
         if (const auto* run = link(links().runSceneWithID, "runSceneWithID")) (*run)(kSceneMainMenu);

@@ -209,6 +209,22 @@ TEST_F(Popups, BackDoesNothingOnTheWeaponChoiceLevelUpAndGameOver) {
     EXPECT_NE(popup<PopupGameOver>(), nullptr);
 }
 
+// In the seconds between the end of a game and its game-over popup the back key opens no pause
+// (as the pause button does not): home from it would leave with the run's score never banked.
+TEST_F(Popups, BackBetweenTheGamesEndAndItsGameOverOpensNoPauseAndTheScoreIsBanked) {
+    ASSERT_NE(startGame(), nullptr);
+    const int gold = CommonStorage::sharedStorage()->getGold();
+    CommonGame::lCurScore = 120;
+    CommonGame::mLifePoint = 0;
+    frames(1);
+    ASSERT_TRUE(CommonGame::isOver);
+    back();
+    EXPECT_EQ(popup<PopupPause>(), nullptr);
+    seconds(2.6f);
+    EXPECT_NE(popup<PopupGameOver>(), nullptr);
+    EXPECT_EQ(CommonStorage::sharedStorage()->getGold(), gold + 120);
+}
+
 TEST_F(Popups, TheConfirmationShowsItsNumbersImages) {
     SceneHandler::sharedSceneHandler()->runSceneWithID(1);
     frames(1);
