@@ -112,17 +112,42 @@ bool PracticeScreen::init() {
         title->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.94f));
         addChild(title, 2);
     }
-    if (bw::Label* hint = Common::createBMFont("Tap a shape, then draw it anywhere", "font_white.fnt")) {
-        hint->setScale(0.5f);
-        hint->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.885f));
-        addChild(hint, 2);
+    if ((hint_ = Common::createBMFont("Tap a shape, then draw it anywhere", "font_white.fnt"))) {
+        hint_->setScale(0.5f);
+        addChild(hint_, 2);
     }
     _addGrid();
     _addButtons();
+    _placeHint();
     ink_ = bw::DrawNode::create();
     addChild(ink_, 8);
     _selectShape(order_.front());
     return true;
+}
+
+void PracticeScreen::visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) {
+    if (bw::Director::getInstance()->getVisibleRect() != placedFor_) _placeHint();
+    bw::LayerColor::visit(renderer, parentTransform);
+}
+
+// Centred under the title; where the screen shows the field so small that the hint is drawn
+// larger than its layout (a phone on its side), it moves right until it clears the home button.
+void PracticeScreen::_placeHint() {
+    placedFor_ = bw::Director::getInstance()->getVisibleRect();
+    if (!hint_) return;
+    const bw::Size size = Common::getScreenSize();
+    float x = size.width * 0.5f;
+    if (homeButton_ && homeButton_->getParent()) {
+        hint_->setPosition(bw::Vec2(x, size.height * 0.885f));
+        const float least = bw::Label::getMinimumTextSize();
+        const float shown = hint_->getScreenTextSize(hint_->getNodeToWorldTransform());
+        const float grow = least > 0 && shown > 0 && shown < least ? least / shown : 1.0f;
+        const float half = hint_->getContentSize().width * hint_->getScaleX() * grow * 0.5f;
+        const bw::Rect home =
+            homeButton_->getParent()->getNodeToWorldTransform().apply(homeButton_->getBoundingBox());
+        x = std::max(x, home.getMaxX() + 2.0f + half);
+    }
+    hint_->setPosition(bw::Vec2(x, size.height * 0.885f));
 }
 
 bw::Vec2 PracticeScreen::cellCentre(int shapeType) const {

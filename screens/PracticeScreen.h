@@ -45,6 +45,9 @@ class PracticeScreen : public bw::LayerColor {
     bw::Label* getKeepLabel() const { return keepLabel_; }
     bw::MenuItemSprite* getForgetButton() const { return forgetButton_; }
     bw::MenuItemSprite* getHomeButton() const { return homeButton_; }
+    bw::Label* getHintLabel() const { return hint_; }
+    // Keeps the hint clear of the home button as the screen changes shape (before drawing).
+    void visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) override;
     // The centre of a shape's cell, in the layer's space.
     bw::Vec2 cellCentre(int shapeType) const;
 
@@ -61,6 +64,7 @@ class PracticeScreen : public bw::LayerColor {
     void _addButtons();
     void _refreshCell(const Cell& cell);
     void _refreshKeep();
+    void _placeHint();
     Cell* cellOf(int shapeType);
 
     std::vector<int> order_;
@@ -76,6 +80,8 @@ class PracticeScreen : public bw::LayerColor {
     bw::EventListenerTouchAllAtOnce* touchListener_ = nullptr;  // retained while on stage
 
     bw::Label* answer_ = nullptr;
+    bw::Label* hint_ = nullptr;  // child: "Tap a shape, then draw it anywhere"
+    bw::Rect placedFor_;         // the visible rectangle the hint was placed for
     bw::Label* keepLabel_ = nullptr;
     bw::MenuItemSprite* keepButton_ = nullptr;
     bw::MenuItemSprite* forgetButton_ = nullptr;

@@ -244,6 +244,44 @@ TEST_F(Learning, TheMenuOpensPracticeAndItsHomeButtonLeaves) {
     EXPECT_EQ(sceneId(), SceneHandler::kSceneMainMenu);
 }
 
+// A phone on its side shows the field so small that the hint under the title is drawn larger
+// than its layout (text is never under 12 CSS pixels): it must not run under the home button.
+TEST_F(Learning, PracticeHintStaysClearOfTheHomeButtonOnATurnedPhone) {
+    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
+        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    } floors;
+    bw::View* view = director()->getView();
+    const auto drawnBox = [](bw::Label* label) {  // grown about its anchor to the least size
+        const bw::AffineTransform world = label->getNodeToWorldTransform();
+        const float shown = label->getScreenTextSize(world);
+        const float grow = std::max(1.0f, 12.0f / shown);
+        const bw::Rect box = label->getParent()->getNodeToWorldTransform().apply(label->getBoundingBox());
+        const bw::Vec2 mid(box.getMidX(), box.getMidY());
+        return bw::Rect(mid.x - box.size.width * grow / 2, mid.y - box.size.height * grow / 2,
+                        box.size.width * grow, box.size.height * grow);
+    };
+    for (const bw::Size frame : {bw::Size(1688, 780), bw::Size(780, 1688), bw::Size(1536, 2048)}) {
+        SCOPED_TRACE(frame.width);
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+        view->setFrameSize(frame);
+        view->setFramePixelsPerCssPixel(2);  // landscape and portrait phones, a tablet
+        PracticeScreen* practice = openPractice();
+        ASSERT_NE(practice, nullptr);
+        frames(1);
+        bw::Label* hint = practice->getHintLabel();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->getString(), "Tap a shape, then draw it anywhere");
+        bw::MenuItemSprite* home = practice->getHomeButton();
+        const bw::Rect homeBox = home->getParent()->getNodeToWorldTransform().apply(home->getBoundingBox());
+        const bw::Rect text = drawnBox(hint);
+        EXPECT_FALSE(text.intersectsRect(homeBox))
+            << "text " << text.getMinX() << ".." << text.getMaxX() << ", home button to "
+            << homeBox.getMaxX();
+        EXPECT_LE(text.getMaxX(), director()->getVisibleRect().getMaxX()) << "on the screen";
+    }
+}
+
 TEST_F(Learning, PracticeCountsEveryStrokeForItsShapeAndKeepsTheCountsInTheStore) {
     PracticeScreen* practice = openPractice();
     ASSERT_NE(practice, nullptr);
