@@ -187,6 +187,7 @@ void PopupChooseWeapon::_arrange() {
         skills = stats + bw::Vec2(-0.3f * field.width, -0.3f * field.height);
     }
     skillsShiftX_ = skills.x;
+    listsShift_ = lists;
     const auto in = [](const std::vector<bw::Node*>& block, const bw::Node* node) {
         return std::find(block.begin(), block.end(), node) != block.end();
     };
@@ -614,7 +615,8 @@ void PopupChooseWeapon::_showNotEnoughGold() {
     if (!note) return;
     note->setName(kNotEnoughGoldName);
     note->setScale(0.8f);
-    note->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f));
+    // Under the weapon list, which stands beside the stats on a phone held sideways.
+    note->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.5f) + listsShift_);
     addChild(note, kZOrderOnPopup + 1);
     note->runAction(bw::Sequence::create(
         {bw::DelayTime::create(1.0f),

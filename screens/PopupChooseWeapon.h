@@ -157,5 +157,6 @@ class PopupChooseWeapon : public PopupParent,
     std::vector<bw::Node*> skillsBlock_;
     bool sideways_ = false;
     float magnifyTo_ = 1.0f;
+    bw::Vec2 listsShift_;     // how far the buttons, gold and lists stand from their places
     float skillsShiftX_ = 0;  // how far the skills stand right of their place beside the stats
 };

@@ -188,6 +188,41 @@ TEST_F(Choose, AnUnlockStatesItsPriceAndGoldTooShortSaysSo) {
     EXPECT_NE(choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName), nullptr);
 }
 
+// On a phone held sideways the stats stand beside the lists; "Not enough gold" still shows
+// under the weapon list, not over the stats' numbers, upright or sideways.
+TEST_F(Choose, NotEnoughGoldIsWrittenOverNoStatWhicheverWayThePhoneIsHeld) {
+    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
+        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    } floors;
+    bw::View* view = director()->getView();
+    const auto worldBox = [](const bw::Node* n) {
+        return n->getParent()->getNodeToWorldTransform().apply(n->getBoundingBox());
+    };
+    for (const bool sideways : {true, false}) {
+        SCOPED_TRACE(sideways ? "sideways" : "upright");
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+        view->setFrameSize(sideways ? bw::Size(1688, 780) : bw::Size(780, 1688));
+        view->setFramePixelsPerCssPixel(2);
+        PopupChooseWeapon* choose = open();
+        ASSERT_NE(choose, nullptr);
+        frames(2);
+        EXPECT_EQ(choose->getMagnification() > 1.0f, sideways) << "the sideways layout";
+        choose->_showNotEnoughGold();
+        frames(1);
+        bw::Node* note = choose->getChildByName(PopupChooseWeapon::kNotEnoughGoldName);
+        ASSERT_NE(note, nullptr);
+        const bw::Rect at = worldBox(note);
+        for (int row = 0; row < 5; ++row) {
+            ASSERT_NE(choose->getStatLabel(row), nullptr);
+            EXPECT_FALSE(at.intersectsRect(worldBox(choose->getStatLabel(row)))) << "stat row " << row;
+        }
+        EXPECT_TRUE(director()->getVisibleRect().containsPoint(bw::Vec2(at.getMidX(), at.getMidY())));
+    }
+    view->setFrameSize(bw::Size(768, 1024));
+    view->setFramePixelsPerCssPixel(1);
+}
+
 TEST_F(Choose, ALevelLockedWeaponOpensOnceTheBestLevelReachesIt) {
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
