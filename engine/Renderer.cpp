@@ -279,13 +279,12 @@ void Renderer::beginFrame(Size viewSize) {
 
 // --- submission ------------------------------------------------------------------------------
 
-Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::size_t count,
-                              float globalZ) {
+bool Renderer::queueQuads(const Texture2D* texture, BlendFunc blend, float globalZ, bool rects,
+                          std::size_t start, std::size_t count) {
     assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
-    if (count == 0) return nullptr;
     if (running_) {
         logMessage(">>> renderer: a command submitted while the queue runs is dropped");
-        return nullptr;
+        return false;
     }
     std::vector<Command>& list = currentList();
     ++submitted_.commands;
@@ -293,16 +292,17 @@ Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::si
     runTexture_ = texture;
     runBlend_ = blend;
     runZ_ = globalZ;
-    runRects_ = false;
+    runRects_ = rects;
+    const auto vertexCount = static_cast<std::uint32_t>(count * 4);
     if (!list.empty()) {
         Command& last = list.back();
-        if (last.kind == Command::Kind::Mesh && last.quads && !last.rects &&
-            last.texture == texture &&
-            last.blend == blend && last.z == globalZ &&
-            last.vertexStart + last.vertexCount == usedVertices_) {
-            last.vertexCount += static_cast<std::uint32_t>(count * 4);
+        // Where the last command's vertices (or records) end.
+        const std::size_t end = last.vertexStart + (rects ? last.vertexCount / 4 : last.vertexCount);
+        if (last.kind == Command::Kind::Mesh && last.quads && last.rects == rects &&
+            last.texture == texture && last.blend == blend && last.z == globalZ && end == start) {
+            last.vertexCount += vertexCount;
             runCount_ = &last.vertexCount;
-            return appendVertices(count * 4);
+            return true;
         }
     }
     Command& c = list.emplace_back();
@@ -310,50 +310,26 @@ Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::si
     c.kind = Command::Kind::Mesh;
     c.z = globalZ;
     c.quads = true;
+    c.rects = rects;
     c.texture = texture;
     c.blend = blend;
-    c.vertexStart = static_cast<std::uint32_t>(usedVertices_);
-    c.vertexCount = static_cast<std::uint32_t>(count * 4);
+    c.vertexStart = static_cast<std::uint32_t>(start);
+    c.vertexCount = vertexCount;
     retain(texture);
+    return true;
+}
+
+Vertex* Renderer::appendQuads(const Texture2D* texture, BlendFunc blend, std::size_t count,
+                              float globalZ) {
+    if (count == 0 || !queueQuads(texture, blend, globalZ, false, usedVertices_, count))
+        return nullptr;
     return appendVertices(count * 4);
 }
 
 RectQuad* Renderer::appendRects(const Texture2D* texture, BlendFunc blend, float globalZ) {
-    assert(!openQuads_ && "a command submitted between beginQuads and endQuads");
-    if (running_) {
-        logMessage(">>> renderer: a command submitted while the queue runs is dropped");
-        return nullptr;
-    }
-    std::vector<Command>& list = currentList();
-    ++submitted_.commands;
-    ++submitted_.quads;
-    runTexture_ = texture;
-    runBlend_ = blend;
-    runZ_ = globalZ;
-    runRects_ = true;
+    if (!queueQuads(texture, blend, globalZ, true, usedRects_, 1)) return nullptr;
     // Grown, never shrunk, like the vertices.
     if (usedRects_ == rects_.size()) rects_.resize(std::max<std::size_t>(64, rects_.size() * 2));
-    if (!list.empty()) {
-        Command& last = list.back();
-        if (last.kind == Command::Kind::Mesh && last.rects && last.texture == texture &&
-            last.blend == blend && last.z == globalZ &&
-            last.vertexStart + last.vertexCount / 4 == usedRects_) {
-            last.vertexCount += 4;
-            runCount_ = &last.vertexCount;
-            return rects_.data() + usedRects_++;
-        }
-    }
-    Command& c = list.emplace_back();
-    runCount_ = &c.vertexCount;
-    c.kind = Command::Kind::Mesh;
-    c.z = globalZ;
-    c.quads = true;
-    c.rects = true;
-    c.texture = texture;
-    c.blend = blend;
-    c.vertexStart = static_cast<std::uint32_t>(usedRects_);
-    c.vertexCount = 4;
-    retain(texture);
     return rects_.data() + usedRects_++;
 }
 

@@ -320,6 +320,12 @@ class Renderer {
                         float globalZ);
     // The same for one RectQuad, at the end of the frame's records.
     RectQuad* appendRects(const Texture2D* texture, BlendFunc blend, float globalZ);
+    // What the two have in common: `count` quads at `start` (a vertex, or a record when
+    // `rects`) lengthen the list's last command when they continue it, else open one, and
+    // become the run that addQuadVertices and addRectQuad lengthen. False when nothing may be
+    // queued.
+    bool queueQuads(const Texture2D* texture, BlendFunc blend, float globalZ, bool rects,
+                    std::size_t start, std::size_t count);
     // Keeps the texture alive until the frame has run (once for a run of the same texture).
     void retain(const Texture2D* texture);
     void runPass(Pass& pass, Runner& runner);
