@@ -35,6 +35,16 @@ class Playing : public ScreensTest {
         if (auto* choose = popup<PopupChooseWeapon>()) press(choose->getGoButton());
         return layer;
     }
+    // From the launch into play: the game started and, as a game from level 3 opens on the
+    // level-up popup, that popup closed.
+    PlayingSword* launchAndPlay() {
+        launch();
+        seconds(3.1f);
+        PlayingSword* layer = start();
+        seconds(1.0f);
+        if (auto* levelUp = popup<PopupLevelUp>()) press(levelUp->getOkButton());
+        return layer;
+    }
     // What the store holds of the saved game: level and score.
     static std::pair<int, int> storedLevelAndScore() {
         const auto game = GameSaveCodec::decodeOthers(CommonStorage::sharedStorage()->getSaveOthersData());
@@ -326,12 +336,8 @@ TEST_F(Playing, LeavingJustAfterTheGameEndsStillBanksTheRunsScoreOnce) {
 // On a screen taller than 3:4 the band above the field covers the boxes coming in; the life
 // number of a box still wholly under it is not drawn floating on the band.
 TEST_F(Playing, TheLifeNumberOfABoxStillUnderTheTopBandIsNotDrawn) {
-    launch();
-    seconds(3.1f);
-    PlayingSword* layer = start();
+    PlayingSword* layer = launchAndPlay();
     ASSERT_NE(layer, nullptr);
-    seconds(1.0f);
-    if (auto* levelUp = popup<PopupLevelUp>()) press(levelUp->getOkButton());
     seconds(3.0f);
     ASSERT_FALSE(CommonGame::gManager->getArrElements().empty());
     bw::View* view = director()->getView();
@@ -396,13 +402,8 @@ TEST_F(Playing, GoingToTheBackgroundSavesTheGameAndTheNextPlayingSceneResumesIt)
 }
 
 TEST_F(Playing, EveryThirtySecondsOfPlayIsSavedSoAKillLosesNoMore) {
-    launch();
-    seconds(3.1f);
-    PlayingSword* layer = start();
+    PlayingSword* layer = launchAndPlay();
     ASSERT_NE(layer, nullptr);
-    seconds(1.0f);
-    // A game from level 3 opens on the level-up popup; play starts when it closes.
-    if (auto* levelUp = popup<PopupLevelUp>()) press(levelUp->getOkButton());
     ASSERT_EQ(popup<PopupLevelUp>(), nullptr);
     CommonGame::lCurScore = 1234;
     CommonGame::mLevel = 2;
