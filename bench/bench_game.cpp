@@ -7,11 +7,18 @@
 // the elements and weapons actually on the field.
 //   bench_game --benchmark_filter=Heaviest
 //   BW_BENCH_FRAMES=100 valgrind --tool=callgrind bench_game --benchmark_filter=Heaviest
+//   BW_BENCH_GAP_MS=16 bench_game --benchmark_filter=Heaviest
+// BW_BENCH_GAP_MS=G sleeps G milliseconds before each measured frame, as a display's pace or a
+// slow GPU leaves a game between frames: the same work (the same instructions) finds caches
+// and predictors gone cold. Frames taken back to back measure the work with everything warm.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/GameBenchField.h"
 #include "engine/Director.h"
@@ -57,7 +64,14 @@ class Field {
     bool ok_ = false;
 };
 
+// BW_BENCH_GAP_MS, in milliseconds (0 when unset).
+long gapMs() {
+    const char* text = std::getenv("BW_BENCH_GAP_MS");
+    return text ? std::max(0L, std::strtol(text, nullptr, 10)) : 0;
+}
+
 void runScenario(benchmark::State& state, const bwbench::Scenario& scenario) {
+    const auto gap = std::chrono::milliseconds(gapMs());
     Field field(scenario);
     if (!field.ok()) {
         state.SkipWithError("the playing scene did not start");
@@ -67,6 +81,7 @@ void runScenario(benchmark::State& state, const bwbench::Scenario& scenario) {
 
     bwbench::FrameTimes times;
     for (auto _ : state) {
+        if (gap.count() > 0) std::this_thread::sleep_for(gap);
         const double seconds = field.step();
         state.SetIterationTime(seconds);
         field.record(times, seconds);
