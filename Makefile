@@ -171,7 +171,8 @@ bench: build
 
 # The field bench_game's Heaviest measures, in the browser build: tests/browser/bench.mjs opens
 # the game's ?bench page in headless Chromium (WebGL through SwiftShader), runs bench_game over
-# the same frames in turn, and prints both figures with their ratio. The page and bench_game
+# the same frames in turn (back to back, then paced as the page's frames were: the same idle
+# gap before each), and prints the figures with their ratios. The page and bench_game
 # run on BENCH_WEB_CORES, the browser's software GPU on BENCH_WEB_GPU_CORES (by default the last
 # four cores, two each; both empty: nothing pinned).
 BENCH_WEB_ARGS ?=

@@ -6,8 +6,15 @@
 // bench_game's Heaviest (the null renderer on the headless host) over the same frames, the same
 // warm-up before them and the same measure, and the ratio of the two. With --runs K the two
 // take turns, each page in a browser of its own, and the medians are printed last.
+// bench_game takes its frames back to back, each starting where the last left the caches; the
+// page's frames come one at every refresh the GPU allows, each after an idle gap (some 190 ms
+// with the software GPU, 16 ms on a 60 Hz display), and start with caches and predictors gone
+// cold. So after each page run bench_game also runs paced as the page was: the same idle gap
+// before each measured frame (BW_BENCH_GAP_MS, the page's interval less its frame time), and
+// the ratio to that figure is printed beside the first (--no-paced leaves that turn out).
 //   taskset -c 9,10 node tests/browser/bench.mjs [build/web] [--gpu-cores 11,12] [--frames N]
 //       [--runs K] [--timeout SECONDS] [--native build/bin/bench_game] [--profile FILE.cpuprofile]
+//       [--no-paced]
 // The cores this runs on (taskset) are the measured ones: the page's and bench_game's. A frame's
 // time is wall time, so nothing else should run there: --gpu-cores gives the browser's GPU
 // process (the software rasteriser standing for a device's GPU) cores of its own, and each
@@ -50,6 +57,8 @@ function option(name, fallback) {
   return v;
 }
 const frames = Math.round(option("--frames", 600));
+const paced = !args.includes("--no-paced");
+if (!paced) args.splice(args.indexOf("--no-paced"), 1);
 const runs = Math.round(option("--runs", 1));
 // A software GPU on two cores draws this scene at one to four frames a second.
 const timeoutSeconds = option("--timeout", 120 + 1.5 * (frames + 181));
@@ -136,11 +145,11 @@ async function run(browser, site, profile) {
 }
 
 // bench_game's Heaviest over exactly `frames` measured frames (BW_BENCH_FRAMES), after the same
-// warm-up as the page's: its counters.
-function runNative() {
+// warm-up as the page's, with `gapMs` of idle before each measured frame: its counters.
+function runNative(gapMs = 0) {
+  const env = { ...process.env, BW_BENCH_FRAMES: String(frames), BW_BENCH_GAP_MS: String(gapMs) };
   const out = execFileSync(native, ["--benchmark_filter=^Heaviest/", "--benchmark_format=json"],
-                           { encoding: "utf8", env: { ...process.env, BW_BENCH_FRAMES: String(frames) },
-                             stdio: ["ignore", "pipe", "ignore"] });
+                           { encoding: "utf8", env, stdio: ["ignore", "pipe", "ignore"] });
   const found = JSON.parse(out).benchmarks.find((b) => b.name.startsWith("Heaviest"));
   if (!found || found.error_occurred) throw new Error(`${native} did not measure Heaviest`);
   return found;
@@ -296,16 +305,18 @@ const site = await serve(root, "index.html");
 let browser;
 try {
   const cores = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync("/proc/self/status", "utf8"))[1];
-  const results = [], natives = [];
+  const results = [], natives = [], pacedNatives = [];
+  const nativeLine = (label, n) =>
+    console.log(`${label}: heaviest mean_ms=${n.mean_ms.toFixed(3)} p99_ms=${n.p99_ms.toFixed(3)} ` +
+                `draw_calls=${n.draw_calls.toFixed(1)} max_draw_calls=${n.max_draw_calls} ` +
+                `elements=${n.elements.toFixed(1)} projectiles=${n.projectiles.toFixed(1)} ` +
+                `frames=${n.iterations}` + (n.gap_ms !== undefined ? ` gap_ms=${n.gap_ms}` : ""));
   for (let i = 0; i < runs; ++i) {
     // bench_game's turn on quiet cores, the browser closed; then the page in a browser of its own.
     await untilQuiet();
     const n = runNative();
     natives.push(n);
-    console.log(`native: heaviest mean_ms=${n.mean_ms.toFixed(3)} p99_ms=${n.p99_ms.toFixed(3)} ` +
-                `draw_calls=${n.draw_calls.toFixed(1)} max_draw_calls=${n.max_draw_calls} ` +
-                `elements=${n.elements.toFixed(1)} projectiles=${n.projectiles.toFixed(1)} ` +
-                `frames=${n.iterations}`);
+    nativeLine("native", n);
     browser = await launch();
     if (gpuCores) await placeGpuProcess();
     if (i === 0) {
@@ -325,6 +336,14 @@ try {
                 `main_cpu_ms=${r.main_cpu_ms.toFixed(3)} main_wait_ms=${r.main_wait_ms.toFixed(3)}`);
     await browser.close();
     browser = undefined;
+    if (paced) {
+      // bench_game again, each measured frame after the idle gap the page's frames had.
+      await untilQuiet();
+      const gap = Math.max(0, Math.round(r.interval_ms - r.mean_ms));
+      const p = { ...runNative(gap), gap_ms: gap };
+      pacedNatives.push(p);
+      nativeLine("native paced", p);
+    }
   }
   const m = (list, k) => median(list.map((r) => r[k]));
   const what = runs > 1 ? `median of ${runs}` : "one run";
@@ -335,6 +354,14 @@ try {
               `draw_calls=${m(natives, "draw_calls").toFixed(1)}`);
   console.log(`browser / native: mean ${(m(results, "mean_ms") / m(natives, "mean_ms")).toFixed(2)}, ` +
               `p99 ${(m(results, "p99_ms") / m(natives, "p99_ms")).toFixed(2)} (the goal is 3 at most)`);
+  if (paced) {
+    console.log(`${what}: native paced as the page mean_ms=${m(pacedNatives, "mean_ms").toFixed(3)} ` +
+                `p99_ms=${m(pacedNatives, "p99_ms").toFixed(3)} gap_ms=${m(pacedNatives, "gap_ms")}`);
+    console.log(`browser / native paced as the page: ` +
+                `mean ${(m(results, "mean_ms") / m(pacedNatives, "mean_ms")).toFixed(2)}, ` +
+                `p99 ${(m(results, "p99_ms") / m(pacedNatives, "p99_ms")).toFixed(2)} ` +
+                `(the same frames, each starting after the same idle gap)`);
+  }
 } catch (e) {
   fail(e.message);
 } finally {
