@@ -13,7 +13,8 @@
 // frame to the next. At the end window.bwBench holds the result
 // ({scene, frames, warm_up, mean_ms, p99_ms, draw_calls, max_draw_calls, elements,
 // projectiles, interval_ms}, or {error}), one console line starting "bench: " says it, and the
-// page shows that line.
+// page shows that line. With &renderer=null the frames go to the null renderer instead of
+// WebGL, as bench_game's do: the WebAssembly's share alone, at the display's pace.
 //
 // ?bunnymark=N[&frames=F][&warmup=W] runs the bunnymark instead (bench/Bunnymark.h: N Sprite
 // nodes moving and bouncing), paced the same way: W frames of warm-up (60), then F measured ones
@@ -617,6 +618,15 @@ EMSCRIPTEN_KEEPALIVE char* bw_game_stroke() {
 
 namespace {
 
+// WebGL, or with &renderer=null the null renderer counting draw calls as natively.
+std::unique_ptr<bw::Renderer> benchRenderer(bool null) {
+    if (!null) return std::make_unique<bw::Gles2Renderer>();
+    auto r = std::make_unique<bw::NullRenderer>();
+    r->setKeepGeometry(false);
+    r->takeRectQuads(true);  // as the WebGL 2 backend takes them
+    return r;
+}
+
 // ?bench[=N]: the benchmarks' field in place of the game (see the top of the file).
 int runBench(const std::string& arg) {
     const long asked = std::strtol(arg.c_str(), nullptr, 10);
@@ -630,7 +640,7 @@ int runBench(const std::string& arg) {
         bw::setLogSink([](std::string_view) {});  // as natively: the game logs nothing meanwhile
         return std::make_unique<bwbench::GameBenchApp>();
     };
-    desc.makeRenderer = [] { return std::make_unique<bw::Gles2Renderer>(); };
+    desc.makeRenderer = [] { return benchRenderer(query("renderer").value_or("") == "null"); };
     desc.beforeFrame = [] { bench.beforeFrame(); };
     desc.afterFrame = [] { return bench.afterFrame(); };
     desc.fixedStep = bwbench::kFrameSeconds;
@@ -653,16 +663,7 @@ int runBunnymark(const std::string& countArg) {
         bw::setLogSink([](std::string_view) {});
         return std::make_unique<bwbench::BunnyApp>(mark.count());
     };
-    static const bool nullRenderer = query("renderer").value_or("") == "null";
-    desc.makeRenderer = []() -> std::unique_ptr<bw::Renderer> {
-        if (nullRenderer) {
-            auto r = std::make_unique<bw::NullRenderer>();
-            r->setKeepGeometry(false);
-            r->takeRectQuads(true);  // as the WebGL 2 backend takes them
-            return r;
-        }
-        return std::make_unique<bw::Gles2Renderer>();
-    };
+    desc.makeRenderer = [] { return benchRenderer(query("renderer").value_or("") == "null"); };
     desc.afterFrame = [] { return mark.afterFrame(); };
     desc.fixedStep = 1.0 / 60;
     desc.memoryStore = true;

@@ -14,7 +14,9 @@
 // the ratio to that figure is printed beside the first (--no-paced leaves that turn out).
 //   taskset -c 9,10 node tests/browser/bench.mjs [build/web] [--gpu-cores 11,12] [--frames N]
 //       [--runs K] [--timeout SECONDS] [--native build/bin/bench_game] [--profile FILE.cpuprofile]
-//       [--no-paced]
+//       [--no-paced] [--null-renderer]
+// --null-renderer has the page submit its frames to the null renderer, as bench_game does,
+// in place of WebGL: the WebAssembly's share alone, its frames at the display's pace.
 // The cores this runs on (taskset) are the measured ones: the page's and bench_game's. A frame's
 // time is wall time, so nothing else should run there: --gpu-cores gives the browser's GPU
 // process (the software rasteriser standing for a device's GPU) cores of its own, and each
@@ -57,6 +59,8 @@ function option(name, fallback) {
   return v;
 }
 const frames = Math.round(option("--frames", 600));
+const nullRenderer = args.includes("--null-renderer");
+if (nullRenderer) args.splice(args.indexOf("--null-renderer"), 1);
 const paced = !args.includes("--no-paced");
 if (!paced) args.splice(args.indexOf("--no-paced"), 1);
 const runs = Math.round(option("--runs", 1));
@@ -89,7 +93,7 @@ async function run(browser, site, profile) {
     crashed(new Error("the ?bench page stopped: " + e.message));
   });
   try {
-    await page.goto(`${site.url}?bench=${frames}&verbose`);
+    await page.goto(`${site.url}?bench=${frames}&verbose${nullRenderer ? "&renderer=null" : ""}`);
     const drawn = () => page.evaluate(() => (window.bwFrames ? window.bwFrames() : 0));
     if (gpuCores) {
       await page.waitForFunction(() => window.bwFrames && window.bwFrames() >= 1, null,
