@@ -65,6 +65,8 @@ constexpr float kStripeHalf = 30;
 // The inner board drawn with its stripes where the rows are: the picture is cut across between
 // the stripes, the top and the bottom edge stay, each stripe moves to its row, and what lies
 // between (plain board) stretches or shrinks to close the gaps. Nothing in it changes shape.
+// The bottom edge also comes up, as far as four points under the last stripe, to stay clear of
+// what stands below the board (the reset and OK row).
 class StripedBoard : public bw::Node, public screens::PicturedNode {
   public:
     // `rows`: the rows' y in the popup's space, top first. Null without the picture.
@@ -81,9 +83,15 @@ class StripedBoard : public bw::Node, public screens::PicturedNode {
     }
 
     void setRows(const float* rows) {
-        const float bottom = getPosition().y - getAnchorPoint().y * getContentSize().height;
+        const float bottom = pictureBottom();
         for (int i = 0; i < PopupLevelUp::kStatCount; ++i) rows_[i] = rows[i] - bottom;
     }
+    // The lowest the bottom edge may come, in the popup's space.
+    void setFloor(float y) { floor_ = y - pictureBottom(); }
+    // Whether it draws anything other than the picture as it is.
+    bool isReshaped() const { return bottomShift() != 0; }
+    // The lowest the bottom edge comes with the last row at `lastRow`, in the same space.
+    static float lowestBottom(float lastRow) { return lastRow - kStripeHalf - kMargin - 4 - kEdge; }
 
     void draw(bw::Renderer& renderer, const bw::AffineTransform& transform, float) override;
 
@@ -99,14 +107,18 @@ class StripedBoard : public bw::Node, public screens::PicturedNode {
     // The bottom edge's piece, with the rim, in points of the picture.
     static constexpr float kEdge = 24;
     static constexpr float kMargin = 2;
-    // How far the bottom edge comes down (0 or less): with a last stripe that would pass it,
-    // four points below that stripe.
+    float pictureBottom() const {
+        return getPosition().y - getAnchorPoint().y * getContentSize().height;
+    }
+    // How far the bottom edge moves: up to its floor, but never nearer the last stripe than four
+    // points; down to four points below a last stripe that would pass it.
     float bottomShift() const {
         const float lowest = rows_[PopupLevelUp::kStatCount - 1] - kStripeHalf - kMargin - 4;
-        return std::min(0.0f, lowest - kEdge);
+        return std::min(std::max(0.0f, floor_), lowest - kEdge);
     }
     bw::RefPtr<bw::Sprite> picture_;
     float rows_[PopupLevelUp::kStatCount] = {};  // from the picture's bottom
+    float floor_ = 0;                            // from the picture's bottom
 };
 
 bw::Vertex between(const bw::Vertex& from, const bw::Vertex& to, float t) {
@@ -363,21 +375,36 @@ void PopupLevelUp::layOut() {
         if (lblStat_[s]) lblStat_[s]->setPositionY(y);
     }
     const bool parted = rows.pitch > size.height * 0.075f + 0.5f;
-    if (striped_) {
-        float ys[kStatCount];
-        for (int s = 0; s < kStatCount; ++s) ys[s] = rows.y(s);
-        static_cast<StripedBoard*>(striped_)->setRows(ys);
-        striped_->setVisible(parted);
-    }
-    if (inner_) inner_->setVisible(!parted || !striped_);
     if (plusMenu_) {
         plusMenu_->alignItemsVerticallyWithPadding(15 + rows.pitch - size.height * 0.075f);
         plusMenu_->setPosition(
             bw::Vec2(size.width * 0.675f, rows.y(0) - 1.5f * rows.pitch + size.height * 0.0025f));
     }
-    const float buttonsY =
-        std::min(size.height * 0.25f, rows.y(kStatCount - 1) - rows.touch * 1.04f);
+    float buttonsY = std::min(size.height * 0.25f, rows.y(kStatCount - 1) - rows.touch * 1.04f);
+    float buttonsHalf = 0;  // of the reset and OK pictures
+    if (buttonsMenu_)
+        for (const bw::Node* item : buttonsMenu_->getChildren())
+            buttonsHalf = std::max(buttonsHalf, item->getContentSize().height * 0.5f);
+    constexpr float kUnderBoard = 10;  // between the inner board and the reset and OK pictures
+    if (beside_ && outer_) {
+        // "Change weapon" has left the place under them: they come down, clear of the inner
+        // board, as far as the outer board's rim.
+        const float rim = outer_->getPositionY() - outer_->getContentSize().height * 0.5f + 24;
+        const float clear =
+            StripedBoard::lowestBottom(rows.y(kStatCount - 1)) - kUnderBoard - buttonsHalf;
+        buttonsY = std::max(rim + buttonsHalf, std::min(buttonsY, clear));
+    }
     if (buttonsMenu_) buttonsMenu_->setPosition(bw::Vec2(size.width * 0.5f, buttonsY));
+    if (striped_) {
+        auto* striped = static_cast<StripedBoard*>(striped_);
+        float ys[kStatCount];
+        for (int s = 0; s < kStatCount; ++s) ys[s] = rows.y(s);
+        striped->setRows(ys);
+        // The board ends a little above the reset and OK buttons' pictures, not behind them.
+        striped->setFloor(buttonsY + buttonsHalf + kUnderBoard);
+        striped_->setVisible(parted || striped->isReshaped());
+    }
+    if (inner_) inner_->setVisible(!striped_ || !striped_->isVisible());
     if (changeMenu_) {
         bw::Vec2 at(size.width * 0.5f, size.height * 0.15f);
         if (beside_ && !changeMenu_->getChildren().empty()) {

@@ -1,8 +1,10 @@
 // The popup framework, the confirmation, and the level-up, pause and game-over popups, on the
 // real playing scene.
 #include <cmath>
+#include <optional>
 
 #include "gameplay/PlayingSword.h"
+#include "screens/PicturedNode.h"
 #include "screens/PopupChooseWeapon.h"
 #include "screens/PopupConfirm.h"
 #include "screens/PopupGameOver.h"
@@ -318,6 +320,62 @@ TEST_F(Popups, LevelUpAllResetAndTheStoredSelection) {
     EXPECT_EQ(next->getSelection(), -1);
     EXPECT_EQ(next->getSelectionSprite(2)->getSpriteFrame(),
               bw::SpriteFrameCache::getInstance()->getSpriteFrameByName("buttons/btn_plus_all_clicked.png"));
+}
+
+// The inner board holds the stat rows; the reset and OK row stands below it, not across its
+// edge: at the field's own shape, and where the popup is shown larger beside "Change weapon"
+// (its rows parted to the touch size). (On a phone upright the parted rows and the buttons'
+// touch areas fill the board's height to the rim: there the two meet.)
+TEST_F(Popups, LevelUpBoardHoldsTheRowsAndEndsAboveResetAndOk) {
+    ASSERT_NE(startGame(), nullptr);
+    struct Floors {  // the game's: text of 12 CSS pixels, touches over 44 x 44
+        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    } floors;
+    bw::View* view = director()->getView();
+    view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+    CommonGame::mBonusPoint = 1;
+    PopupLevelUp* up = PopupLevelUp::create(running()->getChildByTag(1), {}, 1);
+    running()->addChild(up, 1, 10);
+    const bw::SpriteFrame* picture = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+        "compressed/mix/popup_board_inner_level_up.png");
+    const auto world = [](const bw::Node* node, const bw::Rect& box) {
+        return node->getNodeToWorldTransform().apply(box);
+    };
+    const struct {
+        const char* screen;
+        float width, height, pixelsPerCss;
+    } screens[] = {
+        {"the field's own 3:4", 768, 1024, 1},
+        {"a phone on its side", 1688, 780, 2},
+        {"a wide window", 1000, 500, 1},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.screen);
+        view->setFrameSize(bw::Size(s.width, s.height));
+        view->setFramePixelsPerCssPixel(s.pixelsPerCss);
+        frames(1);
+        std::optional<bw::Rect> board;  // the inner board as drawn, in the world
+        for (const bw::Node* child : up->getChildren()) {
+            if (!child->isVisible()) continue;
+            if (const auto* pictured = dynamic_cast<const screens::PicturedNode*>(child)) {
+                if (pictured->getPicture()->isFrameDisplayed(picture))
+                    board = world(child, pictured->getDrawnRect());
+            } else if (const auto* sprite = dynamic_cast<const bw::Sprite*>(child)) {
+                if (sprite->isFrameDisplayed(picture))
+                    board = world(child, bw::Rect(bw::Vec2(), child->getContentSize()));
+            }
+        }
+        ASSERT_TRUE(board.has_value());
+        const bw::Label* lastRow = up->getStatLabel(PopupLevelUp::kMaxLife);
+        EXPECT_GT(world(lastRow, bw::Rect(bw::Vec2(), lastRow->getContentSize())).getMinY(),
+                  board->getMinY());
+        const bw::Node* row = up->getOkButton()->getParent();
+        ASSERT_EQ(row->getChildren().size(), 2u);
+        for (const bw::Node* button : row->getChildren())
+            EXPECT_LT(world(button, bw::Rect(bw::Vec2(), button->getContentSize())).getMaxY(),
+                      board->getMinY());
+    }
 }
 
 TEST_F(Popups, GameOverBanksTheScoreAndCountsTheGoldUp) {
