@@ -240,6 +240,9 @@ bool GameManager::checkLevelCompletion(GameSpawnClock& clock) {
     clock.totalElementLimit = CommonGame::getTotalElementLimitPerLevel(
         CommonGame::mLevel, clock.totalElementLimitDefault);
     CommonGame::mBonusPoint += 1;
+    // The popup pauses the layer before this frame's information step: the top bar behind it
+    // shows the new level, its empty quota and the refilled life now.
+    updateOtherInfo(0);
 
     if (levelUpPopup()) {
         levelUpPopup()(nodeParent);

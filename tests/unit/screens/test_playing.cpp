@@ -471,6 +471,28 @@ TEST_F(Playing, ALevelUpIsSavedAtOnceAndAnEndedGameTakesItsSaveAlong) {
         << "an ended game must not come back after a kill";
 }
 
+// The level-up popup pauses the game in the frame the level rises: the top bar behind it
+// already shows the new level, its empty quota and the refilled life.
+TEST_F(Playing, BehindTheLevelUpPopupTheTopBarShowsTheNewLevel) {
+    launch();
+    seconds(3.1f);
+    ASSERT_NE(start(), nullptr);
+    seconds(2.0f);
+    GameManager* manager = CommonGame::gManager;
+    CommonGame::mLifePoint = 7;
+    CommonGame::mCurDestroyLevel = 0;
+    manager->setArrElements({});
+    manager->setArrWeapons({});
+    frames(1);
+    ASSERT_NE(popup<PopupLevelUp>(), nullptr);
+    frames(3);
+    ASSERT_EQ(CommonGame::mLevel, 2);
+    EXPECT_EQ(manager->lblLevel->getString(), "L: 2");
+    EXPECT_EQ(manager->lblLife->getString(), Common::getScoreWithFormat(manager->getMaxLife()));
+    EXPECT_FLOAT_EQ(manager->maxLifeProgress->getPercentage(), 100.0f);
+    EXPECT_FLOAT_EQ(manager->levelTargetProgress->getPercentage(), 0.0f);
+}
+
 TEST_F(Playing, ASavedGameThatCannotBeReadBackStartsANewOne) {
     CommonStorage::sharedStorage()->setSaveStatus(true);
     CommonStorage::sharedStorage()->setSaveOthersData("cur_score:12####cur_level:-4####");
