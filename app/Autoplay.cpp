@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kTagPopup = 10;
-constexpr int kTagMainLayer = 1;
 
 // The top popup of the running scene: a nested one before the one it sits on.
 bw::Node* topPopup(bw::Scene* scene) {

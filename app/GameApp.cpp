@@ -16,10 +16,6 @@
 #include "recognizer/CommonLibTouchRecognizer.h"
 #include "screens/SceneHandler.h"
 
-namespace {
-constexpr int kTagMainLayer = 1;  // the scene's main layer
-}  // namespace
-
 void GameApp::initContextAttributes() {
     bw::Application::setContextAttributes(bw::ContextAttributes{8, 8, 8, 8, 24, 8});
 }

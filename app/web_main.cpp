@@ -136,7 +136,6 @@ EM_JS(void, bw_game_bench_done, (const char* json, const char* line), {
 namespace {
 
 constexpr int kTagPopup = 10;
-constexpr int kTagMainLayer = 1;
 
 struct WebGame {
     std::unique_ptr<Autoplay> bot;

@@ -24,6 +24,10 @@ class Sprite;
 class Texture2D;
 }  // namespace bw
 
+// The tag of a scene's main layer (the main menu, the playing layer, practice): the scene's child
+// at z-order 0, by which the screens, the back key and the hosts find it.
+inline constexpr int kTagMainLayer = 1;
+
 class Common {
   public:
     Common() = delete;

@@ -6,6 +6,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Touch.h"
+#include "game/Common.h"
 #include "game/CommonGame.h"
 #include "screens/PopupLevelUp.h"
 
@@ -18,7 +19,7 @@ const char* const kSteps[] = {"playing_spawn", "playing_status", "playing_hits",
 
 bw::Scene* PlayingSword::scene() {
     bw::Scene* scene = bw::Scene::create();
-    if (PlayingSword* layer = PlayingSword::create()) scene->addChild(layer, 0, 1);
+    if (PlayingSword* layer = PlayingSword::create()) scene->addChild(layer, 0, kTagMainLayer);
     return scene;
 }
 

@@ -81,7 +81,6 @@ class CommonJavaWrapper : public bw::Ref {
     static constexpr int kScenePlaying = 3;
     static constexpr int kScenePractice = 4;
     static constexpr int kSceneLoading = 10;
-    static constexpr int kTagMainLayer = 1;
     static constexpr int kTagTimerLayer = 4;
     static constexpr int kTagPopup = 10;
     static constexpr int kPopupZOrder = 1;

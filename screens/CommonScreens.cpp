@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kTagMainLayer = 1;
 constexpr int kTagAdLayer = 4;
 constexpr int kTagMenu = 9;
 constexpr int kTagPopup = 10;

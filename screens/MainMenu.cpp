@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kTagMainLayer = 1;
 constexpr int kTagOn = 1;
 constexpr int kTagOff = 2;
 

@@ -32,7 +32,7 @@ void PopupBoard::show(KeptGameService::Board board, const std::string& leaderboa
             top->addChild(popup, kZOrderOnPopup, kTagPopup);
         return;
     }
-    bw::Node* layer = scene->getChildByTag(1);
+    bw::Node* layer = scene->getChildByTag(kTagMainLayer);
     if (!layer) return;
     if (PopupBoard* popup = create(layer, board, leaderboardId))
         scene->addChild(popup, kZOrderOnScene, kTagPopup);

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kTagMainLayer = 1;
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
 static_assert(kColumns * kRows == 20, "a cell for each of the twenty shapes");
