@@ -374,10 +374,40 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     const BlendFunc blend = getDrawBlendFunc();
     const bool premultiply = desc_.blend.src == BlendFactor::SrcAlpha;
     const float nodeOpacity = displayedOpacity_ / 255.0f;
+    const TexCoord tl = uv0_, bl = Vec2(uv0_.x, uv1_.y), tr = Vec2(uv1_.x, uv0_.y), br = uv1_;
+    // Rounded to the nearest byte, halves up (the value is never negative).
+    auto byte = [](float v) { return static_cast<std::uint8_t>(clamp01(v) * 255 + 0.5f); };
+    auto colorOf = [&](const Particle& p) {
+        const float alpha = clamp01(p.color.a) * nodeOpacity;
+        const float k = premultiply ? alpha : 1.0f;
+        return Color4B(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
+                       byte(alpha));
+    };
+    if (!spins() && transform.b == 0 && transform.c == 0) {
+        // Unturned squares under a transform that turns nothing: upright quads, written as
+        // records of half the bytes of their vertices. The corners are the sums below with
+        // the zero terms left out.
+        for (const Particle& p : particles_) {
+            if (p.size <= 0) continue;
+            const float half = p.size * 0.5f;
+            const Vec2 centre = transform.apply(p.position);
+            const float acrossX = transform.a * half, upY = transform.d * half;
+            RectQuad* out = renderer.addRectQuad(texture_.get(), blend, globalZ);
+            if (!out) return;
+            out->x0 = centre.x - acrossX;
+            out->y0 = centre.y - upY;
+            out->x1 = centre.x + acrossX;
+            out->y1 = centre.y + upY;
+            out->color = colorOf(p);
+            out->tl = tl;
+            out->bl = bl;
+            out->tr = tr;
+        }
+        return;
+    }
     Vertex* out = renderer.beginQuads(texture_.get(), blend, particles_.size(), globalZ);
     if (!out) return;
     std::size_t written = 0;
-    const TexCoord tl = uv0_, bl = Vec2(uv0_.x, uv1_.y), tr = Vec2(uv1_.x, uv0_.y), br = uv1_;
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
         const float half = p.size * 0.5f;
@@ -396,12 +426,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         };
         const Vec2 across = linear(Vec2(half * c, half * s));
         const Vec2 up = linear(Vec2(-half * s, half * c));
-        const float alpha = clamp01(p.color.a) * nodeOpacity;
-        const float k = premultiply ? alpha : 1.0f;
-        // Rounded to the nearest byte, halves up (the value is never negative).
-        auto byte = [](float v) { return static_cast<std::uint8_t>(clamp01(v) * 255 + 0.5f); };
-        const Color4B color(byte(p.color.r * k), byte(p.color.g * k), byte(p.color.b * k),
-                            byte(alpha));
+        const Color4B color = colorOf(p);
         // Quad corner order: top-left, bottom-left, top-right, bottom-right.
         out[0] = {centre - across + up, color, tl};
         out[1] = {centre - across - up, color, bl};

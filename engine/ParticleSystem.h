@@ -102,6 +102,11 @@ class ParticleSystem : public Node {
     ParticleSystem() = default;
     void initWithDesc(const ParticleDesc& desc, Texture2D* texture);
     void emit();
+    // Whether a particle may turn: with no spin at its start or end, every rotation stays 0.
+    bool spins() const {
+        return desc_.startSpin != 0 || desc_.startSpinVar != 0 || desc_.endSpin != 0 ||
+               desc_.endSpinVar != 0;
+    }
 
     struct Particle {
         Vec2 position, direction;

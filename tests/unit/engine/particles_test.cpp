@@ -140,6 +140,40 @@ TEST_F(ParticlesTest, ParticlesDrawAsOneBatchWithPremultipliedColours) {
     }
 }
 
+// Unturned particles under a parent that only scales them are drawn as upright quads; under a
+// parent turned a whole turn they take the general path. Both place every corner alike.
+TEST_F(ParticlesTest, UprightAndTurnedParentsPlaceTheSameCorners) {
+    auto drawnUnder = [&](float rotation) {
+        seedRandom(7);
+        Node* parent = Node::create();
+        parent->setPosition(200, 300);
+        parent->setScale(1.5f, 0.75f);
+        parent->setRotation(rotation);
+        scene_->addChild(parent);
+        ParticleSystem* p = ParticleSystem::create("particle_vaporize_color.plist");
+        EXPECT_NE(p, nullptr);
+        if (!p) return std::vector<Vertex>{};
+        p->setPosition(40, 60);
+        parent->addChild(p);
+        frames(10);
+        EXPECT_EQ(renderer_.batches().size(), 1u);
+        std::vector<Vertex> vertices =
+            renderer_.batches().empty() ? std::vector<Vertex>{} : renderer_.batches()[0].vertices;
+        parent->removeFromParent();
+        return vertices;
+    };
+    const std::vector<Vertex> upright = drawnUnder(0), turned = drawnUnder(360);
+    ASSERT_GT(upright.size(), 4u);
+    ASSERT_EQ(upright.size(), turned.size());
+    for (std::size_t i = 0; i < upright.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(upright[i].position.x, turned[i].position.x, 1e-3);
+        EXPECT_NEAR(upright[i].position.y, turned[i].position.y, 1e-3);
+        EXPECT_EQ(upright[i].color, turned[i].color);
+        EXPECT_EQ(upright[i].texCoord, turned[i].texCoord);
+    }
+}
+
 TEST_F(ParticlesTest, OffStageASystemDoesNotRun) {
     ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
     ASSERT_NE(p, nullptr);
