@@ -66,14 +66,27 @@ FloatingTexts* FloatingTexts::create() {
     return node;
 }
 
-bool FloatingTexts::add(const std::string& fntFile, std::string_view text, Vec2 position,
+bool FloatingTexts::add(std::string_view fntFile, std::string_view text, Vec2 position,
                         float scale, const Motion& motion) {
     std::size_t fontIndex = 0;
     while (fontIndex < fonts_.size() && fonts_[fontIndex].file != fntFile) ++fontIndex;
     if (fontIndex == fonts_.size()) {
-        BitmapFont* font = BitmapFont::get(fntFile);
-        if (!font || fonts_.size() > 0xFFFF) return false;
-        fonts_.push_back(Font{fntFile, RefPtr<BitmapFont>(font)});
+        if (fonts_.size() > 0xFFFF) return false;
+        std::string file(fntFile);
+        BitmapFont* font = BitmapFont::get(file);
+        if (!font) return false;
+        fonts_.push_back(Font{std::move(file), RefPtr<BitmapFont>(font)});
+    }
+    auto same = [&motion](const Motion& m) {
+        return m.rise == motion.rise && m.riseSeconds == motion.riseSeconds &&
+               m.fadeDelay == motion.fadeDelay && m.fadeSeconds == motion.fadeSeconds &&
+               m.lifeSeconds == motion.lifeSeconds;
+    };
+    std::size_t motionIndex = 0;
+    while (motionIndex < motions_.size() && !same(motions_[motionIndex])) ++motionIndex;
+    if (motionIndex == motions_.size()) {
+        if (motions_.size() > 0xFFFF) return false;
+        motions_.push_back(motion);
     }
     // The driver may have been stopped with the rest of the node's actions.
     if (!driver_ || !driver_->getTarget()) {
@@ -81,25 +94,37 @@ bool FloatingTexts::add(const std::string& fntFile, std::string_view text, Vec2 
         runAction(driver_.get());
     }
     Entry e;
-    e.text = std::string(text);
-    e.motion = motion;
     e.start = e.position = position;
     e.scale = scale;
     e.font = static_cast<std::uint16_t>(fontIndex);
+    e.motion = static_cast<std::uint16_t>(motionIndex);
     e.firstPass = Director::getInstance()->getActionManager().getUpdateCount() + 1;
     e.firstGlyph = static_cast<std::uint32_t>(glyphs_.size());
-    const Size size =
-        layoutText(*fonts_[fontIndex].font, text, TextHAlignment::Left, glyphs_, pages_, nullptr);
-    e.glyphCount = static_cast<std::uint32_t>(glyphs_.size() - e.firstGlyph);
+    laidOut_.clear();
+    laidOutPages_.clear();
+    const Size size = layoutText(*fonts_[fontIndex].font, text, TextHAlignment::Left, laidOut_,
+                                 laidOutPages_, nullptr);
+    // A layout's glyphs are upright rectangles of their pictures: tl (x0, y1), bl (x0, y0),
+    // tr (x1, y1), br (x1, y0), the texture's br at bl + tr - tl.
+    for (std::size_t k = 0; k < laidOut_.size(); ++k) {
+        const Quad& q = laidOut_[k];
+        glyphs_.push_back(Glyph{q.bl.position.x, q.bl.position.y, q.tr.position.x,
+                                q.tr.position.y, q.tl.texCoord, q.bl.texCoord, q.tr.texCoord,
+                                laidOutPages_[k]});
+    }
+    e.glyphCount = static_cast<std::uint32_t>(laidOut_.size());
     e.anchor = Vec2(size.width * 0.5f, size.height * 0.5f);
-    entries_.push_back(std::move(e));
+    entries_.push_back(e);
+    texts_.emplace_back(text);
     return true;
 }
 
 FloatingTexts::Item FloatingTexts::item(std::size_t index) const {
-    for (const Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
         if (e.gone) continue;
-        if (index-- == 0) return Item{e.text, fonts_[e.font].file, e.position, e.scale, e.opacity};
+        if (index-- == 0)
+            return Item{texts_[i], fonts_[e.font].file, e.position, e.scale, e.opacity};
     }
     assert(false && "FloatingTexts::item past the end");
     return Item{};
@@ -109,7 +134,7 @@ void FloatingTexts::advance(float dt, std::uint64_t pass) {
     for (Entry& e : entries_) {
         if (e.gone || e.firstPass > pass) continue;
         e.age += dt;
-        const Motion& m = e.motion;
+        const Motion& m = motions_[e.motion];
         e.position = e.start + m.rise * progress(e.age, m.riseSeconds);
         const double faded = e.age - m.fadeDelay;
         if (m.fadeSeconds > 0 && faded >= 0)
@@ -131,31 +156,34 @@ void FloatingTexts::compact() {
         if (e.gone) continue;
         if (glyph != e.firstGlyph) {
             std::copy_n(glyphs_.begin() + e.firstGlyph, e.glyphCount, glyphs_.begin() + glyph);
-            std::copy_n(pages_.begin() + e.firstGlyph, e.glyphCount, pages_.begin() + glyph);
             e.firstGlyph = glyph;
         }
         glyph += e.glyphCount;
-        if (kept != i) entries_[kept] = std::move(e);
+        if (kept != i) {
+            entries_[kept] = e;
+            texts_[kept] = std::move(texts_[i]);
+        }
         ++kept;
     }
     entries_.resize(kept);
+    texts_.resize(kept);
     glyphs_.resize(glyph);
-    pages_.resize(glyph);
     gone_ = 0;
 }
 
 void FloatingTexts::draw(Renderer& renderer, const AffineTransform& transform, float globalZ) {
     if (size() == 0) return;
-    // One command per run of glyphs on the same page: all of them, as a rule.
+    const Color3B tint = getDisplayedColor();
+    const std::uint8_t nodeOpacity = getDisplayedOpacity();
+    // Glyphs come one after another, as a rule all on one page: those of a page and state
+    // after the last lengthen its run.
     const Texture2D* texture = nullptr;
-    Vertex* out = nullptr;
-    std::size_t written = 0;
-    std::size_t left = glyphs_.size();  // room the open command may need
+    const BitmapFont* pagesOf = nullptr;
+    int page = -1;
     for (const Entry& e : entries_) {
         if (e.gone || e.glyphCount == 0) continue;
-        const std::uint8_t opacity =
-            static_cast<std::uint8_t>(e.opacity * getDisplayedOpacity() / 255);
-        const Color4B color = premultipliedColor(getDisplayedColor(), opacity);
+        const std::uint8_t opacity = static_cast<std::uint8_t>(e.opacity * nodeOpacity / 255);
+        const Color4B color = premultipliedColor(tint, opacity);
         // A label anchored at its centre: scaled about the centre, which sits on the position.
         const AffineTransform local{e.scale,
                                     0,
@@ -165,25 +193,35 @@ void FloatingTexts::draw(Renderer& renderer, const AffineTransform& transform, f
                                     e.position.y - e.anchor.y * e.scale};
         const AffineTransform world = transform * local;
         const BitmapFont& font = *fonts_[e.font].font;
-        for (std::uint32_t k = e.firstGlyph; k < e.firstGlyph + e.glyphCount; ++k, --left) {
-            const Texture2D* page = font.getPageTexture(pages_[k]);
-            if (!out || page != texture) {
-                if (out) renderer.endQuads(written);
-                texture = page;
-                written = 0;
-                out = renderer.beginQuads(texture, BlendFunc::kPremultiplied, left, globalZ);
-                if (!out) return;
+        const bool upright = world.b == 0 && world.c == 0;
+        for (std::uint32_t k = e.firstGlyph; k < e.firstGlyph + e.glyphCount; ++k) {
+            const Glyph& g = glyphs_[k];
+            if (g.page != page || &font != pagesOf) {
+                texture = font.getPageTexture(g.page);
+                page = g.page;
+                pagesOf = &font;
             }
-            const Quad q = transformQuad(glyphs_[k], world);
-            out[0] = {q.tl.position, color, q.tl.texCoord};
-            out[1] = {q.bl.position, color, q.bl.texCoord};
-            out[2] = {q.tr.position, color, q.tr.texCoord};
-            out[3] = {q.br.position, color, q.br.texCoord};
-            out += 4;
-            ++written;
+            if (upright) {
+                // The corners AffineTransform::apply gives, with the zero terms left out.
+                RectQuad* out = renderer.addRectQuad(texture, BlendFunc::kPremultiplied, globalZ);
+                if (!out) return;
+                out->x0 = world.a * g.x0 + world.tx;
+                out->y0 = world.d * g.y0 + world.ty;
+                out->x1 = world.a * g.x1 + world.tx;
+                out->y1 = world.d * g.y1 + world.ty;
+                out->color = color;
+                out->tl = g.tl;
+                out->bl = g.bl;
+                out->tr = g.tr;
+                continue;
+            }
+            Vertex* out = renderer.addQuadVertices(texture, BlendFunc::kPremultiplied, globalZ);
+            if (!out) return;
+            RectQuad r{g.x0, g.y0, g.x1, g.y1, color, g.tl, g.bl, g.tr};
+            r.toVertices(out);
+            for (int i = 0; i < 4; ++i) out[i].position = world.apply(out[i].position);
         }
     }
-    if (out) renderer.endQuads(written);
 }
 
 }  // namespace bw

@@ -47,8 +47,9 @@ class FloatingTexts : public Node {
     static FloatingTexts* findChildOf(const Node* parent);
 
     // Shows a text (laid out left-aligned in the font, as a label does) centred on the position
-    // at the scale. False, and nothing shown, when the font cannot be loaded.
-    bool add(const std::string& fntFile, std::string_view text, Vec2 position, float scale,
+    // at the scale. False, and nothing shown, when the font cannot be loaded (or past 65 535
+    // fonts or distinct motions on one node).
+    bool add(std::string_view fntFile, std::string_view text, Vec2 position, float scale,
              const Motion& motion);
     std::size_t size() const { return entries_.size() - gone_; }
     // The index-th text on show, oldest first (index < size()).
@@ -66,30 +67,41 @@ class FloatingTexts : public Node {
         std::string file;
         RefPtr<BitmapFont> font;
     };
+    // What advance and draw read of a text, one cache line: they walk them all every frame.
     struct Entry {
-        std::string text;
-        Motion motion;
         Vec2 start, position;
         Vec2 anchor;  // half the content size
         float scale = 1;
-        double age = 0;
-        std::uint64_t firstPass = 0;  // the first action pass that moves it
         std::uint32_t firstGlyph = 0, glyphCount = 0;
         std::uint16_t font = 0;
+        std::uint16_t motion = 0;  // in motions_
         std::uint8_t opacity = 255;
         bool gone = false;
+        double age = 0;
+        std::uint64_t firstPass = 0;  // the first action pass that moves it
+    };
+    // A glyph in node space (untinted, relative to its text's lower-left corner): the upright
+    // rectangle a layout gives it, corners and texture coordinates as a RectQuad keeps them.
+    struct Glyph {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        TexCoord tl, bl, tr;
+        std::int32_t page = 0;
     };
 
     RefPtr<Action> driver_;
     std::vector<Font> fonts_;
+    // The distinct timelines of the texts (a game shows a handful), which entries name.
+    std::vector<Motion> motions_;
     // In the order they were added. Texts that are gone stay, marked, until they are many: the
     // oldest go first, and moving all the rest down every frame would cost more than skipping.
     std::vector<Entry> entries_;
+    std::vector<std::string> texts_;  // entries_[i]'s text, for item()
     std::size_t gone_ = 0;
-    // Every entry's glyphs in node space (untinted, relative to the text's lower-left corner)
-    // and their pages, in entry order.
-    std::vector<Quad> glyphs_;
-    std::vector<int> pages_;
+    // Every entry's glyphs, in entry order.
+    std::vector<Glyph> glyphs_;
+    // What a layout gives, before it becomes glyphs.
+    std::vector<Quad> laidOut_;
+    std::vector<int> laidOutPages_;
 };
 
 }  // namespace bw

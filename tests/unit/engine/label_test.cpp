@@ -349,6 +349,40 @@ TEST_F(LabelTest, AFloatingTextLooksAndMovesLikeALabelRunningItsActions) {
     }
 }
 
+// Turned with the node that holds them, floating texts are drawn as a label is: the same
+// corners.
+TEST_F(LabelTest, FloatingTextsTurnedWithTheirNodeMatchALabel) {
+    writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
+    const std::string font = writeFile("fixture.fnt", kFont);
+    for (const float rotation : {0.0f, 30.0f, 90.0f}) {
+        SCOPED_TRACE(rotation);
+        Scene* scene = runScene();
+        Node* labels = Node::create();
+        FloatingTexts* texts = FloatingTexts::create();
+        for (Node* holder : {labels, static_cast<Node*>(texts)}) {
+            holder->setPosition(100, 200);
+            holder->setRotation(rotation);
+            holder->setScale(1.5f, 0.5f);
+            scene->addChild(holder);
+        }
+        Label* label = Label::createWithBMFont(font, "AB");
+        label->setPosition(30, 40);
+        label->setScale(0.5f);
+        labels->addChild(label);
+        // Shown for a second, still.
+        ASSERT_TRUE(texts->add(font, "AB", Vec2(30, 40), 0.5f, {Vec2(), 0, 0, 0, 1}));
+        frames(1);
+        ASSERT_EQ(renderer_.batches().size(), 1u);
+        const auto& v = renderer_.batches()[0].vertices;
+        ASSERT_EQ(v.size(), 16u) << "two glyphs each";
+        for (std::size_t i = 0; i < 8; ++i) {
+            expectNear(v[8 + i].position, v[i].position, 1e-3f);
+            EXPECT_EQ(v[8 + i].texCoord, v[i].texCoord);
+        }
+        director()->reset();
+    }
+}
+
 TEST_F(LabelTest, FloatingTextsAreFoundByTheirParentAndForgottenWhenGone) {
     Node* parent = Node::create();
     Node* other = Node::create();
