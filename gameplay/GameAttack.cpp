@@ -130,12 +130,15 @@ void GameManager::updateSwordAttack(float /*dt*/) {
     const bool penetrating = curWeapon->hasSpecialSkill(GameWeapon::kSkillPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillMediumPenetrate) ||
                              curWeapon->hasSpecialSkill(GameWeapon::kSkillSuperPenetrate);
-    std::vector<GameWeapon*> finished;
+    // The sweep's arrays keep their memory from frame to frame: a sweep runs every frame and
+    // never inside another one, and fills them anew each time.
+    static std::vector<GameWeapon*> finished;
+    finished.clear();
     // Each element's box and visibility are worked out once for the whole sweep, into arrays
     // the weapons scan. A hit may move, scale, hide, add or drop elements, so after one
     // they are all worked out again before the next test.
-    BoxColumns boxes;
-    std::vector<char> visible;
+    static BoxColumns boxes;
+    static std::vector<char> visible;
     bool stale = true;
     auto refresh = [&] {
         const std::size_t n = arrElements.size();
@@ -177,9 +180,11 @@ void GameManager::updateSwordAttack(float /*dt*/) {
             if (!penetrating || weapon->getTotalPenetrateTarget() < 1) break;
         }
     }
+    if (finished.empty()) return;
     std::erase_if(arrWeapons, [&](const bw::RefPtr<GameWeapon>& w) {
         return std::find(finished.begin(), finished.end(), w.get()) != finished.end();
     });
+    finished.clear();
 }
 
 // --- one hit ---

@@ -116,15 +116,25 @@ void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& par
     // other elements, effects), where they stay readable: held back while the layer draws,
     // then drawn in their places. A box still wholly above the field (under the band of a
     // taller screen) keeps its number out of sight with it.
-    std::vector<bw::Label*> numbers, covered;
+    std::vector<bw::Label*>& numbers = heldNumbers_;
+    std::vector<bw::Label*>& covered = coveredNumbers_;
+    numbers.clear();
+    covered.clear();
     const float fieldTop = Common::getScreenSize().height;
+    // The boxes share a holder or a few: its transform is worked out once for a run of them.
+    const bw::Node* lastHolder = nullptr;
+    bw::AffineTransform holderToWorld;
     for (const auto& element : gameManager->getArrElements()) {
         bw::Label* life = element->getLblElementLife();
         bw::Node* box = element->getSpriteElement();
         if (!life || !life->isVisible() || !box || !box->isVisible()) continue;
         life->setVisible(false);
         const bw::Node* holder = box->getParent();
-        const bw::Rect at = holder ? holder->getNodeToWorldTransform().apply(box->getBoundingBox())
+        if (holder && holder != lastHolder) {
+            holderToWorld = holder->getNodeToWorldTransform();
+            lastHolder = holder;
+        }
+        const bw::Rect at = holder ? holderToWorld.apply(box->getBoundingBox())
                                    : box->getBoundingBox();
         (at.getMinY() >= fieldTop ? covered : numbers).push_back(life);
     }
@@ -133,10 +143,18 @@ void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& par
     // The renderer's world is the screen: design points moved by the margins.
     const bw::Vec2 origin = bw::Director::getInstance()->getVisibleOrigin();
     const bw::AffineTransform toScreen = bw::AffineTransform::translation(-origin.x, -origin.y);
+    const bw::Node* lastParent = nullptr;
+    bw::AffineTransform parentToScreen;
     for (bw::Label* life : numbers) {
         life->setVisible(true);
-        life->visit(renderer, toScreen * life->getParent()->getNodeToWorldTransform());
+        if (life->getParent() != lastParent) {
+            lastParent = life->getParent();
+            parentToScreen = toScreen * lastParent->getNodeToWorldTransform();
+        }
+        life->visit(renderer, parentToScreen);
     }
+    numbers.clear();
+    covered.clear();
 }
 
 void PlayingParent::_initBg() {

@@ -89,6 +89,9 @@ class PlayingParent : public bw::LayerColor {
     bw::Sprite* coin_ = nullptr;    // child
     bw::Node* settingMenu_ = nullptr;  // child
     bw::Rect placedFor_;            // the visible rectangle the top bar was placed for
+    // The life numbers a visit holds back and draws last, and those it keeps hidden: kept
+    // from frame to frame for their memory.
+    std::vector<bw::Label*> heldNumbers_, coveredNumbers_;
     int scoreDisplayed = 0;
     bool gameOverShown_ = false;
     bool gameOverOpened_ = false;  // the game-over popup was opened
