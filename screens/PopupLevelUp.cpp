@@ -363,10 +363,20 @@ void PopupLevelUp::layOut() {
     // Shown as large as the smallest pictured words need (and a little more), the rows parted
     // for the touch size at that magnification.
     magnifyTo_ = 1.0f;
-    if (beside_ && cssPerPoint > 0)
+    if (beside_ && cssPerPoint > 0) {
         magnifyTo_ = std::max(1.0f, bw::Label::getMinimumTextSize() /
                                         (kSmallestPicturedWord * cssPerPoint)) *
                      1.02f;
+    } else if (outer_ && touch > size.height * 0.075f) {
+        // Rows parted to the touch size fill the board down to the reset and OK buttons (a phone
+        // upright): where the screen has room around the board it is shown larger, as far as
+        // the rows then need no parting, so that they part less.
+        const bw::Size visible = director->getVisibleRect().size;
+        const bw::Size board = outer_->getContentSize();
+        const float fit =
+            std::min(visible.width / board.width, visible.height / board.height) * 0.97f;
+        magnifyTo_ = std::clamp(touch / (size.height * 0.075f), 1.0f, std::max(1.0f, fit));
+    }
     const StatRows rows = statRows(size.height, cssPerPoint * magnifyTo_, beside_);
 
     for (int s = 0; s < kStatCount; ++s) {

@@ -6,6 +6,8 @@
 // Where the screen shows the field so small that the stat rows cannot part to the touch size
 // within it, and has room beside it (a phone on its side), the popup is shown larger, its rows
 // part to the touch size at that magnification and "Change weapon" stands beside the board.
+// Where the rows part on a screen with room around the board (a phone upright), it is shown as
+// large as that room allows, so that the rows part less and the board ends above reset and OK.
 #pragma once
 
 #include <functional>
@@ -65,7 +67,7 @@ class PopupLevelUp : public PopupParent {
     bw::Color4B _bgColor() override { return bw::Color4B(0, 0, 0, 160); }
     std::string _getName() override { return "Pause"; }
     void _arrange() override { layOut(); }
-    bool _canMagnify() const override { return beside_; }
+    bool _canMagnify() const override { return beside_ || magnifyTo_ > 1.0f; }
     float _largestMagnification() const override { return magnifyTo_; }
 
   private:

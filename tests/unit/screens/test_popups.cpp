@@ -323,9 +323,7 @@ TEST_F(Popups, LevelUpAllResetAndTheStoredSelection) {
 }
 
 // The inner board holds the stat rows; the reset and OK row stands below it, not across its
-// edge: at the field's own shape, and where the popup is shown larger beside "Change weapon"
-// (its rows parted to the touch size). (On a phone upright the parted rows and the buttons'
-// touch areas fill the board's height to the rim: there the two meet.)
+// edge, whatever the screen's shape (where the rows part to the touch size too).
 TEST_F(Popups, LevelUpBoardHoldsTheRowsAndEndsAboveResetAndOk) {
     ASSERT_NE(startGame(), nullptr);
     struct Floors {  // the game's: text of 12 CSS pixels, touches over 44 x 44
@@ -347,6 +345,7 @@ TEST_F(Popups, LevelUpBoardHoldsTheRowsAndEndsAboveResetAndOk) {
         float width, height, pixelsPerCss;
     } screens[] = {
         {"the field's own 3:4", 768, 1024, 1},
+        {"a phone upright", 780, 1688, 2},
         {"a phone on its side", 1688, 780, 2},
         {"a wide window", 1000, 500, 1},
     };
