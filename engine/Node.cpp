@@ -421,17 +421,28 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     // The children are walked in place. A draw may still remove nodes (itself, a sibling):
     // removal then leaves a hole, skipped here, and the release waits for the frame's end
     // (see removeChild), so the list is read afresh on every step. Children lie all over the
-    // heap: each one is asked for two visits before it is reached.
+    // heap, and a frame after an idle spell finds none of them in the cache: each is asked for
+    // kAhead visits before it is reached (the first ones before the walk begins), the list of
+    // its own children two visits before, and the first of those one visit before, so that
+    // a subtree's misses overlap with the visits before it instead of following one another.
     ++gVisiting;
-    auto ahead = [this](std::size_t k) {
-        if (k + 2 >= children_.size()) return;
-        // A visit reads the first three cache lines of a node: its type, its geometry and
-        // flags, its children.
-        const char* next = reinterpret_cast<const char*>(children_[k + 2]);
-        if (!next) return;
-        __builtin_prefetch(next);
-        __builtin_prefetch(next + 64);
-        __builtin_prefetch(next + 128);
+    constexpr std::size_t kAhead = 4;
+    auto fetch = [this](std::size_t k) {
+        if (k >= children_.size()) return;
+        if (const Node* next = children_[k]) next->prefetch();
+    };
+    for (std::size_t k = 0; k < kAhead; ++k) fetch(k);
+    auto ahead = [this, &fetch](std::size_t k) {
+        fetch(k + kAhead);
+        if (k + 2 < children_.size())
+            if (const Node* next = children_[k + 2]; next && !next->children_.empty())
+                __builtin_prefetch(next->children_.data());
+        if (k + 1 < children_.size())
+            if (const Node* next = children_[k + 1]) {
+                const std::size_t n = std::min<std::size_t>(next->children_.size(), 2);
+                for (std::size_t j = 0; j < n; ++j)
+                    if (const Node* first = next->children_[j]) first->prefetch();
+            }
     };
     // A leaf sprite, the commonest node of a big scene, is drawn here without a call of its
     // own visit: the same steps, inlined (Sprite is final, so nothing else draws it). Its

@@ -194,6 +194,18 @@ class Node : public Ref {
     void unscheduleUpdate();
     virtual void update(float dt) { (void)dt; }
 
+    // Asks the cache for what a visit or an action's step reads of the node: its type and
+    // reference count, and the run of members from its order among siblings to Sprite's
+    // drawing state (see the members' order below). For walks over nodes spread over the heap.
+    void prefetch() const {
+        const char* hot = reinterpret_cast<const char*>(&orderOfArrival_);
+        __builtin_prefetch(this);
+        __builtin_prefetch(hot);
+        __builtin_prefetch(hot + 64);
+        __builtin_prefetch(hot + 128);
+        __builtin_prefetch(hot + 175);
+    }
+
     // --- drawing ---
     // Visits hidden nodes' subtrees not at all; children below z 0 draw before the node.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
@@ -205,29 +217,29 @@ class Node : public Ref {
 
     void insertChild(Node* child, int localZOrder);
 
-    // What a visit reads comes first, so that visiting a leaf touches as few cache lines as it
-    // can: geometry, the displayed colour, order and children; the rest after.
-    Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
+    // The members are laid out for a visit, which meets thousands of nodes a frame, each in a
+    // cache line of its own or worse: identity and the colour set on the node first (a visit
+    // reads none of them), then what the visit of a parent or of a node drawn by draw() reads,
+    // then, up to the last member, what a parent's visit reads to draw a leaf sprite. Sprite's
+    // drawing state follows that directly, so a leaf sprite's draw reads one run of under
+    // 150 bytes (three cache lines) instead of four or five scattered ones.
+    std::string name_;
+    void* userData_ = nullptr;
+    Node* parent_ = nullptr;
+    int tag_ = kInvalidTag;
+    Color3B realColor_;
+    std::uint8_t realOpacity_ = 255;
+    bool cascadeColor_ = false, cascadeOpacity_ = false;
+    bool running_ = false;
+
+    std::uint64_t orderOfArrival_ = 0;
     // The sine and cosine of the rotation they were worked out for.
     mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
     void cacheRotation() const;
-    bool visible_ = true;
-    // A Sprite: its parent's visit draws it straight away when it is a leaf (see Node::visit).
-    bool isSprite_ = false;
-    bool ignoreAnchorPointForPosition_ = false;
-    Color3B displayedColor_;
-    std::uint8_t displayedOpacity_ = 255;
-    int localZOrder_ = 0;
-    float globalZOrder_ = 0;
     // Ordered by (local z, arrival). A removed child leaves a hole (null) that is closed the
     // next time the list is read, so that removing many children of a large parent in one
     // frame costs one pass over the list instead of one each; only removeChild leaves holes.
-    mutable std::vector<Node*> children_;
-    mutable std::size_t holes_ = 0;
+    mutable std::uint32_t holes_ = 0;
     // Counts the changes that move children to other places in the list (closing its holes,
     // inserting): a visit walking the list finds its place again after one.
     mutable std::uint32_t listMoves_ = 0;
@@ -241,15 +253,22 @@ class Node : public Ref {
     std::size_t indexAfter(int z, std::uint64_t arrival) const;
     // The child's index in children_ (holes skipped), or children_.size().
     std::size_t findChild(const Node* child) const;
-    Color3B realColor_;
-    std::uint8_t realOpacity_ = 255;
-    bool cascadeColor_ = false, cascadeOpacity_ = false;
-    bool running_ = false;
-    std::uint64_t orderOfArrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string name_;
-    void* userData_ = nullptr;
-    Node* parent_ = nullptr;
+
+    // From here to the end: what drawing a leaf sprite reads.
+    int localZOrder_ = 0;
+    mutable std::vector<Node*> children_;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    float globalZOrder_ = 0;
+    bool visible_ = true;
+    // A Sprite: its parent's visit draws it straight away when it is a leaf (see Node::visit).
+    bool isSprite_ = false;
+    bool ignoreAnchorPointForPosition_ = false;
+    Color3B displayedColor_;
+    std::uint8_t displayedOpacity_ = 255;
 };
 
 // The usual two-step construction for a node type with a default constructor and init():

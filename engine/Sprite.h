@@ -128,16 +128,17 @@ class Sprite final : public Node {
     }
     void updateLocal() const;
 
-    // A draw reads these, right after the node's own: the corners, the texture and blend.
-    mutable Local local_;
-    mutable Size localSize_;  // the content size local_ was worked out for
+    // A draw reads these, right after the node's own (see Node's members): the blend, the
+    // texture, the corners and the rectangle's size.
     mutable bool localDirty_ = true;
-
     BlendFunc blend_ = BlendFunc::kPremultiplied;
     bool flippedX_ = false, flippedY_ = false;
-    bool rotated_ = false;
     RefPtr<Texture2D> texture_;
-    Rect rect_;  // texels, y down, unrotated size
+    mutable Local local_;
+    mutable Size localSize_;  // the content size local_ was worked out for
+    Rect rect_;               // texels, y down, unrotated size
+
+    bool rotated_ = false;
     RefPtr<SpriteFrame> frame_;
     Vec2 offset_;  // of the trimmed rectangle's centre, points
 };
