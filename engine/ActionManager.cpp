@@ -122,15 +122,21 @@ void ActionManager::update(float dt) {
     ++updates_;
     // Actions added during this pass (to any target) start stepping next frame.
     const std::size_t entryCount = registry_.size();
+    for (std::size_t e = 0; e < std::min<std::size_t>(6, entryCount); ++e) {
+        __builtin_prefetch(&registry_.at(e));
+        if (e < 4) __builtin_prefetch(registry_.at(e).items.data());
+    }
     for (std::size_t e = 0; e < entryCount; ++e) {
-        // Entries, their slot lists and their actions lie all over the heap: ask ahead for
-        // what the next steps read (an entry three ahead, the slots of the one two ahead, the
-        // next one's target and actions), each asked for one step after what it is found through.
-        if (e + 3 < entryCount) __builtin_prefetch(&registry_.at(e + 3));
-        if (e + 2 < entryCount) __builtin_prefetch(registry_.at(e + 2).items.data());
-        if (e + 1 < entryCount) {
-            const Registry::Entry& next = registry_.at(e + 1);
-            __builtin_prefetch(next.target);
+        // Entries, their slot lists and their actions lie all over the heap, and after an idle
+        // spell none of them is in the cache: each is asked for a few steps before what it is
+        // found through is read, so that the misses of several entries overlap instead of
+        // one waiting on the next (an entry six ahead, the slots of the one four ahead, the
+        // targets and actions of the one two ahead).
+        if (e + 6 < entryCount) __builtin_prefetch(&registry_.at(e + 6));
+        if (e + 4 < entryCount) __builtin_prefetch(registry_.at(e + 4).items.data());
+        if (e + 2 < entryCount) {
+            const Registry::Entry& next = registry_.at(e + 2);
+            if (next.target) next.target->prefetch();
             for (const Slot& slot : next.items) __builtin_prefetch(slot.action.get());
         }
         Registry::Entry* entry = &registry_.at(e);

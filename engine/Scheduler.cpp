@@ -81,7 +81,21 @@ void Scheduler::update(float dt) {
     const Registry::Walk walk(registry_);
     // Entries and timers added during this pass sit past these counts and wait a frame.
     const std::size_t entryCount = registry_.size();
+    for (std::size_t e = 0; e < std::min<std::size_t>(6, entryCount); ++e)
+        __builtin_prefetch(&registry_.at(e));
     for (std::size_t e = 0; e < entryCount; ++e) {
+        // As in the ActionManager's pass: entries, their timer lists, the timers and their
+        // targets lie all over the heap, each asked for a few entries before it is read.
+        if (e + 6 < entryCount) __builtin_prefetch(&registry_.at(e + 6));
+        if (e + 4 < entryCount) __builtin_prefetch(registry_.at(e + 4).items.data());
+        if (e + 2 < entryCount) {
+            const Registry::Entry& next = registry_.at(e + 2);
+            __builtin_prefetch(next.target);
+            for (const auto& timer : next.items) {
+                __builtin_prefetch(timer.get());
+                __builtin_prefetch(reinterpret_cast<const char*>(timer.get()) + 64);
+            }
+        }
         Registry::Entry* entry = &registry_.at(e);
         if (!entry->target || entry->paused) continue;
         const std::size_t timerCount = entry->items.size();
