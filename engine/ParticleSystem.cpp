@@ -247,6 +247,7 @@ void ParticleSystem::initWithDesc(const ParticleDesc& desc, Texture2D* texture) 
     emissionRate_ = desc.life > 0 ? static_cast<float>(desc.maxParticles) / desc.life
                                   : static_cast<float>(desc.maxParticles);
     particles_.reserve(static_cast<std::size_t>(desc.maxParticles));
+    if (turns()) turns_.reserve(static_cast<std::size_t>(desc.maxParticles));
     // Runs from the first frame on stage; off stage the scheduler holds it.
     scheduleUpdate();
 }
@@ -285,6 +286,7 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     emitCounter_ = 0;
     particles_.clear();
+    turns_.clear();
 }
 
 void ParticleSystem::emit() {
@@ -307,16 +309,20 @@ void ParticleSystem::emit() {
                               : std::max(0.0f, desc_.endSize + desc_.endSizeVar * spread(rng));
     p.size = startSize;
     p.deltaSize = (endSize - startSize) * inv;
+    // Every draw is taken whether or not the particle keeps it, so that a system's numbers
+    // follow from the generator alike whatever its settings.
+    Turn t;
     const float startSpin = desc_.startSpin + desc_.startSpinVar * spread(rng);
     const float endSpin = desc_.endSpin + desc_.endSpinVar * spread(rng);
-    p.rotation = startSpin;
-    p.deltaRotation = (endSpin - startSpin) * inv;
+    t.rotation = startSpin;
+    t.deltaRotation = (endSpin - startSpin) * inv;
     const float angle = (desc_.angle + desc_.angleVar * spread(rng)) * kDegrees;
     const float speed = desc_.speed + desc_.speedVar * spread(rng);
     p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
-    p.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread(rng);
-    p.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread(rng);
+    t.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread(rng);
+    t.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread(rng);
     particles_.push_back(p);
+    if (turns()) turns_.push_back(t);
 }
 
 void ParticleSystem::update(float dt) {
@@ -337,30 +343,39 @@ void ParticleSystem::update(float dt) {
         if (duration_ >= 0 && elapsed_ > duration_) stopSystem();
     }
 
+    const bool turning = !turns_.empty();
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
         if (p.timeToLive <= 0) {
             p = particles_.back();
             particles_.pop_back();
+            if (turning) {
+                turns_[i] = turns_.back();
+                turns_.pop_back();
+            }
             continue;
         }
         Vec2 accel = desc_.gravity;
-        if (p.radialAccel != 0 || p.tangentialAccel != 0) {
-            // Particles live in the emitter's space: the radial direction is from its origin.
-            const Vec2 offset = p.position;
-            // (Not hypot: a particle's path needs no care for overflow, and this is per frame.)
-            const float len = std::sqrt(offset.x * offset.x + offset.y * offset.y);
-            const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
-            const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
-            accel = radial * p.radialAccel + tangential + desc_.gravity;
+        if (turning) {
+            Turn& t = turns_[i];
+            if (t.radialAccel != 0 || t.tangentialAccel != 0) {
+                // Particles live in the emitter's space: the radial direction is from its
+                // origin. (Not hypot: a particle's path needs no care for overflow, and this
+                // is per frame.)
+                const Vec2 offset = p.position;
+                const float len = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+                const Vec2 radial = len > 1e-6f ? offset / len : Vec2();
+                const Vec2 tangential = Vec2(-radial.y, radial.x) * t.tangentialAccel;
+                accel = radial * t.radialAccel + tangential + desc_.gravity;
+            }
+            t.rotation += t.deltaRotation * dt;
         }
         p.direction += accel * dt;
         p.position += p.direction * dt;
         p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
                           p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt);
         p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
         ++i;
     }
 
@@ -408,12 +423,14 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     Vertex* out = renderer.beginQuads(texture_.get(), blend, particles_.size(), globalZ);
     if (!out) return;
     std::size_t written = 0;
-    for (const Particle& p : particles_) {
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        const Particle& p = particles_[i];
         if (p.size <= 0) continue;
         const float half = p.size * 0.5f;
         float c = 1, s = 0;
-        if (p.rotation != 0) {
-            const float a = -p.rotation * kDegrees;  // clockwise
+        const float rotation = turns_.empty() ? 0.0f : turns_[i].rotation;
+        if (rotation != 0) {
+            const float a = -rotation * kDegrees;  // clockwise
             c = std::cos(a);
             s = std::sin(a);
         }

@@ -108,19 +108,30 @@ class ParticleSystem : public Node {
                desc_.endSpinVar != 0;
     }
 
+    // What every particle has: an update and a draw walk them all each frame.
     struct Particle {
         Vec2 position, direction;
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
-        float rotation = 0, deltaRotation = 0;
         float timeToLive = 0;
+    };
+    // What only the particles of a system that spins or accelerates about its emitter have:
+    // particles_[i]'s in turns_[i]. Without them every one of these stays 0.
+    struct Turn {
+        float rotation = 0, deltaRotation = 0;
         float radialAccel = 0, tangentialAccel = 0;
     };
+    // Whether the settings give particles a Turn that is not all zero.
+    bool turns() const {
+        return spins() || desc_.radialAccel != 0 || desc_.radialAccelVar != 0 ||
+               desc_.tangentialAccel != 0 || desc_.tangentialAccelVar != 0;
+    }
 
     ParticleDesc desc_;
     RefPtr<Texture2D> texture_;
     Vec2 uv0_{0, 0}, uv1_{1, 1};  // texture coordinates of a particle's top-left and bottom-right
     std::vector<Particle> particles_;
+    std::vector<Turn> turns_;  // empty unless turns()
     float duration_ = -1;
     float emissionRate_ = 0;
     float emitCounter_ = 0;

@@ -174,6 +174,36 @@ TEST_F(ParticlesTest, UprightAndTurnedParentsPlaceTheSameCorners) {
     }
 }
 
+// A particle's spin turns its square clockwise about its centre: at 90 degrees the top-left
+// corner stands where the unturned top-right one would, the bottom-left at the top-left.
+TEST_F(ParticlesTest, ASpinningParticleIsTurnedClockwise) {
+    const std::string file = writeFile(
+        "spin.plist", plist("<key>maxParticles</key><real>1</real>"
+                            "<key>particleLifespan</key><real>10</real>"
+                            "<key>startParticleSize</key><real>20</real>"
+                            "<key>finishParticleSize</key><real>-1</real>"
+                            "<key>rotationStart</key><real>90</real>"
+                            "<key>rotationEnd</key><real>90</real>"
+                            "<key>startColorAlpha</key><real>1</real>"));
+    ParticleSystem* p = ParticleSystem::create(file);
+    ASSERT_NE(p, nullptr);
+    p->setEmissionRate(1000);
+    p->setPosition(300, 400);
+    scene_->addChild(p);
+    frames(1);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    const auto& v = renderer_.batches()[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    // Quad corner order: top-left, bottom-left, top-right, bottom-right.
+    const Vec2 corners[] = {{310, 410}, {290, 410}, {310, 390}, {290, 390}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[i].position.x, corners[i].x, 1e-3);
+        EXPECT_NEAR(v[i].position.y, corners[i].y, 1e-3);
+    }
+}
+
 TEST_F(ParticlesTest, OffStageASystemDoesNotRun) {
     ParticleSystem* p = ParticleSystem::create("particle_star_splash.plist");
     ASSERT_NE(p, nullptr);
