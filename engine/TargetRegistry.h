@@ -73,8 +73,8 @@ class TargetRegistry {
     Entry& entryFor(Target* target) {
         Entry*& entry = byTarget_[target];
         if (!entry) {
-            entries_.push_back(std::make_unique<Entry>());
-            entry = entries_.back().get();
+            entry = newEntry();
+            entries_.push_back(entry);
             entry->target = target;
             entry->paused = isPaused(target);
         }
@@ -124,7 +124,7 @@ class TargetRegistry {
     // Items not marked dead, over every target still known (one pass; for leak checks).
     std::size_t liveItemCount() const {
         std::size_t n = 0;
-        for (const auto& entry : entries_) {
+        for (const Entry* entry : entries_) {
             if (!entry->target) continue;
             for (const Item& item : entry->items)
                 if (!isDead(item)) ++n;
@@ -160,18 +160,19 @@ class TargetRegistry {
         sweepAll_ = false;
         pending_.clear();
         emptied_ = 0;
-        for (auto& entry : entries_) {
+        for (Entry* entry : entries_) {
             auto& items = entry->items;
             items.erase(std::remove_if(items.begin(), items.end(),
                                        [](Item& item) { return deadMark(item); }),
                         items.end());
         }
-        auto gone = [this](const std::unique_ptr<Entry>& entry) {
+        auto gone = [this](Entry* entry) {
             if (entry->target && !entry->items.empty()) return false;
             if (entry->target) byTarget_.erase(entry->target);
+            recycle(entry);
             return true;
         };
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), gone), entries_.end());
+        std::erase_if(entries_, gone);
     }
 
   private:
@@ -213,7 +214,11 @@ class TargetRegistry {
         }
         if (!gone) return;
         emptied_ = 0;
-        std::erase_if(entries_, [](const std::unique_ptr<Entry>& entry) { return !entry->target; });
+        std::erase_if(entries_, [this](Entry* entry) {
+            if (entry->target) return false;
+            recycle(entry);
+            return true;
+        });
     }
 
     // Emptied entries wait in the order with no target (walks skip them) until a full sweep;
@@ -222,7 +227,32 @@ class TargetRegistry {
         if (++emptied_ > 64 && emptied_ * 2 > entries_.size()) sweep();
     }
 
-    std::vector<std::unique_ptr<Entry>> entries_;
+    // Entries live in blocks, handed out in address order and reused once they leave the order,
+    // so that a walk over a few thousand of them reads them packed, a few to a cache line,
+    // instead of one heap block each.
+    static constexpr std::size_t kBlock = 64;
+    Entry* newEntry() {
+        if (free_.empty()) {
+            blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+            Entry* block = blocks_.back().get();
+            for (std::size_t i = kBlock; i-- > 0;) free_.push_back(block + i);
+        }
+        Entry* entry = free_.back();
+        free_.pop_back();
+        return entry;
+    }
+    // An entry leaving the order has lost its items already (swept, or forgotten and swept).
+    void recycle(Entry* entry) {
+        assert(entry->items.empty());
+        entry->target = nullptr;
+        entry->paused = false;
+        free_.push_back(entry);
+    }
+
+    // Declared first: destroyed last, after everything that points into the blocks.
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::vector<Entry*> free_;
+    std::vector<Entry*> entries_;  // the order
     std::size_t emptied_ = 0;
     std::unordered_map<const Target*, Entry*> byTarget_;
     std::unordered_set<const Target*> paused_;

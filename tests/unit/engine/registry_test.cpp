@@ -161,5 +161,43 @@ TEST(TargetRegistryTest, RemovalOutsideAWalkSweepsOneEntryAndKeepsTheOrderRules)
     EXPECT_LT(r.size(), 3u + many.size() / 2);
 }
 
+TEST(TargetRegistryTest, EntriesKeepTheirPlacesWhileManyAreMadeAndComeBackCleanWhenReused) {
+    std::vector<Target> many(300);
+    Registry r;
+    r.pause(&many[0]);
+    r.entryFor(&many[0]).items.push_back({'p'});
+    {
+        // Entries made during a walk, far more than fit together, move none made before.
+        const Registry::Walk walk(r);
+        Registry::Entry& first = r.at(0);
+        for (std::size_t i = 1; i < many.size(); ++i) r.entryFor(&many[i]).items.push_back({'m'});
+        EXPECT_EQ(&first, r.find(&many[0]));
+        EXPECT_EQ(first.target, &many[0]);
+        EXPECT_TRUE(first.paused);
+        ASSERT_EQ(first.items.size(), 1u);
+        EXPECT_EQ(first.items[0].name, 'p');
+        for (std::size_t i = 1; i < many.size(); ++i) r.find(&many[i])->items[0].dead = true;
+        r.sweep();
+    }
+    ASSERT_EQ(r.size(), 1u);
+    // Whatever a new target's entry was before, it starts empty, unpaused, at the end.
+    Target late;
+    Registry::Entry& entry = r.entryFor(&late);
+    EXPECT_EQ(entry.target, &late);
+    EXPECT_FALSE(entry.paused);
+    EXPECT_TRUE(entry.items.empty());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(&r.at(1), &entry);
+    entry.items.push_back({'l'});
+    r.forget(&many[0]);  // paused when it goes
+    r.sweep();
+    r.pause(&late);
+    Registry::Entry& again = r.entryFor(&many[5]);
+    EXPECT_FALSE(again.paused);
+    EXPECT_TRUE(again.items.empty());
+    EXPECT_TRUE(r.find(&late)->paused);
+    EXPECT_EQ(&r.at(r.size() - 1), &again);
+}
+
 }  // namespace
 }  // namespace bw::test
