@@ -23,6 +23,9 @@
 
 namespace {
 
+constexpr float kTileScale = 0.66f;    // a shape's tile
+constexpr float kChosenScale = 0.78f;  // the tile of the shape being practised
+
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
 static_assert(kColumns * kRows == 20, "a cell for each of the twenty shapes");
@@ -149,6 +152,18 @@ void PracticeScreen::_placeHint() {
     hint_->setPosition(bw::Vec2(x, size.height * 0.885f));
 }
 
+bw::Sprite* PracticeScreen::getTile(int shapeType) const {
+    for (const Cell& cell : cells_)
+        if (cell.type == shapeType) return cell.background;
+    return nullptr;
+}
+
+bw::Label* PracticeScreen::getTally(int shapeType) const {
+    for (const Cell& cell : cells_)
+        if (cell.type == shapeType) return cell.tally;
+    return nullptr;
+}
+
 bw::Vec2 PracticeScreen::cellCentre(int shapeType) const {
     const bw::Size size = Common::getScreenSize();
     const auto at = std::find(order_.begin(), order_.end(), shapeType);
@@ -169,7 +184,7 @@ void PracticeScreen::_addGrid() {
         const bw::Vec2 centre = cellCentre(type);
         cell.background = bw::Sprite::createWithSpriteFrameName("playing/container/level_normal.png");
         if (cell.background) {
-            cell.background->setScale(0.66f);
+            cell.background->setScale(kTileScale);
             cell.background->setPosition(centre);
             addChild(cell.background, 2);
         }
@@ -179,8 +194,14 @@ void PracticeScreen::_addGrid() {
             addChild(icon, 3);
         }
         if ((cell.tally = Common::createBMFont("", "font_white.fnt"))) {
+            // Hung under the tile as it shows when chosen, so that text drawn larger than its
+            // layout (a phone) grows down into the gap between the rows, not over the tile.
+            const float under =
+                cell.background ? cell.background->getContentSize().height * kChosenScale * 0.5f
+                                : 40.0f;
             cell.tally->setScale(0.4f);
-            cell.tally->setPosition(centre + bw::Vec2(0, -40));
+            cell.tally->setAnchorPoint(bw::Vec2(0.5f, 1.0f));
+            cell.tally->setPosition(centre + bw::Vec2(0, -under));
             addChild(cell.tally, 3);
         }
         cells_.push_back(cell);
@@ -238,9 +259,10 @@ void PracticeScreen::_refreshKeep() {
 
 void PracticeScreen::_selectShape(int shapeType) {
     if (shapeType < 1 || shapeType > DollarRecognizer::kShapeTypeCount) return;
-    if (Cell* old = cellOf(practised_); old && old->background) old->background->setScale(0.66f);
+    if (Cell* old = cellOf(practised_); old && old->background) old->background->setScale(kTileScale);
     practised_ = shapeType;
-    if (Cell* cell = cellOf(shapeType); cell && cell->background) cell->background->setScale(0.78f);
+    if (Cell* cell = cellOf(shapeType); cell && cell->background)
+        cell->background->setScale(kChosenScale);
     // A kept drawing belongs to the shape it was drawn for: a new choice starts afresh.
     lastStroke_.clear();
     lastKept_ = false;

@@ -48,6 +48,9 @@ class PracticeScreen : public bw::LayerColor {
     bw::Label* getHintLabel() const { return hint_; }
     // Keeps the hint clear of the home button as the screen changes shape (before drawing).
     void visit(bw::Renderer& renderer, const bw::AffineTransform& parentTransform) override;
+    // A shape's tile and its "read right / drawn" under it (null for no such shape).
+    bw::Sprite* getTile(int shapeType) const;
+    bw::Label* getTally(int shapeType) const;
     // The centre of a shape's cell, in the layer's space.
     bw::Vec2 cellCentre(int shapeType) const;
 

@@ -282,6 +282,53 @@ TEST_F(Learning, PracticeHintStaysClearOfTheHomeButtonOnATurnedPhone) {
     }
 }
 
+// Each shape's "read right / drawn" stands under its tile, the chosen (larger) tile too, and
+// clear of the tile below: also where text is drawn larger than its layout (a phone).
+TEST_F(Learning, PracticeTalliesStandUnderTheirTilesOnEveryScreen) {
+    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
+        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    } floors;
+    bw::View* view = director()->getView();
+    const auto drawnBox = [](bw::Label* label) {  // grown about its anchor to the least size
+        const bw::AffineTransform world = label->getNodeToWorldTransform();
+        const float grow = std::max(1.0f, 12.0f / label->getScreenTextSize(world));
+        const bw::Rect box = label->getParent()->getNodeToWorldTransform().apply(label->getBoundingBox());
+        const bw::Vec2 pivot(box.getMinX() + box.size.width * label->getAnchorPoint().x,
+                             box.getMinY() + box.size.height * label->getAnchorPoint().y);
+        return bw::Rect(pivot.x + (box.getMinX() - pivot.x) * grow,
+                        pivot.y + (box.getMinY() - pivot.y) * grow, box.size.width * grow,
+                        box.size.height * grow);
+    };
+    const auto tileBox = [](bw::Sprite* tile) {
+        return tile->getParent()->getNodeToWorldTransform().apply(tile->getBoundingBox());
+    };
+    for (const bw::Size frame : {bw::Size(780, 1688), bw::Size(1688, 780), bw::Size(1536, 2048)}) {
+        SCOPED_TRACE(frame.width);
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+        view->setFrameSize(frame);
+        view->setFramePixelsPerCssPixel(2);  // portrait and landscape phones, a tablet
+        PracticeScreen* practice = openPractice();
+        ASSERT_NE(practice, nullptr);
+        const std::vector<int> order = practice->getGridOrder();
+        ASSERT_EQ(order.size(), 20u);
+        practice->_selectShape(order[5]);  // a chosen tile with a row above and below
+        frames(1);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            SCOPED_TRACE(i);
+            bw::Label* tally = practice->getTally(order[i]);
+            ASSERT_NE(tally, nullptr);
+            EXPECT_EQ(tally->getString(), "0 / 0");
+            const bw::Rect text = drawnBox(tally);
+            EXPECT_LE(text.getMaxY(), tileBox(practice->getTile(order[i])).getMinY()) << "under its tile";
+            if (i + 4 < order.size()) {
+                EXPECT_GE(text.getMinY(), tileBox(practice->getTile(order[i + 4])).getMaxY())
+                    << "above the tile below";
+            }
+        }
+    }
+}
+
 TEST_F(Learning, PracticeCountsEveryStrokeForItsShapeAndKeepsTheCountsInTheStore) {
     PracticeScreen* practice = openPractice();
     ASSERT_NE(practice, nullptr);
