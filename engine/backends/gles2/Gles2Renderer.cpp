@@ -1,5 +1,6 @@
-// GL state is set per batch only when it changes; batches arrive already merged by texture
-// and blend function, so a frame is a handful of glDrawElements calls.
+// GL state is sent only when it changes, from batch to batch and from frame to frame; batches
+// arrive already merged by texture and blend function, so a frame is a handful of draw calls,
+// each with its upload and attribute pointers and little else.
 #include "engine/backends/gles2/Gles2Renderer.h"
 
 #include <GLES3/gl3.h>
@@ -152,8 +153,12 @@ Gles2Renderer::Gles2Renderer(bool instancedQuads) {
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
+        boundVertexArray_ = 0;
         setTakesRectQuads(true);
     }
+    // Every vertex batch has positions and colours.
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
     glGenBuffers(1, &vertices_.buffer);
     glGenBuffers(1, &indices_.buffer);
     // Every batch of quads draws with the same indices (quad q's two triangles at vertex 4q):
@@ -170,6 +175,7 @@ Gles2Renderer::Gles2Renderer(bool instancedQuads) {
                  static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint16_t)),
                  quadIndices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    boundElements_ = 0;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0) maxTextureSize_ = maxSize;
@@ -228,14 +234,24 @@ bool Gles2Renderer::buildProgram(Program& p, const char* vertexSource, const cha
     p.color = 1;
     p.texCoord = textured ? 2 : -1;
     p.projection = glGetUniformLocation(p.id, "u_projection");
-    p.sampler = textured ? glGetUniformLocation(p.id, "u_texture") : -1;
+    if (textured) {
+        // Texture unit 0, for good.
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "u_texture"), 0);
+        boundProgram_ = p.id;
+    }
     return true;
 }
 
 void Gles2Renderer::forget(std::uint32_t textureId) {
     const auto it = textures_.find(textureId);
     if (it == textures_.end()) return;
-    if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
+    // GL unbinds what it deletes, and a later texture may get the same name.
+    if (boundTexture_ == it->second.texture) boundTexture_ = ~0u;
+    if (it->second.framebuffer) {
+        if (boundFramebuffer_ == it->second.framebuffer) boundFramebuffer_ = ~0u;
+        glDeleteFramebuffers(1, &it->second.framebuffer);
+    }
     glDeleteTextures(1, &it->second.texture);
     textures_.erase(it);
 }
@@ -246,6 +262,7 @@ Gles2Renderer::GlTexture& Gles2Renderer::glTextureFor(const Texture2D& texture) 
     if (!created) return t;
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
+    boundTexture_ = t.texture;
     // WebGL 1 has no mipmaps or repeat for sizes that are not powers of two: keep to clamp
     // and linear filtering, which every texture here is happy with.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -281,23 +298,70 @@ Gles2Renderer::GlTexture& Gles2Renderer::glTextureFor(const Texture2D& texture) 
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             logMessage(">>> GLES2: render target %dx%d is not complete", texture.getPixelsWide(),
                        texture.getPixelsHigh());
-        glBindFramebuffer(GL_FRAMEBUFFER, surfaces_.empty() ? 0 : surfaces_.back().framebuffer);
+        boundFramebuffer_ = surfaces_.empty() ? 0 : surfaces_.back().framebuffer;
+        glBindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer_);
     }
     return t;
 }
 
 void Gles2Renderer::applySurface(const Surface& s) {
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
-    float projection[16];
-    orthographic(s.worldWidth, s.worldHeight, s.flipped, projection);
-    for (Program* p : {&textured_, &plain_, &rectTextured_, &rectPlain_}) {
-        if (!p->id) continue;
-        glUseProgram(p->id);
-        glUniformMatrix4fv(p->projection, 1, GL_FALSE, projection);
-        if (p->sampler >= 0) glUniform1i(p->sampler, 0);
+    if (boundFramebuffer_ != s.framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+        boundFramebuffer_ = s.framebuffer;
     }
-    boundProgram_ = -1;
+    // The host sets the viewport too (when the window's size changes), so it is always sent.
+    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
+    projection_ = Projection{s.worldWidth, s.worldHeight, s.flipped};
+}
+
+void Gles2Renderer::useProgram(Program& p) {
+    if (boundProgram_ != p.id) {
+        glUseProgram(p.id);
+        boundProgram_ = p.id;
+    }
+    if (p.uploaded == projection_) return;
+    float projection[16];
+    orthographic(projection_.worldWidth, projection_.worldHeight, projection_.flipped, projection);
+    glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection);
+    p.uploaded = projection_;
+}
+
+void Gles2Renderer::bindTexture(unsigned texture) {
+    if (boundTexture_ == texture) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture_ = texture;
+}
+
+void Gles2Renderer::blendFunc(unsigned src, unsigned dst) {
+    if (blendSrc_ == src && blendDst_ == dst) return;
+    glBlendFunc(src, dst);
+    blendSrc_ = src;
+    blendDst_ = dst;
+}
+
+void Gles2Renderer::bindVertexArray(unsigned array) {
+    // Vertex arrays are there only where rectArrays_ is (ES 3 / WebGL 2).
+    if (!rectArrays_ || boundVertexArray_ == array) return;
+    glBindVertexArray(array);
+    boundVertexArray_ = array;
+}
+
+void Gles2Renderer::enableTexCoords(bool on) {
+    if (texCoordsOn_ == static_cast<int>(on)) return;
+    if (on)
+        glEnableVertexAttribArray(2);
+    else
+        glDisableVertexAttribArray(2);
+    texCoordsOn_ = on;
+}
+
+void Gles2Renderer::setScissorTest(bool on) {
+    if (scissorOn_ == static_cast<int>(on)) return;
+    if (on)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = on;
 }
 
 void Gles2Renderer::onBeginFrame(Size viewSize) {
@@ -311,19 +375,23 @@ void Gles2Renderer::onBeginFrame(Size viewSize) {
     window.pixelWidth = viewport[2];
     window.pixelHeight = viewport[3];
     surfaces_.assign(1, window);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glActiveTexture(GL_TEXTURE0);
-    boundElements_ = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, vertices_.buffer);
-    vertices_.frameBytes = indices_.frameBytes = 0;
+    if (!fixedStateSet_) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
+        fixedStateSet_ = true;
+    }
+    setScissorTest(false);
+    for (Stream* s : {&vertices_, &indices_}) {
+        s->lastFrameBytes = s->frameBytes;
+        s->frameBytes = 0;
+    }
     applySurface(window);
 }
 
 void Gles2Renderer::onEndFrame() {
-    glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     surfaces_.clear();
 }
 
@@ -333,13 +401,11 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
         drawRects(batch);
         return;
     }
+    bindVertexArray(0);
     Program& p = batch.texture ? textured_ : plain_;
-    if (boundProgram_ != static_cast<int>(p.id)) {
-        glUseProgram(p.id);
-        boundProgram_ = static_cast<int>(p.id);
-    }
-    if (batch.texture) glBindTexture(GL_TEXTURE_2D, glTextureFor(*batch.texture).texture);
-    glBlendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
+    useProgram(p);
+    if (batch.texture) bindTexture(glTextureFor(*batch.texture).texture);
+    blendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
 
     const std::size_t at =
         write(vertices_, GL_ARRAY_BUFFER, batch.vertices, batch.vertexCount * sizeof(Vertex));
@@ -347,17 +413,12 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
     const auto offset = [at](std::size_t field) {
         return reinterpret_cast<const void*>(at + field);
     };
-    glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(Vertex, color)));
-    if (p.texCoord >= 0) {
-        glEnableVertexAttribArray(2);
+    enableTexCoords(p.texCoord >= 0);
+    if (p.texCoord >= 0)
         glVertexAttribPointer(2, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride,
                               offset(offsetof(Vertex, texCoord)));
-    } else {
-        glDisableVertexAttribArray(2);
-    }
 
     if (batch.primitive == Primitive::TriangleStrip) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(batch.vertexCount));
@@ -376,42 +437,41 @@ void Gles2Renderer::drawBatch(const DrawBatch& batch) {
 
 void Gles2Renderer::drawRects(const DrawBatch& batch) {
     Program& p = batch.texture ? rectTextured_ : rectPlain_;
-    if (boundProgram_ != static_cast<int>(p.id)) {
-        glUseProgram(p.id);
-        boundProgram_ = static_cast<int>(p.id);
-    }
-    if (batch.texture) glBindTexture(GL_TEXTURE_2D, glTextureFor(*batch.texture).texture);
-    glBlendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
+    useProgram(p);
+    if (batch.texture) bindTexture(glTextureFor(*batch.texture).texture);
+    blendFunc(glFactor(batch.blend.src), glFactor(batch.blend.dst));
     const std::size_t at =
         write(vertices_, GL_ARRAY_BUFFER, batch.rects, batch.rectCount * sizeof(RectQuad));
     const GLsizei stride = sizeof(RectQuad);
     const auto offset = [at](std::size_t field) {
         return reinterpret_cast<const void*>(at + field);
     };
-    glBindVertexArray(rectArrays_);
+    bindVertexArray(rectArrays_);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(RectQuad, x0)));
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           offset(offsetof(RectQuad, color)));
     glVertexAttribIPointer(2, 4, GL_UNSIGNED_SHORT, stride, offset(offsetof(RectQuad, tl)));
     glVertexAttribIPointer(3, 2, GL_UNSIGNED_SHORT, stride, offset(offsetof(RectQuad, tr)));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.rectCount));
-    glBindVertexArray(0);
 }
 
+// The element binding belongs to the vertex array: it is only ever changed with the default
+// one bound.
 void Gles2Renderer::bindElements(unsigned buffer) {
     if (boundElements_ == buffer) return;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     boundElements_ = buffer;
 }
 
+void Gles2Renderer::bindArrayBuffer(unsigned buffer) {
+    if (boundArray_ == buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    boundArray_ = buffer;
+}
+
 void Gles2Renderer::renew(Stream& s, unsigned target, std::size_t least) {
     constexpr std::size_t kSmallest = 64 * 1024;
     s.capacity = std::max({s.capacity, least, kSmallest});
-    if (target == GL_ELEMENT_ARRAY_BUFFER) {
-        bindElements(s.buffer);
-    } else {
-        glBindBuffer(target, s.buffer);
-    }
     glBufferData(target, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
     s.used = 0;
 }
@@ -419,8 +479,13 @@ void Gles2Renderer::renew(Stream& s, unsigned target, std::size_t least) {
 std::size_t Gles2Renderer::write(Stream& s, unsigned target, const void* data, std::size_t bytes) {
     // Offsets stay 4-byte aligned, as vertex attributes want them.
     const std::size_t size = (bytes + 3) / 4 * 4;
-    // Full: fresh storage, room for two frames like this one so far.
-    if (s.used + size > s.capacity) renew(s, target, 2 * (s.frameBytes + size));
+    if (target == GL_ELEMENT_ARRAY_BUFFER)
+        bindElements(s.buffer);
+    else
+        bindArrayBuffer(s.buffer);
+    // Full: fresh storage, room for two frames like the last one or this one so far.
+    if (s.used + size > s.capacity)
+        renew(s, target, 2 * std::max(s.lastFrameBytes, s.frameBytes + size));
     glBufferSubData(target, static_cast<GLintptr>(s.used), static_cast<GLsizeiptr>(bytes), data);
     const std::size_t at = s.used;
     s.used += size;
@@ -430,7 +495,7 @@ std::size_t Gles2Renderer::write(Stream& s, unsigned target, const void* data, s
 
 void Gles2Renderer::setScissor(const Rect* worldRect) {
     if (!worldRect || surfaces_.empty()) {
-        glDisable(GL_SCISSOR_TEST);
+        setScissorTest(false);
         return;
     }
     const Surface& s = surfaces_.back();
@@ -440,7 +505,7 @@ void Gles2Renderer::setScissor(const Rect* worldRect) {
     // Scissor boxes count from the framebuffer's bottom row.
     const float y = s.flipped ? (s.worldHeight - worldRect->origin.y - worldRect->size.height) * sy
                               : worldRect->origin.y * sy;
-    glEnable(GL_SCISSOR_TEST);
+    setScissorTest(true);
     glScissor(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w + 0.5f),
               static_cast<GLsizei>(h + 0.5f));
 }
@@ -455,7 +520,7 @@ void Gles2Renderer::beginTarget(const Texture2D& target, const Color4F* clear) {
     s.flipped = true;
     s.framebuffer = t.framebuffer;
     surfaces_.push_back(s);
-    glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     applySurface(s);
     if (clear) {
         glClearColor(clear->r, clear->g, clear->b, clear->a);

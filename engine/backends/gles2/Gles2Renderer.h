@@ -46,10 +46,18 @@ class Gles2Renderer : public Renderer {
     void endTarget() override;
 
   private:
+    // The surface a projection was made for; a program's is uploaded when it is drawn with
+    // after the surface changed.
+    struct Projection {
+        float worldWidth = 0, worldHeight = 0;
+        bool flipped = false;
+        bool operator==(const Projection&) const = default;
+    };
     struct Program {
         unsigned id = 0;
         int position = -1, color = -1, texCoord = -1;
-        int projection = -1, sampler = -1;
+        int projection = -1;
+        Projection uploaded;  // worldWidth 0: none yet
     };
     struct GlTexture {
         unsigned texture = 0;
@@ -70,7 +78,8 @@ class Gles2Renderer : public Renderer {
     struct Stream {
         unsigned buffer = 0;
         std::size_t capacity = 0, used = 0;
-        std::size_t frameBytes = 0;  // written this frame
+        std::size_t frameBytes = 0;      // written this frame
+        std::size_t lastFrameBytes = 0;  // written the frame before
     };
 
     // `es3`: GLSL ES 3.00 sources with the instanced attributes (a_rect …).
@@ -78,11 +87,21 @@ class Gles2Renderer : public Renderer {
                       bool textured, bool es3 = false);
     // A batch of RectQuad records, one instance each.
     void drawRects(const DrawBatch& batch);
-    // Orphans the stream, at least `least` bytes large; binds it to `target`.
+    // Orphans the stream (bound to `target`), at least `least` bytes large.
     void renew(Stream& s, unsigned target, std::size_t least);
-    // Writes the bytes at the stream's end; returns their offset in the buffer.
+    // Binds the stream to `target` and writes the bytes at its end; returns their offset in
+    // the buffer.
     std::size_t write(Stream& s, unsigned target, const void* data, std::size_t bytes);
     void bindElements(unsigned buffer);
+    void bindArrayBuffer(unsigned buffer);
+    // Binds the program, its projection the current surface's; then the texture and blend.
+    void useProgram(Program& p);
+    void bindTexture(unsigned texture);
+    void blendFunc(unsigned src, unsigned dst);
+    void bindVertexArray(unsigned array);
+    // The default vertex array's attribute 2 (texture coordinates) on or off.
+    void enableTexCoords(bool on);
+    void setScissorTest(bool on);
     GlTexture& glTextureFor(const Texture2D& texture);
     void applySurface(const Surface& s);
     void forget(std::uint32_t textureId);
@@ -94,10 +113,21 @@ class Gles2Renderer : public Renderer {
     unsigned rectArrays_ = 0;
     Stream vertices_, indices_;
     unsigned quadIndexBuffer_ = 0;
-    unsigned boundElements_ = 0;
     std::unordered_map<std::uint32_t, GlTexture> textures_;
     std::vector<Surface> surfaces_;  // [0] the window; render targets pushed above it
-    int boundProgram_ = -1;
+    // What this renderer last told GL, kept from frame to frame: only changes are sent (in a
+    // browser every call crosses into the browser's GL layer). The host owns the viewport and
+    // the clear colour and nothing else of the context's state changes behind our back.
+    // `~0u`: not known yet.
+    Projection projection_;  // the current surface's
+    unsigned boundProgram_ = ~0u;
+    unsigned boundTexture_ = ~0u;
+    unsigned boundArray_ = ~0u, boundElements_ = ~0u;
+    unsigned boundVertexArray_ = ~0u;
+    unsigned boundFramebuffer_ = ~0u;
+    unsigned blendSrc_ = ~0u, blendDst_ = ~0u;
+    int texCoordsOn_ = -1, scissorOn_ = -1;
+    bool fixedStateSet_ = false;  // depth, culling, blending, the texture unit
     int maxTextureSize_ = kDefaultMaxTextureSize;
     bool ready_ = false;
 };
