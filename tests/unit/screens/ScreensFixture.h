@@ -145,4 +145,14 @@ class ScreensTest : public bw::test::EngineTest {
     std::vector<HostCall> hostCalls;
 };
 
+// The browser page's floors while in scope: text of at least 12 CSS pixels, touch areas of at
+// least 44 x 44.
+struct PhoneFloors {
+    PhoneFloors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
+    ~PhoneFloors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
+    PhoneFloors(const PhoneFloors&) = delete;
+    PhoneFloors& operator=(const PhoneFloors&) = delete;
+};
+
 }  // namespace screenstest
+

@@ -191,10 +191,7 @@ TEST_F(Choose, AnUnlockStatesItsPriceAndGoldTooShortSaysSo) {
 // On a phone held sideways the stats stand beside the lists; "Not enough gold" still shows
 // under the weapon list, not over the stats' numbers, upright or sideways.
 TEST_F(Choose, NotEnoughGoldIsWrittenOverNoStatWhicheverWayThePhoneIsHeld) {
-    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
-        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
-        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
-    } floors;
+    const PhoneFloors floors;
     bw::View* view = director()->getView();
     const auto worldBox = [](const bw::Node* n) {
         return n->getParent()->getNodeToWorldTransform().apply(n->getBoundingBox());

@@ -247,10 +247,7 @@ TEST_F(Learning, TheMenuOpensPracticeAndItsHomeButtonLeaves) {
 // A phone on its side shows the field so small that the hint under the title is drawn larger
 // than its layout (text is never under 12 CSS pixels): it must not run under the home button.
 TEST_F(Learning, PracticeHintStaysClearOfTheHomeButtonOnATurnedPhone) {
-    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
-        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
-        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
-    } floors;
+    const PhoneFloors floors;
     bw::View* view = director()->getView();
     const auto drawnBox = [](bw::Label* label) {  // grown about its anchor to the least size
         const bw::AffineTransform world = label->getNodeToWorldTransform();
@@ -285,10 +282,7 @@ TEST_F(Learning, PracticeHintStaysClearOfTheHomeButtonOnATurnedPhone) {
 // Each shape's "read right / drawn" stands under its tile, the chosen (larger) tile too, and
 // clear of the tile below: also where text is drawn larger than its layout (a phone).
 TEST_F(Learning, PracticeTalliesStandUnderTheirTilesOnEveryScreen) {
-    struct Floors {  // the browser page's: text of 12 CSS pixels, touches over 44 x 44
-        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
-        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
-    } floors;
+    const PhoneFloors floors;
     bw::View* view = director()->getView();
     const auto drawnBox = [](bw::Label* label) {  // grown about its anchor to the least size
         const bw::AffineTransform world = label->getNodeToWorldTransform();

@@ -99,10 +99,7 @@ TEST_F(Popups, OnATurnedPhoneThePopupsShowLargerWithinTheScreen) {
     ASSERT_NE(pause, nullptr);
     EXPECT_FLOAT_EQ(pause->getMagnification(), 1.0f);
 
-    struct Floors {  // the game's: text of 12 CSS pixels, touches over 44 x 44
-        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
-        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
-    } floors;
+    const PhoneFloors floors;
     view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
     view->setFrameSize(bw::Size(1688, 780));  // 844 x 390 CSS pixels, 2 pixels each
     view->setFramePixelsPerCssPixel(2);
@@ -326,10 +323,7 @@ TEST_F(Popups, LevelUpAllResetAndTheStoredSelection) {
 // edge, whatever the screen's shape (where the rows part to the touch size too).
 TEST_F(Popups, LevelUpBoardHoldsTheRowsAndEndsAboveResetAndOk) {
     ASSERT_NE(startGame(), nullptr);
-    struct Floors {  // the game's: text of 12 CSS pixels, touches over 44 x 44
-        Floors() { bw::Label::setMinimumTextSize(12), bw::Menu::setMinimumTouchSize(44); }
-        ~Floors() { bw::Label::setMinimumTextSize(0), bw::Menu::setMinimumTouchSize(0); }
-    } floors;
+    const PhoneFloors floors;
     bw::View* view = director()->getView();
     view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
     CommonGame::mBonusPoint = 1;
