@@ -29,7 +29,7 @@
 // made without a user gesture when going back, so the guard is put (back) in place by the next
 // touch, click or key. pagehide is the background hook, like a hidden page.
 // clang-format off
-EM_JS(void, bw_web_install_page_hooks, (), {
+EM_JS(void, bw_web_install_page_hooks, (const char* selector), {
     // This page's own guard (a reload keeps the entries of the page before it).
     var mine = String(Date.now()) + Math.random();
     var guarded = false;
@@ -53,6 +53,17 @@ EM_JS(void, bw_web_install_page_hooks, (), {
         Module._bw_web_back();
     });
     window.addEventListener("pagehide", function() { Module._bw_web_pagehide(); });
+    // A lost WebGL context (a phone short of GPU memory, a GPU reset) takes every texture,
+    // buffer and shader with it. The game is saved and held still as if hidden; once the
+    // browser gives a context back, the page loads again and the saved game comes back on it.
+    var canvas = document.querySelector(UTF8ToString(selector));
+    if (canvas) {
+        canvas.addEventListener("webglcontextlost", function(e) {
+            e.preventDefault();  // ask for the context back
+            Module._bw_web_context_lost();
+        });
+        canvas.addEventListener("webglcontextrestored", function() { location.reload(); });
+    }
     // For tests and the page: frames drawn so far.
     window.bwFrames = function() { return Module._bw_web_frames(); };
 });
@@ -178,6 +189,7 @@ struct Host {
     std::vector<bw::TouchPoint> touches;  // the fingers of the touch event being read
     bool mouseDown = false;
     bool inBackground = false;
+    bool contextLost = false;  // until the page reloads
     bool firstFrameDrawn = false;
     bool endSaid = false;
     FramePacer pacer;
@@ -234,7 +246,7 @@ void enterBackground(Host& h) {
 }
 
 void enterForeground(Host& h) {
-    if (!h.inBackground || !h.app) return;
+    if (!h.inBackground || !h.app || h.contextLost) return;
     h.inBackground = false;
     h.app->applicationWillEnterForeground();
 }
@@ -439,7 +451,7 @@ int runWebHost(const WebHostDesc& desc) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &h, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(&h, EM_TRUE, onVisibility);
-    bw_web_install_page_hooks();
+    bw_web_install_page_hooks(h.canvas);
 
     h.app = desc.makeApplication ? desc.makeApplication() : nullptr;
     if (!h.app || !h.app->applicationDidFinishLaunching()) {
@@ -470,6 +482,12 @@ EMSCRIPTEN_KEEPALIVE void bw_web_reduce_motion(int on) {
 }
 EMSCRIPTEN_KEEPALIVE void bw_web_pagehide() {
     bwhost::enterBackground(bwhost::host());
+}
+EMSCRIPTEN_KEEPALIVE void bw_web_context_lost() {
+    bwhost::Host& h = bwhost::host();
+    bw::logMessage("host: the WebGL context was lost");
+    bwhost::enterBackground(h);
+    h.contextLost = true;
 }
 // Frames drawn so far (the page and the browser test read it).
 EMSCRIPTEN_KEEPALIVE double bw_web_frames() {

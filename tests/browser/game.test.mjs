@@ -6,8 +6,9 @@
 // plays with no usable localStorage, with the network off after one visit, and a new build
 // replaces the cached one; ?bench=30 runs the heaviest scene, reports its figures and saves
 // nothing; the game's log reaches the console only with ?verbose; a page killed without a hide
-// comes back at the level and score it saved as it played; prefers-reduced-motion reaches the
-// game. Page weight and times to the first frame and the menu are printed.
+// comes back at the level and score it saved as it played; a lost WebGL context saves the game
+// and holds it, and its return loads the page again; prefers-reduced-motion reaches the game.
+// Page weight and times to the first frame and the menu are printed.
 //   node tests/browser/game.test.mjs [build/web]
 import { Fingers, fail, gameState as state, launch, phone, serve, tap, toPage, until, waitForFrames }
   from "./harness.mjs";
@@ -291,6 +292,38 @@ try {
     fail(`killed at the save of level ${field(atCrash, "cur_level")} score ${field(atCrash, "cur_score")}, ` +
          `back at level ${back2.level} score ${back2.score}`);
   await killContext.close();
+
+  // --- the WebGL context lost: the game saved and held still; given back: the page loads again ---
+  const lossContext = await browser.newContext(phone);
+  const l1 = await lossContext.newPage();
+  const lossErrors = [], lossLogs = [];
+  watchErrors(l1, lossErrors, lossLogs);
+  await l1.goto(site.url + "?autoplay&seed=5");
+  await until(l1, "autoplay's game", (s) => s.started && s.popup === "", 60000);
+  await l1.evaluate((k) => localStorage.removeItem(k), savedKey);
+  await l1.evaluate(() => {
+    const c = document.querySelector("canvas");
+    window.bwLoseContext = (c.getContext("webgl2") || c.getContext("webgl")).getExtension("WEBGL_lose_context");
+    window.bwLoseContext.loseContext();
+  });
+  await l1.waitForFunction((k) => localStorage.getItem(k) === "b:1", savedKey, { timeout: 5000, polling: 50 })
+    .catch(() => fail("a lost WebGL context did not save the game"));
+  const atLoss = await state(l1);
+  const lostFrames = await l1.evaluate(() => window.bwFrames());
+  await l1.waitForTimeout(400);
+  if (await l1.evaluate(() => window.bwFrames()) !== lostFrames) fail("the game kept running on a lost context");
+  const savedAtLoss = await l1.evaluate((k) => localStorage.getItem(k), othersKey);
+  if (field(savedAtLoss, "cur_level") !== atLoss.level || field(savedAtLoss, "cur_score") !== atLoss.score)
+    fail(`lost at level ${atLoss.level} score ${atLoss.score}, saved ${savedAtLoss}`);
+  await l1.evaluate(() => { window.bwBeforeRestore = true; });
+  await l1.evaluate(() => window.bwLoseContext.restoreContext());
+  await l1.waitForFunction(() => !window.bwBeforeRestore && window.bwFrames && window.bwFrames() > 10, null,
+                           { timeout: 60000, polling: 100 })
+    .catch(() => fail("the page did not draw again after its WebGL context came back"));
+  console.log(`WebGL context lost at level ${atLoss.level}, score ${atLoss.score}: saved, held at frame ${lostFrames}; ` +
+              "given back: the page loaded again and draws");
+  if (lossErrors.length) fail("console errors around a lost context: " + lossErrors.join(" | "));
+  await lossContext.close();
 
   // --- no usable localStorage: plays, says so once, no crash; the system's reduced motion
   // reaches the game, also when it changes ---
