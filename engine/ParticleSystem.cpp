@@ -247,6 +247,7 @@ void ParticleSystem::initWithDesc(const ParticleDesc& desc, Texture2D* texture) 
     emissionRate_ = desc.life > 0 ? static_cast<float>(desc.maxParticles) / desc.life
                                   : static_cast<float>(desc.maxParticles);
     particles_.reserve(static_cast<std::size_t>(desc.maxParticles));
+    motions_.reserve(static_cast<std::size_t>(desc.maxParticles));
     if (turns()) turns_.reserve(static_cast<std::size_t>(desc.maxParticles));
     // Runs from the first frame on stage; off stage the scheduler holds it.
     scheduleUpdate();
@@ -286,12 +287,14 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     emitCounter_ = 0;
     particles_.clear();
+    motions_.clear();
     turns_.clear();
 }
 
 void ParticleSystem::emit() {
     std::mt19937& rng = randomEngine();
     Particle p;
+    Motion m;
     const float life = std::max(0.0f, desc_.life + desc_.lifeVar * spread(rng));
     p.timeToLive = life;
     p.position =
@@ -300,7 +303,7 @@ void ParticleSystem::emit() {
     const Color4F end = varied(desc_.endColor, desc_.endColorVar, rng);
     p.color = start;
     const float inv = life > 0 ? 1.0f / life : 0.0f;
-    p.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv,
+    m.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv,
                            (end.b - start.b) * inv, (end.a - start.a) * inv);
     const float startSize = std::max(0.0f, desc_.startSize + desc_.startSizeVar * spread(rng));
     // −1 for the end size means "stay at the start size".
@@ -308,7 +311,7 @@ void ParticleSystem::emit() {
                               ? startSize
                               : std::max(0.0f, desc_.endSize + desc_.endSizeVar * spread(rng));
     p.size = startSize;
-    p.deltaSize = (endSize - startSize) * inv;
+    m.deltaSize = (endSize - startSize) * inv;
     // Every draw is taken whether or not the particle keeps it, so that a system's numbers
     // follow from the generator alike whatever its settings.
     Turn t;
@@ -318,10 +321,11 @@ void ParticleSystem::emit() {
     t.deltaRotation = (endSpin - startSpin) * inv;
     const float angle = (desc_.angle + desc_.angleVar * spread(rng)) * kDegrees;
     const float speed = desc_.speed + desc_.speedVar * spread(rng);
-    p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
+    m.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
     t.radialAccel = desc_.radialAccel + desc_.radialAccelVar * spread(rng);
     t.tangentialAccel = desc_.tangentialAccel + desc_.tangentialAccelVar * spread(rng);
     particles_.push_back(p);
+    motions_.push_back(m);
     if (turns()) turns_.push_back(t);
 }
 
@@ -350,12 +354,15 @@ void ParticleSystem::update(float dt) {
         if (p.timeToLive <= 0) {
             p = particles_.back();
             particles_.pop_back();
+            motions_[i] = motions_.back();
+            motions_.pop_back();
             if (turning) {
                 turns_[i] = turns_.back();
                 turns_.pop_back();
             }
             continue;
         }
+        Motion& m = motions_[i];
         Vec2 accel = desc_.gravity;
         if (turning) {
             Turn& t = turns_[i];
@@ -371,11 +378,11 @@ void ParticleSystem::update(float dt) {
             }
             t.rotation += t.deltaRotation * dt;
         }
-        p.direction += accel * dt;
-        p.position += p.direction * dt;
-        p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                          p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt);
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        m.direction += accel * dt;
+        p.position += m.direction * dt;
+        p.color = Color4F(p.color.r + m.deltaColor.r * dt, p.color.g + m.deltaColor.g * dt,
+                          p.color.b + m.deltaColor.b * dt, p.color.a + m.deltaColor.a * dt);
+        p.size = std::max(0.0f, p.size + m.deltaSize * dt);
         ++i;
     }
 

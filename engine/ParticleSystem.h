@@ -108,12 +108,20 @@ class ParticleSystem : public Node {
                desc_.endSpinVar != 0;
     }
 
-    // What every particle has: an update and a draw walk them all each frame.
+    // What every particle has, in two parts, particles_[i] with motions_[i]: the update walks
+    // both each frame, the draw only the first, 32 bytes a particle (two to a cache line)
+    // instead of all 60. The draw reads thousands of them after an idle spell, when none are
+    // in the cache.
     struct Particle {
-        Vec2 position, direction;
-        Color4F color, deltaColor;
-        float size = 0, deltaSize = 0;
+        Vec2 position;
+        Color4F color;
+        float size = 0;
         float timeToLive = 0;
+    };
+    struct Motion {
+        Vec2 direction;
+        Color4F deltaColor;
+        float deltaSize = 0;
     };
     // What only the particles of a system that spins or accelerates about its emitter have:
     // particles_[i]'s in turns_[i]. Without them every one of these stays 0.
@@ -131,6 +139,7 @@ class ParticleSystem : public Node {
     RefPtr<Texture2D> texture_;
     Vec2 uv0_{0, 0}, uv1_{1, 1};  // texture coordinates of a particle's top-left and bottom-right
     std::vector<Particle> particles_;
+    std::vector<Motion> motions_;
     std::vector<Turn> turns_;  // empty unless turns()
     float duration_ = -1;
     float emissionRate_ = 0;
