@@ -38,8 +38,7 @@ TEST_F(Choose, AFirstStartOffersLevelsThreeToOneAndTheFreeWeapons) {
     ASSERT_NE(level3, nullptr);
     EXPECT_EQ(level3->getColor(), bw::Color3B(0, 255, 0));
     EXPECT_EQ(choose->getSelectedWeaponIndex(), 0);
-    for (int type = 1; type <= 18; ++type)
-        EXPECT_EQ(unlocked(type), type <= 3) << "type " << type;
+    for (int type = 1; type <= 18; ++type) EXPECT_EQ(unlocked(type), type <= 3) << "type " << type;
     EXPECT_TRUE(choose->getGoButton()->isEnabled());
     EXPECT_EQ(choose->getGoldLabel()->getString(), "10,000");
     EXPECT_EQ(choose->getStatLabel(0)->getString(), "10 - 20") << "type 1's attack";
@@ -56,11 +55,15 @@ TEST_F(Choose, ABossLevelShowsTheBossContainer) {
     CommonStorage::sharedStorage()->setBestLevel(5);
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
-    auto* first = dynamic_cast<bw::Sprite*>(choose->getLevelTable()->cellAtIndex(0)->getChildByTag(98));
-    auto* second = dynamic_cast<bw::Sprite*>(choose->getLevelTable()->cellAtIndex(1)->getChildByTag(98));
+    auto* first =
+        dynamic_cast<bw::Sprite*>(choose->getLevelTable()->cellAtIndex(0)->getChildByTag(98));
+    auto* second =
+        dynamic_cast<bw::Sprite*>(choose->getLevelTable()->cellAtIndex(1)->getChildByTag(98));
     bw::SpriteFrameCache* cache = bw::SpriteFrameCache::getInstance();
-    EXPECT_EQ(first->getSpriteFrame(), cache->getSpriteFrameByName("playing/container/level_boss.png"));
-    EXPECT_EQ(second->getSpriteFrame(), cache->getSpriteFrameByName("playing/container/level_normal.png"));
+    EXPECT_EQ(first->getSpriteFrame(),
+              cache->getSpriteFrameByName("playing/container/level_boss.png"));
+    EXPECT_EQ(second->getSpriteFrame(),
+              cache->getSpriteFrameByName("playing/container/level_normal.png"));
 }
 
 TEST_F(Choose, TouchingAWeaponSelectsItAndGoFollowsItsLock) {
@@ -69,7 +72,8 @@ TEST_F(Choose, TouchingAWeaponSelectsItAndGoFollowsItsLock) {
     touchCell(choose->getWeaponTable(), 3);  // type 4, sold for gold
     EXPECT_EQ(choose->getSelectedWeaponIndex(), 3);
     EXPECT_TRUE(cellChild(choose->getWeaponTable(), 3, PopupChooseWeapon::kTagMarker)->isVisible());
-    EXPECT_FALSE(cellChild(choose->getWeaponTable(), 0, PopupChooseWeapon::kTagMarker)->isVisible());
+    EXPECT_FALSE(
+        cellChild(choose->getWeaponTable(), 0, PopupChooseWeapon::kTagMarker)->isVisible());
     EXPECT_FALSE(choose->getGoButton()->isEnabled());
     EXPECT_TRUE(choose->getSkillIcon(0)->isVisible());
     EXPECT_TRUE(choose->getSkillIcon(1)->isVisible()) << "type 4 has two skills";
@@ -133,7 +137,8 @@ TEST_F(Choose, AnUnlockStatesItsPriceAndGoldTooShortSaysSo) {
     PopupChooseWeapon* choose = open();
     ASSERT_NE(choose, nullptr);
     // Drag the weapons two cells to the left: types 4 (3,000) and 6 (7,000) on screen.
-    const bw::Vec2 from = choose->getWeaponTable()->cellAtIndex(2)->convertToWorldSpace(bw::Vec2(150, 100));
+    const bw::Vec2 from =
+        choose->getWeaponTable()->cellAtIndex(2)->convertToWorldSpace(bw::Vec2(150, 100));
     touch(bw::TouchPhase::Began, 1, from);
     for (int i = 1; i <= 8; ++i) touch(bw::TouchPhase::Moved, 1, from - bw::Vec2(50.0f * i, 0));
     touch(bw::TouchPhase::Ended, 1, from - bw::Vec2(400, 0));
@@ -212,9 +217,11 @@ TEST_F(Choose, NotEnoughGoldIsWrittenOverNoStatWhicheverWayThePhoneIsHeld) {
         const bw::Rect at = worldBox(note);
         for (int row = 0; row < 5; ++row) {
             ASSERT_NE(choose->getStatLabel(row), nullptr);
-            EXPECT_FALSE(at.intersectsRect(worldBox(choose->getStatLabel(row)))) << "stat row " << row;
+            EXPECT_FALSE(at.intersectsRect(worldBox(choose->getStatLabel(row))))
+                << "stat row " << row;
         }
-        EXPECT_TRUE(director()->getVisibleRect().containsPoint(bw::Vec2(at.getMidX(), at.getMidY())));
+        EXPECT_TRUE(
+            director()->getVisibleRect().containsPoint(bw::Vec2(at.getMidX(), at.getMidY())));
     }
     view->setFrameSize(bw::Size(768, 1024));
     view->setFramePixelsPerCssPixel(1);
