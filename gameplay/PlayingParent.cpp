@@ -67,7 +67,7 @@ void PlayingParent::_initTopBar() {
     }
     if ((lblScore = Common::createBMFont("0", "font_white.fnt"))) {
         lblScore->setAnchorPoint(bw::Vec2(0, 0.5f));
-        lblScore->setScale(0.9f);
+        lblScore->setScale(scoreScale_);
         addChild(lblScore, kTopBarZOrder);
     }
     auto* setting = bw::MenuItemSprite::create(
@@ -82,23 +82,50 @@ void PlayingParent::_initTopBar() {
 
 void PlayingParent::_placeTopBar() {
     const bw::Size size = Common::getScreenSize();
-    const ScreenMargins margins = screenMargins();
+    const float up = screenMargins().top;
     placedFor_ = bw::Director::getInstance()->getVisibleRect();
-    // The field's layout hangs the coin past the top-left corner. With room around the field
-    // the bar rises to the screen's top and, the more room there is, the further the coin
-    // and the score come in, until they are whole: inset 0 at 3:4, 1 from kInsetRoom on.
-    constexpr float kInsetRoom = 60.0f;
-    const float up = margins.top;
-    const float inset = std::clamp(std::max(margins.top, margins.left) / kInsetRoom, 0.0f, 1.0f);
-    float across = 0;
+    // The coin stands whole in the field's top-left corner (on a taller screen the bar rises
+    // to the screen's top); the score goes on its line beside it (_fitScore).
     if (coin_) {
         const float width = coin_->getContentSize().width * coin_->getScaleX();
-        across = inset * std::max(0.0f, width - 35.0f + 10.0f);
-        coin_->setPosition(bw::Vec2(35 + across, size.height + up - inset * 10.0f));
+        coin_->setPosition(bw::Vec2(kCornerGap + width, size.height + up - kCornerGap));
     }
-    if (lblScore) lblScore->setPosition(bw::Vec2(40 + across, size.height * 0.985f + up - inset * 28.0f));
     if (settingMenu_) settingMenu_->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f + up));
     if (gameManager) gameManager->placeTopBar(up);
+    _fitScore(scoreScale_);
+}
+
+void PlayingParent::_fitScore(float scale) {
+    scoreScale_ = scale;
+    if (!lblScore) return;
+    const float top = Common::getScreenSize().height + screenMargins().top - kCornerGap;
+    bw::Rect coin(0, top - 40.0f, kCornerGap + 40.0f, 40.0f);
+    if (coin_) coin = coin_->getBoundingBox();
+    constexpr float kGapToBar = 8.0f;
+    const float barLeft = gameManager && gameManager->levelTargetProgress
+                              ? gameManager->levelTargetProgress->getBoundingBox().getMinX()
+                              : Common::getScreenSize().width * 0.5f - 180.0f;
+    const float width = lblScore->getContentSize().width;
+    lblScore->setPosition(bw::Vec2(coin.getMaxX() + 5.0f, coin.getMidY()));
+    lblScore->setScale(scale);
+    const float room = barLeft - kGapToBar - lblScore->getPositionX();
+    if (width <= 0 || width * scale <= room) return;
+    // A long score shrinks rather than run under the level bar, down to the smallest text the
+    // screen draws (below it the label would grow back); one too long even then goes on the
+    // line under the coin, from the corner.
+    float least = 0;
+    const float em = lblScore->getScreenTextSize(lblScore->getNodeToWorldTransform());
+    if (bw::Label::getMinimumTextSize() > 0 && em > 0)
+        least = bw::Label::getMinimumTextSize() * scale / em;
+    if (room / width >= least) {
+        lblScore->setScale(std::max(0.0f, room) / width);
+        return;
+    }
+    const float below = barLeft - kGapToBar - kCornerGap;
+    const float fitted = std::min(scale, std::max(least, below / width));
+    lblScore->setScale(fitted);
+    const float height = lblScore->getContentSize().height * fitted * std::max(1.0f, least / fitted);
+    lblScore->setPosition(bw::Vec2(kCornerGap, coin.getMinY() - 4.0f - height * 0.5f));
 }
 
 bw::Node* PlayingParent::getSettingButton() const {
@@ -281,15 +308,15 @@ void PlayingParent::_updateScoreInc() {
     const int step = std::max(std::abs(scoreDisplayed - score) / 30, 5);
     scoreDisplayed = std::min(scoreDisplayed + step, score);
     if (!lblScore) return;
-    lblScore->setScale(scoreScale(score));
     lblScore->setString(Common::getScoreWithFormat(scoreDisplayed));
+    _fitScore(scoreScale(score));
 }
 
 void PlayingParent::_updateScore() {
     if (!lblScore) return;
-    const float s = scoreScale(CommonGame::lCurScore);
-    lblScore->setScale(s);
     lblScore->setString(Common::getScoreWithFormat(CommonGame::lCurScore));
+    _fitScore(scoreScale(CommonGame::lCurScore));
+    const float s = lblScore->getScaleX();
     lblScore->runAction(bw::Sequence::create(
         {bw::ScaleTo::create(0.15f, s * 1.25f), bw::ScaleTo::create(0.15f, s)}));
 }

@@ -473,6 +473,81 @@ TEST_F(Playing, ALevelUpIsSavedAtOnceAndAnEndedGameTakesItsSaveAlong) {
 
 // The level-up popup pauses the game in the frame the level rises: the top bar behind it
 // already shows the new level, its empty quota and the refilled life.
+// The top bar's coin and score stand whole on the screen, the score on the coin's line beside
+// it, and a long score stays clear of the level bar and the pause button (one of eight digits
+// may take the line under the coin): in a 3:4 window, on phones and tablets (text never under
+// 12 CSS pixels there) and in windows taller or wider than the field.
+TEST_F(Playing, TheCoinAndTheScoreStandWholeAndClearOfTheLevelBarOnEveryScreen) {
+    PlayingSword* layer = start();
+    ASSERT_NE(layer, nullptr);
+    CommonGame::gManager->pauseGame();
+    layer->pause();
+    bw::View* view = director()->getView();
+    const auto box = [](const bw::Node* n) {
+        return n->getParent()->getNodeToWorldTransform().apply(n->getBoundingBox());
+    };
+    const auto drawnBox = [&](bw::Label* label) {  // grown about its anchor to the least size
+        const float grow =
+            std::max(1.0f, bw::Label::getMinimumTextSize() /
+                               label->getScreenTextSize(label->getNodeToWorldTransform()));
+        const bw::Rect b = box(label);
+        const bw::Vec2 pivot(b.getMinX() + b.size.width * label->getAnchorPoint().x,
+                             b.getMinY() + b.size.height * label->getAnchorPoint().y);
+        return bw::Rect(pivot.x + (b.getMinX() - pivot.x) * grow,
+                        pivot.y + (b.getMinY() - pivot.y) * grow, b.size.width * grow,
+                        b.size.height * grow);
+    };
+    const auto inside = [](const bw::Rect& outer, const bw::Rect& inner) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    };
+    struct Shape {
+        const char* name;
+        bw::Size frame;
+        float pixelsPerCssPixel;  // 0: a desktop window, no floors
+    };
+    for (const int points : {1234567, 99999999}) {
+        SCOPED_TRACE(points);
+        CommonGame::lCurScore = points;
+        while (layer->getScoreDisplayed() != CommonGame::lCurScore) layer->_updateScoreInc();
+        for (const Shape& shape :
+             {Shape{"3:4 window", {576, 768}, 0}, Shape{"tablet", {1536, 2048}, 2},
+              Shape{"phone upright", {780, 1688}, 2}, Shape{"tall window", {400, 866}, 0},
+              Shape{"wide window", {1280, 720}, 0}}) {
+            SCOPED_TRACE(shape.name);
+            std::unique_ptr<PhoneFloors> floors;
+            if (shape.pixelsPerCssPixel > 0) floors = std::make_unique<PhoneFloors>();
+            view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+            view->setFrameSize(shape.frame);
+            view->setFramePixelsPerCssPixel(shape.pixelsPerCssPixel > 0 ? shape.pixelsPerCssPixel : 1);
+            frames(1);
+            const bw::Rect screen = director()->getVisibleRect();
+            const bw::Rect coin = box(layer->getCoin());
+            const bw::Rect text = drawnBox(layer->getScoreLabel());
+            bw::Node* levelBar = CommonGame::gManager->levelTargetProgress.get();
+            bw::Rect bar = box(levelBar);
+            for (const bw::Node* piece : levelBar->getChildren()) bar = bar.unionWithRect(box(piece));
+            EXPECT_TRUE(inside(screen, coin))
+                << "coin " << coin.getMinX() << ", top " << coin.getMaxY() << " on a screen to "
+                << screen.getMaxY();
+            EXPECT_TRUE(inside(screen, text))
+                << "score top " << text.getMaxY() << ", screen to " << screen.getMaxY();
+            const bool beside = text.getMinX() >= coin.getMaxX() - 1.0f &&
+                                coin.getMidY() > text.getMinY() && coin.getMidY() < text.getMaxY();
+            if (points < 10000000) {
+                EXPECT_TRUE(beside) << "on the coin's line beside it";
+            } else {
+                EXPECT_TRUE(beside || text.getMaxY() <= coin.getMinY() + 1.0f) << "or under it";
+            }
+            EXPECT_FALSE(text.intersectsRect(bar))
+                << "score to " << text.getMaxX() << " against the level bar from " << bar.getMinX();
+            EXPECT_FALSE(text.intersectsRect(box(layer->getSettingButton())));
+        }
+    }
+    view->setFramePixelsPerCssPixel(1);
+    view->setFrameSize(bw::Size(768, 1024));
+}
+
 TEST_F(Playing, BehindTheLevelUpPopupTheTopBarShowsTheNewLevel) {
     launch();
     seconds(3.1f);
