@@ -51,6 +51,9 @@ void PlayingSword::addListeners() {
 void PlayingSword::removeListeners() {
     PlayingParent::removeListeners();
     for (const char* key : kSteps) unschedule(key);
+    // The loop stops when the game ends: the lesson goes with it rather than draw on behind the
+    // game-over popup. Nothing was drawn, so the next game teaches again.
+    guidance.reset();
 }
 
 void PlayingSword::initGameData() {

@@ -14,6 +14,7 @@
 #include "recognizer/ShapeTypes.h"
 #include "screens/MainMenu.h"
 #include "screens/PopupChooseWeapon.h"
+#include "screens/PopupGameOver.h"
 #include "screens/PracticeScreen.h"
 #include "tests/unit/screens/ScreensFixture.h"
 
@@ -114,6 +115,36 @@ TEST_F(Learning, TheFirstGameShowsTheLessonUntilTheFirstStrokeAndNeverAgain) {
         << (running()->getChildByTag(10) ? "a popup is open" : "no popup") << " level "
         << CommonGame::mLevel << " isStart " << CommonGame::isStartGame;
     EXPECT_EQ(again->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+}
+
+// A first game that ends before any stroke (a player who only taps) takes its lesson away
+// with it: no finger goes on drawing behind the game-over popup. The next game teaches again.
+TEST_F(Learning, AGameThatEndsDuringTheLessonTakesTheLessonAwayAndTheNextOneTeachesAgain) {
+    PlayingSword* layer = startGame();
+    ASSERT_NE(layer, nullptr);
+    for (int f = 0; f < 1200 && !layer->getChildByTag(PlayingGuidance::kTagOverlay); ++f) frames(1);
+    ASSERT_NE(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr);
+    const auto glows = [] {
+        const bw::SpriteFrame* glow = bw::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+            "playing/container/element/highlight.png");
+        int n = 0;
+        for (const auto& element : CommonGame::gManager->getArrElements())
+            for (bw::Node* child : element->getSpriteElement()->getChildren())
+                if (auto* sprite = dynamic_cast<bw::Sprite*>(child))
+                    n += sprite->getSpriteFrame() == glow;
+        return n;
+    };
+    ASSERT_EQ(glows(), 1) << "the box the lesson is about glows";
+    CommonGame::mLifePoint = 0;
+    seconds(3.0f);
+    ASSERT_NE(popup<PopupGameOver>(), nullptr);
+    EXPECT_EQ(layer->getChildByTag(PlayingGuidance::kTagOverlay), nullptr) << "no finger behind it";
+    EXPECT_EQ(glows(), 0) << "nor the glow on its box";
+    EXPECT_FALSE(CommonStorage::sharedStorage()->getFirstStrokeDone());
+
+    PlayingSword* next = startGame();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->getGuidance(), nullptr) << "the next game teaches again";
 }
 
 // The lesson's finger draws the symbol in 2 s, the drawing stays 0.8 s, and it starts again:
