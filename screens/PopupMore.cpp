@@ -65,11 +65,15 @@ void PopupMore::_initData() {
 }
 
 void PopupMore::_onFitted() {
-    // The close button keeps to the screen's top-right corner, however large the gallery shows.
+    // The close button keeps to the field's top-right corner, as near the pages as a 3:4
+    // screen has it; where the gallery shows larger than the field (a phone on its side) that
+    // corner leaves the screen, and the button stops at the screen's own corner.
     if (bw::Node* corner = getChildByName(kNameScreenCorner)) {
         const bw::Rect screen = bw::Director::getInstance()->getVisibleRect();
-        corner->setPosition(
-            convertToNodeSpace(bw::Vec2(screen.getMaxX(), screen.getMaxY())));
+        const bw::Size field = Common::getScreenSize();
+        const bw::Vec2 fieldCorner = convertToWorldSpace(bw::Vec2(field.width, field.height));
+        corner->setPosition(convertToNodeSpace(bw::Vec2(std::min(fieldCorner.x, screen.getMaxX()),
+                                                        std::min(fieldCorner.y, screen.getMaxY()))));
     }
 }
 

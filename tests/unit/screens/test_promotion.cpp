@@ -1,4 +1,7 @@
 // The more-games gallery and the one-time promotion invitation.
+#include <algorithm>
+#include <memory>
+
 #include "screens/MainMenu.h"
 #include "screens/PopupMore.h"
 #include "tests/unit/screens/ScreensFixture.h"
@@ -38,6 +41,51 @@ TEST_F(Promotion, TheArrowsDimAtEitherEndOfTheGallery) {
     EXPECT_EQ(more->getRightArrow()->getOpacity(), 50) << "the seventh page is the last";
     more->getTable()->setContentOffset(bw::Vec2(0, 0));
     EXPECT_EQ(more->getLeftArrow()->getOpacity(), 50);
+}
+
+// The close button stays by the pages: in the field's top-right corner on a window taller or
+// wider than the field (not in the screen's far corner), and on the screen where the gallery
+// shows larger than the field (a phone on its side).
+TEST_F(Promotion, TheCloseButtonStaysByThePagesOnEveryScreen) {
+    bw::View* view = director()->getView();
+    struct Shape {
+        const char* name;
+        bw::Size frame;
+        bool phone;  // text and touch floors
+    };
+    for (const Shape& shape : {Shape{"3:4 window", {576, 768}, false},
+                               Shape{"tall window", {400, 866}, false},
+                               Shape{"wide window", {1280, 720}, false},
+                               Shape{"phone upright", {780, 1688}, true},
+                               Shape{"phone on its side", {1688, 780}, true}}) {
+        SCOPED_TRACE(shape.name);
+        std::unique_ptr<PhoneFloors> floors;
+        if (shape.phone) floors = std::make_unique<PhoneFloors>();
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+        view->setFrameSize(shape.frame);
+        view->setFramePixelsPerCssPixel(shape.phone ? 2 : 1);
+        PopupMore* more = openMore();
+        ASSERT_NE(more, nullptr);
+        frames(1);
+        bw::MenuItemSprite* close = more->getCloseButton();
+        const bw::Rect at = close->getParent()->getNodeToWorldTransform().apply(close->getBoundingBox());
+        const bw::Rect screen = director()->getVisibleRect();
+        EXPECT_TRUE(screen.containsPoint(bw::Vec2(at.getMinX(), at.getMinY())) &&
+                    screen.containsPoint(bw::Vec2(at.getMaxX() - 0.5f, at.getMaxY() - 0.5f)))
+            << "on the screen";
+        const bw::Rect page = more->getTable()->getParent()->getNodeToWorldTransform().apply(
+            more->getTable()->getBoundingBox());
+        // At 3:4 the button stands in the field's corner, 1024 - 811 = 213 points above the
+        // pages' top: no other screen puts it further away, across or up.
+        const float scale = more->getNodeToWorldTransform().a;
+        EXPECT_LE(at.getMaxY() - page.getMaxY(), 220.0f * std::max(1.0f, scale))
+            << "button top " << at.getMaxY() << ", pages' top " << page.getMaxY();
+        EXPECT_LE(at.getMaxX() - page.getMaxX(), 1.0f) << "not beyond the pages' right edge";
+        more->removeFromParentAndCleanup(true);
+        frames(1);
+    }
+    view->setFramePixelsPerCssPixel(1);
+    view->setFrameSize(bw::Size(768, 1024));
 }
 
 // Real drags of several lengths and speeds: wherever the finger leaves the gallery, it glides
