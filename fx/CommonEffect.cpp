@@ -1,5 +1,6 @@
 #include "fx/CommonEffect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -27,6 +28,105 @@ constexpr float kFlashTurn = 1080.0f;
 // Every particle file a burst of the game starts from (content/images_particles).
 const char* const kParticleFiles[] = {"particle_laser_beam.plist", "particle_star_splash.plist",
                                       "particle_vaporize_color.plist"};
+
+// A flash's whole life in one action: the pulse between two scales (a repeated sequence of
+// two ScaleTo of kPulseStep each), the turn (a RotateBy of the duration) and the removal (a
+// wait of the duration, then RemoveSelf), frame for frame as those four actions would run,
+// the pulse stepped first, then the turn, then the wait. A field of bolts keeps hundreds of
+// flashes alive, and every frame the action pass visits each of their actions: one instead of
+// eight objects a flash, most of them not in the cache after an idle spell.
+class FlashMotion : public bw::ActionInterval {
+  public:
+    static FlashMotion* create(float duration, float pulseScale1, float pulseScale2) {
+        auto* motion = new FlashMotion(duration, pulseScale1, pulseScale2);
+        motion->autorelease();
+        return motion;
+    }
+    FlashMotion* clone() const override { return create(duration_, pulse_[0], pulse_[1]); }
+
+    void startWithTarget(bw::Node* target) override {
+        bw::ActionInterval::startWithTarget(target);
+        turnStart_ = target->getRotation();
+        turnDone_ = false;
+        restartPulse();
+    }
+    void step(float dt) override {
+        stepPulse(dt);
+        if (!target_) return;
+        if (!turnDone_) {
+            turnElapsed_ += dt;
+            target_->setRotation(turnStart_ + kFlashTurn * progress(turnElapsed_, duration_));
+            turnDone_ = reached(turnElapsed_, duration_);
+        }
+        elapsed_ += dt;
+        if (reached(elapsed_, duration_)) target_->removeFromParentAndCleanup(true);
+    }
+    // The pulse repeats for as long as the flash is anywhere.
+    bool isDone() const override { return false; }
+
+  private:
+    FlashMotion(float duration, float pulseScale1, float pulseScale2)
+        : bw::ActionInterval(duration), pulse_{pulseScale1, pulseScale2} {}
+
+    static bool reached(double elapsed, float duration) {
+        return elapsed + bw::detail::kActionTimeEpsilon >= duration;
+    }
+    static float progress(double elapsed, float duration) {
+        if (duration > 0 && elapsed + bw::detail::kActionTimeEpsilon < duration)
+            return std::clamp(static_cast<float>(elapsed / duration), 0.0f, 1.0f);
+        return 1.0f;
+    }
+
+    // One round of the pulse is both scalings; a frame's time past a scaling carries into the
+    // next, and past the round into the next round.
+    void restartPulse() {
+        roundElapsed_ = 0;
+        half_ = 0;
+        halfStarted_ = false;
+    }
+    void stepPulse(float dt) {
+        stepRound(dt);
+        for (int round = 0; round < 64 && target_ && half_ >= 2; ++round) {
+            const double left = std::max(0.0, roundElapsed_ - static_cast<double>(kRound));
+            restartPulse();
+            if (left <= bw::detail::kActionTimeEpsilon) break;
+            stepRound(static_cast<float>(left));
+        }
+    }
+    void stepRound(float dt) {
+        roundElapsed_ += dt;
+        double remaining = dt;
+        while (half_ < 2) {
+            if (!halfStarted_) {
+                fromX_ = target_->getScaleX();
+                fromY_ = target_->getScaleY();
+                halfElapsed_ = 0;
+                halfStarted_ = true;
+            }
+            halfElapsed_ += static_cast<float>(remaining);
+            const float t = progress(halfElapsed_, kPulseStep);
+            const float to = pulse_[half_];
+            target_->setScaleX(fromX_ + (to - fromX_) * t);
+            target_->setScaleY(fromY_ + (to - fromY_) * t);
+            if (!reached(halfElapsed_, kPulseStep)) return;
+            remaining = std::max(0.0, halfElapsed_ - static_cast<double>(kPulseStep));
+            halfStarted_ = false;
+            ++half_;
+        }
+    }
+
+    static constexpr float kRound = kPulseStep + kPulseStep;
+
+    float pulse_[2];
+    float turnStart_ = 0;
+    double turnElapsed_ = 0;
+    bool turnDone_ = false;
+    double roundElapsed_ = 0;
+    int half_ = 0;
+    bool halfStarted_ = false;
+    double halfElapsed_ = 0;
+    float fromX_ = 1, fromY_ = 1;
+};
 
 }  // namespace
 
@@ -106,14 +206,11 @@ bw::Sprite* CommonEffect::flashEffect(bw::Node* parent, bw::Vec2 position, float
     // With reduced motion the flash neither pulses nor spins: it shows, then fades.
     if (Common::isReduceMotion()) {
         flash->runAction(bw::FadeOut::create(duration));
+        flash->runAction(
+            bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
     } else {
-        flash->runAction(bw::RepeatForever::create(
-            bw::Sequence::create({bw::ScaleTo::create(kPulseStep, pulseScale1),
-                                  bw::ScaleTo::create(kPulseStep, pulseScale2)})));
-        flash->runAction(bw::RotateBy::create(duration, kFlashTurn));
+        flash->runAction(FlashMotion::create(duration, pulseScale1, pulseScale2));
     }
-    flash->runAction(
-        bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
     return flash;
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/ParticleSystem.h"
@@ -168,6 +170,36 @@ TEST_F(EffectTest, FlashPulsesSpinsAndGoesAfterItsDuration) {
     EXPECT_EQ(flashes().size(), 1u);
     run(0.1f);
     EXPECT_TRUE(flashes().empty());
+}
+
+// Frame for frame the flash moves as a twin sprite running the pulse, the turn and the removal
+// as separate actions (a repeated pair of scalings, a turn, a wait before removing itself),
+// over frames of uneven length: a long one spans rounds of the pulse, a tiny one lands beside
+// the end of a scaling.
+TEST_F(EffectTest, FlashMovesAsItsPulseTurnAndRemovalActionsWould) {
+    const float duration = 0.9f;
+    bw::RefPtr<bw::Sprite> flash(
+        effect->flashEffect(parent, Vec2(200, 300), 0.5f, 0.25f, 1.2f, duration));
+    bw::RefPtr<bw::Sprite> twin(bw::Sprite::create());
+    twin->setScale(0.5f);
+    parent->addChild(twin.get());
+    twin->runAction(bw::RepeatForever::create(bw::Sequence::create(
+        {bw::ScaleTo::create(0.1f, 0.25f), bw::ScaleTo::create(0.1f, 1.2f)})));
+    twin->runAction(bw::RotateBy::create(duration, 1080.0f));
+    twin->runAction(
+        bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
+
+    const float steps[] = {1 / 60.0f, 0.05f, 0.0001f, 0.37f, 1 / 30.0f, 0.0999f, 0.016f, 0.2f};
+    int frame = 0;
+    for (; twin->getParent() && frame < 200; ++frame) {
+        frames(1, steps[frame % std::size(steps)]);
+        ASSERT_EQ(flash->getScaleX(), twin->getScaleX()) << "frame " << frame;
+        ASSERT_EQ(flash->getScaleY(), twin->getScaleY()) << "frame " << frame;
+        ASSERT_EQ(flash->getRotation(), twin->getRotation()) << "frame " << frame;
+        ASSERT_EQ(flash->getParent(), twin->getParent()) << "frame " << frame;
+    }
+    EXPECT_GT(frame, 5);
+    EXPECT_EQ(flash->getParent(), nullptr);
 }
 
 TEST_F(EffectTest, ParticleBurstsTakeTheirFrameTextureAndRemoveThemselves) {
