@@ -228,13 +228,13 @@ void DelayedCall::update(float t) {
 // --- Sequence ------------------------------------------------------------------------------
 
 namespace {
-float totalDuration(const std::vector<FiniteTimeAction*>& steps) {
+float totalDuration(std::span<FiniteTimeAction* const> steps) {
     float total = 0;
     for (auto* s : steps)
         if (s) total += s->getDuration();
     return total;
 }
-float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
+float longestDuration(std::span<FiniteTimeAction* const> actions) {
     float longest = 0;
     for (auto* a : actions)
         if (a) longest = std::max(longest, a->getDuration());
@@ -242,7 +242,7 @@ float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
 }
 }  // namespace
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& steps)
+Sequence::Sequence(std::span<FiniteTimeAction* const> steps)
     : ActionInterval(totalDuration(steps)) {
     for (auto* s : steps) {
         if (!s) continue;
@@ -256,7 +256,7 @@ Sequence::Sequence(const std::vector<FiniteTimeAction*>& steps)
 }
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> steps) {
-    return create(std::vector<FiniteTimeAction*>(steps));
+    return autoreleased(new Sequence(std::span(steps.begin(), steps.size())));
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& steps) {
     return autoreleased(new Sequence(steps));
@@ -328,14 +328,15 @@ bool Sequence::isDone() const {
 
 // --- Spawn ---------------------------------------------------------------------------------
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+Spawn::Spawn(std::span<FiniteTimeAction* const> actions)
     : ActionInterval(longestDuration(actions)) {
+    parts_.reserve(actions.size());
     for (auto* a : actions)
         if (a) parts_.push_back(Part{RefPtr<FiniteTimeAction>(a), false});
 }
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
+    return autoreleased(new Spawn(std::span(actions.begin(), actions.size())));
 }
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new Spawn(actions));

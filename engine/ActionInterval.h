@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -198,7 +199,7 @@ class Sequence : public ActionInterval {
     bool isDone() const override;
 
   private:
-    explicit Sequence(const std::vector<FiniteTimeAction*>& steps);
+    explicit Sequence(std::span<FiniteTimeAction* const> steps);
     void advance(double dt);
     FiniteTimeAction* stepAt(std::size_t i) const {
         return i < kInlineSteps ? inline_[i].get() : more_[i - kInlineSteps].get();
@@ -228,7 +229,7 @@ class Spawn : public ActionInterval {
     bool isDone() const override;
 
   private:
-    explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
+    explicit Spawn(std::span<FiniteTimeAction* const> actions);
 
     struct Part {
         RefPtr<FiniteTimeAction> action;

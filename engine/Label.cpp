@@ -75,37 +75,23 @@ bool fieldNumber(const FntLine& line, const char* key, double* out, bool require
     return true;
 }
 
-// Decodes UTF-8; a malformed byte stands for itself so Latin-1 text still shows.
-std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
-    std::vector<std::uint32_t> out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) extra = 0;
-        std::uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= text.size()) {
-                ok = false;
-                break;
-            }
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
+// Decodes the UTF-8 code point at text[*at] and moves *at past it; a malformed byte stands for
+// itself so Latin-1 text still shows.
+std::uint32_t nextCodePoint(std::string_view text, std::size_t* at) {
+    const std::size_t i = *at;
+    const auto c = static_cast<unsigned char>(text[i]);
+    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) extra = 0;
+    std::uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+            *at = i + 1;
+            return c;
         }
-        if (!ok) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += 1 + extra;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
-    return out;
+    *at = i + 1 + static_cast<std::size_t>(extra);
+    return cp;
 }
 }  // namespace
 
@@ -339,20 +325,36 @@ Size layoutText(const BitmapFont& font, std::string_view text, TextHAlignment al
     if (lineCount) *lineCount = 0;
     if (text.empty()) return Size();
     const std::size_t base = quads.size();
-    const std::vector<std::uint32_t> codes = decodeUtf8(text);
     struct LineSpan {
         std::size_t firstQuad = 0, endQuad = 0;
         float width = 0;
     };
-    std::vector<LineSpan> lines(1, LineSpan{base, base, 0});
+    // The lines' spans: in place for the few lines of nearly every text, on the heap past them,
+    // so that laying out a changed score or life figure allocates nothing.
+    constexpr std::size_t kInlineLines = 8;
+    LineSpan inlineLines[kInlineLines];
+    std::vector<LineSpan> moreLines;
+    std::size_t lineTotal = 1;
+    auto line = [&](std::size_t i) -> LineSpan& {
+        return i < kInlineLines ? inlineLines[i] : moreLines[i - kInlineLines];
+    };
+    inlineLines[0] = LineSpan{base, base, 0};
     const float lineHeight = font.getLineHeight();
     float pen = 0;
     std::uint32_t previous = 0;
-    for (std::uint32_t code : codes) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::uint32_t code = nextCodePoint(text, &at);
         if (code == '\n') {
-            lines.back().width = pen;
-            lines.back().endQuad = quads.size();
-            lines.push_back(LineSpan{quads.size(), quads.size(), 0});
+            LineSpan& last = line(lineTotal - 1);
+            last.width = pen;
+            last.endQuad = quads.size();
+            const LineSpan next{quads.size(), quads.size(), 0};
+            if (lineTotal < kInlineLines) {
+                inlineLines[lineTotal] = next;
+            } else {
+                moreLines.push_back(next);
+            }
+            ++lineTotal;
             pen = 0;
             previous = 0;
             continue;
@@ -387,20 +389,21 @@ Size layoutText(const BitmapFont& font, std::string_view text, TextHAlignment al
         }
         pen += g->xAdvance;
     }
-    lines.back().width = pen;
-    lines.back().endQuad = quads.size();
+    line(lineTotal - 1).width = pen;
+    line(lineTotal - 1).endQuad = quads.size();
 
     float width = 0;
-    for (const auto& l : lines) width = std::max(width, l.width);
-    const float height = lineHeight * static_cast<float>(lines.size());
-    if (lineCount) *lineCount = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const float slack = width - lines[i].width;
+    for (std::size_t i = 0; i < lineTotal; ++i) width = std::max(width, line(i).width);
+    const float height = lineHeight * static_cast<float>(lineTotal);
+    if (lineCount) *lineCount = lineTotal;
+    for (std::size_t i = 0; i < lineTotal; ++i) {
+        const LineSpan& l = line(i);
+        const float slack = width - l.width;
         const float dx = alignment == TextHAlignment::Left     ? 0
                          : alignment == TextHAlignment::Center ? slack * 0.5f
                                                                : slack;
         const float top = height - lineHeight * static_cast<float>(i);
-        for (std::size_t k = lines[i].firstQuad; k < lines[i].endQuad; ++k) {
+        for (std::size_t k = l.firstQuad; k < l.endQuad; ++k) {
             for (Vertex* v : {&quads[k].tl, &quads[k].bl, &quads[k].tr, &quads[k].br}) {
                 v->position.x += dx;
                 v->position.y += top;

@@ -143,7 +143,7 @@ class TargetRegistry {
             return;
         }
         // Destroyed last: an item's destructor may call back into the registry.
-        std::vector<Item> dead;
+        DeadItems dead;
         moveDeadItems(entry->items, dead);
         if (!entry->target || !entry->items.empty()) return;
         byTarget_.erase(entry->target);
@@ -176,12 +176,39 @@ class TargetRegistry {
     }
 
   private:
+    // The items a sweep removed, destroyed in the order they were taken once the sweep is done
+    // (an item's destructor may call back into the registry). A sweep nearly always removes
+    // one or two: those wait in place, without an allocation.
+    class DeadItems {
+      public:
+        DeadItems() = default;
+        DeadItems(const DeadItems&) = delete;
+        DeadItems& operator=(const DeadItems&) = delete;
+        ~DeadItems() {
+            for (std::size_t i = 0; i < count_; ++i) inline_[i] = Item();
+            more_.clear();
+        }
+        void take(Item&& item) {
+            if (count_ < kInline) {
+                inline_[count_++] = std::move(item);
+            } else {
+                more_.push_back(std::move(item));
+            }
+        }
+
+      private:
+        static constexpr std::size_t kInline = 4;
+        Item inline_[kInline];
+        std::size_t count_ = 0;
+        std::vector<Item> more_;
+    };
+
     // Moves the items marked dead out of `items` into `dead`, keeping the others in order.
-    static void moveDeadItems(std::vector<Item>& items, std::vector<Item>& dead) {
+    static void moveDeadItems(std::vector<Item>& items, DeadItems& dead) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (deadMark(items[i])) {
-                dead.push_back(std::move(items[i]));
+                dead.take(std::move(items[i]));
             } else {
                 if (kept != i) items[kept] = std::move(items[i]);
                 ++kept;
@@ -200,7 +227,7 @@ class TargetRegistry {
         if (pending_.empty()) return;
         // Destroyed last, once no noted entry is looked at: an item's destructor may call back
         // into the registry. (An entry may be noted more than once; the second finds nothing.)
-        std::vector<Item> dead;
+        DeadItems dead;
         std::vector<Entry*> noted;
         noted.swap(pending_);
         bool gone = emptied_ > 0;

@@ -200,6 +200,25 @@ TEST_F(LabelTest, TwoLinesAreTheWidestLineByTwoLineHeightsAndAlignWithinIt) {
     EXPECT_EQ(label->getContentSize(), Size(38, 80));
 }
 
+TEST_F(LabelTest, ManyLinesEachTakeTheirPlaceAndTheWidestLateLineSetsTheWidth) {
+    writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
+    // Twelve lines, the widest ("AB", 38) the eleventh, an empty one between.
+    const std::string text = "A\nA\nA\nA\nA\n\nA\nA\nA\nA\nAB\nA";
+    Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), text,
+                                           TextHAlignment::Right);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLineCount(), 12u);
+    EXPECT_EQ(label->getContentSize(), Size(38, 12 * 40));
+    const auto& quads = label->getGlyphQuads();
+    ASSERT_EQ(quads.size(), 12u);
+    // Right-aligned in 38: a lone A (advance 22) starts 16 in; its top is its line's top − 5.
+    expectNear(quads[0].tl.position, Vec2(16 + 1, 480 - 5));
+    expectNear(quads[5].tl.position, Vec2(16 + 1, 480 - 6 * 40 - 5));  // after the empty line
+    expectNear(quads[9].tl.position, Vec2(1, 480 - 10 * 40 - 5));       // the widest line's A
+    expectNear(quads[10].tl.position, Vec2(22 - 3 - 1, 480 - 10 * 40 - 4));
+    expectNear(quads[11].tl.position, Vec2(16 + 1, 40 - 5));
+}
+
 TEST_F(LabelTest, DrawnGlyphsFollowEveryChangeOfTextColourPlaceAndAlignment) {
     writePng("fixture.png", 128, 64, Color4B(255, 255, 255, 255));
     Label* label = Label::createWithBMFont(writeFile("fixture.fnt", kFont), "AB");
