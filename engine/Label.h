@@ -105,7 +105,7 @@ class Label : public Node {
     float getScreenTextSize(const AffineTransform& transform) const;
 
   private:
-    Label() = default;
+    Label() { plainVisit_ = true; }
     static float minimumTextSize_;
     void layout();
 

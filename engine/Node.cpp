@@ -435,10 +435,11 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     auto ahead = [this, &fetch](std::size_t k) {
         fetch(k + kAhead);
         if (k + 2 < children_.size())
-            if (const Node* next = children_[k + 2]; next && !next->children_.empty())
+            if (const Node* next = children_[k + 2];
+                next && next->visible_ && !next->children_.empty())
                 __builtin_prefetch(next->children_.data());
         if (k + 1 < children_.size())
-            if (const Node* next = children_[k + 1]) {
+            if (const Node* next = children_[k + 1]; next && next->visible_) {
                 const std::size_t n = std::min<std::size_t>(next->children_.size(), 2);
                 for (std::size_t j = 0; j < n; ++j)
                     if (const Node* first = next->children_[j]) first->prefetch();
@@ -451,6 +452,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     // wherever that now stands, so that none is skipped or drawn twice. Returns the index
     // to visit next.
     auto visitChild = [this, &renderer, &world](std::size_t i, Node* child) {
+        // A hidden child whose visit would do nothing is passed over on the flags beside its z.
+        if (!child->visible_ && child->plainVisit_) return i + 1;
         if (child->isSprite_ && child->children_.empty()) {
             static_cast<Sprite*>(child)->visitLeaf(renderer, world);
             return i + 1;

@@ -195,15 +195,13 @@ class Node : public Ref {
     virtual void update(float dt) { (void)dt; }
 
     // Asks the cache for what a visit or an action's step reads of the node: its type and
-    // reference count, and the run of members from its order among siblings to Sprite's
-    // drawing state (see the members' order below). For walks over nodes spread over the heap.
+    // reference count, and the hot run of members up to the end of Sprite's drawing state (see
+    // the members' order below). For walks over nodes spread over the heap.
     void prefetch() const {
-        const char* hot = reinterpret_cast<const char*>(&orderOfArrival_);
         __builtin_prefetch(this);
-        __builtin_prefetch(hot);
-        __builtin_prefetch(hot + 64);
-        __builtin_prefetch(hot + 128);
-        __builtin_prefetch(hot + 175);
+        const char* hot = hotRun();
+        for (std::size_t at = 0; at < kHotRunBytes; at += 64) __builtin_prefetch(hot + at);
+        __builtin_prefetch(hot + kHotRunBytes - 1);
     }
 
     // --- drawing ---
@@ -219,10 +217,12 @@ class Node : public Ref {
 
     // The members are laid out for a visit, which meets thousands of nodes a frame, each in a
     // cache line of its own or worse: identity and the colour set on the node first (a visit
-    // reads none of them), then what the visit of a parent or of a node drawn by draw() reads,
-    // then, up to the last member, what a parent's visit reads to draw a leaf sprite. Sprite's
-    // drawing state follows that directly, so a leaf sprite's draw reads one run of under
-    // 150 bytes (three cache lines) instead of four or five scattered ones.
+    // reads none of them), then what the visit of a parent reads (the children's order), then
+    // the hot run: what a parent's visit reads to draw a leaf sprite, up to the last member.
+    // Sprite's drawing state follows that directly, so a leaf sprite's draw reads one run of
+    // 160 bytes (three cache lines, four at worst) instead of four or five scattered ones. A
+    // hidden child costs its parent's visit one read: its local z and visible flag share
+    // eight aligned bytes, so one cache line.
     std::string name_;
     void* userData_ = nullptr;
     Node* parent_ = nullptr;
@@ -233,9 +233,6 @@ class Node : public Ref {
     bool running_ = false;
 
     std::uint64_t orderOfArrival_ = 0;
-    // The sine and cosine of the rotation they were worked out for.
-    mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
-    void cacheRotation() const;
     // Ordered by (local z, arrival). A removed child leaves a hole (null) that is closed the
     // next time the list is read, so that removing many children of a large parent in one
     // frame costs one pass over the list instead of one each; only removeChild leaves holes.
@@ -254,8 +251,22 @@ class Node : public Ref {
     // The child's index in children_ (holes skipped), or children_.size().
     std::size_t findChild(const Node* child) const;
 
-    // From here to the end: what drawing a leaf sprite reads.
-    int localZOrder_ = 0;
+    // From here to the end, the hot run: what drawing a leaf sprite reads.
+    // The sine and cosine of the rotation they were worked out for.
+    mutable float rotationCachedFor_ = 0, rotationCos_ = 1, rotationSin_ = 0;
+    void cacheRotation() const;
+    Color3B displayedColor_;
+    std::uint8_t displayedOpacity_ = 255;
+    // Read first by a parent's visit, together and alone for a hidden child.
+    alignas(8) int localZOrder_ = 0;
+    bool visible_ = true;
+    // A Sprite: its parent's visit draws it straight away when it is a leaf (see Node::visit).
+    bool isSprite_ = false;
+    // The node's visit is Node's own, which does nothing while the node is hidden: its parent's
+    // visit then passes over it without the call. Set by the engine's node types that keep
+    // Node::visit (a type that overrides visit must leave it unset).
+    bool plainVisit_ = false;
+    bool ignoreAnchorPointForPosition_ = false;
     mutable std::vector<Node*> children_;
     Vec2 position_;
     Vec2 anchorPoint_;
@@ -263,12 +274,11 @@ class Node : public Ref {
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     float globalZOrder_ = 0;
-    bool visible_ = true;
-    // A Sprite: its parent's visit draws it straight away when it is a leaf (see Node::visit).
-    bool isSprite_ = false;
-    bool ignoreAnchorPointForPosition_ = false;
-    Color3B displayedColor_;
-    std::uint8_t displayedOpacity_ = 255;
+
+    // The hot run's length from its first member to the end of Sprite's drawing state (Sprite
+    // checks it against its members when built).
+    static constexpr std::size_t kHotRunBytes = 160;
+    const char* hotRun() const { return reinterpret_cast<const char*>(&rotationCachedFor_); }
 };
 
 // The usual two-step construction for a node type with a default constructor and init():

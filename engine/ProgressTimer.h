@@ -40,7 +40,7 @@ class ProgressTimer : public Node {
     void draw(Renderer& renderer, const AffineTransform& transform, float globalZ) override;
 
   private:
-    ProgressTimer() = default;
+    ProgressTimer() { plainVisit_ = true; }
 
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Bar;

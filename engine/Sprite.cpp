@@ -1,5 +1,6 @@
 #include "engine/Sprite.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "engine/TextureCache.h"
@@ -23,6 +24,24 @@ Sprite* Sprite::create() {
 }
 
 bool Sprite::init() {
+    // A leaf sprite's draw reads the node's hot run and then the state below; Node::prefetch
+    // asks for kHotRunBytes from the run's start, which must be that run exactly. (offsetof on
+    // a class with a table: GCC and Clang lay such classes out plainly.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t hotStart = offsetof(Sprite, rotationCachedFor_);
+    constexpr std::size_t drawEnd = offsetof(Sprite, rect_) + sizeof(rect_);
+    static_assert(offsetof(Sprite, localZOrder_) % 8 == 0 &&
+                      offsetof(Sprite, visible_) < offsetof(Sprite, localZOrder_) + 8 &&
+                      offsetof(Sprite, plainVisit_) < offsetof(Sprite, localZOrder_) + 8,
+                  "a hidden child's local z and flags must share eight aligned bytes");
+    static_assert(offsetof(Sprite, localDirty_) >= offsetof(Sprite, globalZOrder_) &&
+                      offsetof(Sprite, texture_) < drawEnd && offsetof(Sprite, local_) < drawEnd &&
+                      offsetof(Sprite, localSize_) < drawEnd,
+                  "Sprite's drawing state must follow the node's hot run and end with rect_");
+    static_assert(drawEnd - hotStart == kHotRunBytes,
+                  "Node::kHotRunBytes must be the run a leaf sprite's draw reads");
+#pragma GCC diagnostic pop
     anchorPoint_ = Vec2(0.5f, 0.5f);
     return true;
 }

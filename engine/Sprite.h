@@ -107,7 +107,10 @@ class Sprite final : public Node {
     }
 
   private:
-    Sprite() { isSprite_ = true; }
+    Sprite() {
+        isSprite_ = true;
+        plainVisit_ = true;
+    }
 
     static bool isShift(const AffineTransform& t) {
         return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
