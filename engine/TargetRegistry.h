@@ -15,12 +15,98 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace bw {
+namespace detail {
+
+// Values kept by pointer in one open-addressed table (linear probing; a removal moves the cells
+// after it back, so no marks pile up): a look-up reads one cache line or two, and a new key
+// allocates nothing until the table grows. Null is no key.
+template <class Key, class Value>
+class PointerTable {
+  public:
+    Value* find(const Key* key) const {
+        if (!key || count_ == 0) return nullptr;
+        for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+            const Cell& cell = cells_[i];
+            if (cell.key == key) return const_cast<Value*>(&cell.value);
+            if (!cell.key) return nullptr;
+        }
+    }
+
+    // The key's value, a value-initialised one added when the key is new (*added tells which).
+    Value& get(const Key* key, bool* added = nullptr) {
+        assert(key);
+        if ((count_ + 1) * 2 > cells_.size()) grow();
+        std::size_t i = home(key);
+        while (cells_[i].key && cells_[i].key != key) i = (i + 1) & mask_;
+        if (added) *added = !cells_[i].key;
+        if (!cells_[i].key) {
+            cells_[i].key = key;
+            cells_[i].value = Value();
+            ++count_;
+        }
+        return cells_[i].value;
+    }
+
+    bool erase(const Key* key) {
+        if (!key || count_ == 0) return false;
+        std::size_t i = home(key);
+        while (cells_[i].key != key) {
+            if (!cells_[i].key) return false;
+            i = (i + 1) & mask_;
+        }
+        // Close the gap: a later cell of the run moves into it unless its home lies cyclically
+        // after the gap and up to the cell itself.
+        for (std::size_t j = (i + 1) & mask_; cells_[j].key; j = (j + 1) & mask_) {
+            const std::size_t h = home(cells_[j].key);
+            const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+            if (stays) continue;
+            cells_[i] = cells_[j];
+            i = j;
+        }
+        cells_[i] = Cell();
+        --count_;
+        return true;
+    }
+
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+
+  private:
+    struct Cell {
+        const Key* key = nullptr;
+        Value value = Value();
+    };
+
+    std::size_t home(const Key* key) const {
+        // Heap addresses differ in their middle bits; a multiply spreads them over the top ones.
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+
+    void grow() {
+        std::vector<Cell> old = std::move(cells_);
+        const std::size_t size = old.empty() ? 64 : old.size() * 2;
+        cells_.assign(size, Cell());
+        mask_ = size - 1;
+        shift_ = 64;
+        for (std::size_t n = size; n > 1; n >>= 1) --shift_;
+        count_ = 0;
+        for (const Cell& cell : old)
+            if (cell.key) get(cell.key) = cell.value;
+    }
+
+    std::vector<Cell> cells_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+    std::size_t count_ = 0;
+};
+
+}  // namespace detail
 
 // Item: a value or a pointer-like holder whose target has a `bool dead` member.
 template <class Target, class Item>
@@ -65,13 +151,13 @@ class TargetRegistry {
     }
 
     Entry* find(const Target* target) const {
-        auto it = byTarget_.find(target);
-        return it == byTarget_.end() ? nullptr : it->second;
+        Entry* const* entry = byTarget_.find(target);
+        return entry ? *entry : nullptr;
     }
 
     // The target's entry, made at the end of the order when it has none.
     Entry& entryFor(Target* target) {
-        Entry*& entry = byTarget_[target];
+        Entry*& entry = byTarget_.get(target);
         if (!entry) {
             entry = newEntry();
             entries_.push_back(entry);
@@ -88,27 +174,29 @@ class TargetRegistry {
 
     // The marks are kept for targets with no entry too: one that gets items later starts paused.
     void pause(const Target* target) {
-        if (!paused_.insert(target).second) return;
+        bool added = false;
+        paused_.get(target, &added);
+        if (!added) return;
         if (Entry* entry = find(target)) entry->paused = true;
     }
     void resume(const Target* target) {
-        if (paused_.erase(target) == 0) return;
+        if (!paused_.erase(target)) return;
         if (Entry* entry = find(target)) entry->paused = false;
     }
     bool isPaused(const Target* target) const {
-        return !paused_.empty() && paused_.count(target) > 0;
+        return !paused_.empty() && paused_.find(target);
     }
 
     // Drops every trace of a target that is being destroyed: its items die without any call
     // into them, and its entry keeps no pointer to it, even during a walk.
     void forget(const Target* target) {
         paused_.erase(target);
-        auto it = byTarget_.find(target);
-        if (it == byTarget_.end()) return;
-        Entry* entry = it->second;
+        Entry* const* found = byTarget_.find(target);
+        if (!found) return;
+        Entry* entry = *found;
         for (Item& item : entry->items) deadMark(item) = true;
         entry->target = nullptr;
-        byTarget_.erase(it);
+        byTarget_.erase(target);
         if (walking_) {
             pending_.push_back(entry);
             return;
@@ -281,8 +369,8 @@ class TargetRegistry {
     std::vector<Entry*> free_;
     std::vector<Entry*> entries_;  // the order
     std::size_t emptied_ = 0;
-    std::unordered_map<const Target*, Entry*> byTarget_;
-    std::unordered_set<const Target*> paused_;
+    detail::PointerTable<Target, Entry*> byTarget_;
+    detail::PointerTable<Target, bool> paused_;
     std::vector<Entry*> pending_;  // entries to sweep when the walk ends
     bool walking_ = false;
     bool sweepAll_ = false;

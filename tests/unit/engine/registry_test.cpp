@@ -2,6 +2,7 @@
 // items, removal deferred while it is walked, and forgetting a target.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,50 @@ TEST(TargetRegistryTest, EntriesKeepTheirPlacesWhileManyAreMadeAndComeBackCleanW
     EXPECT_TRUE(again.items.empty());
     EXPECT_TRUE(r.find(&late)->paused);
     EXPECT_EQ(&r.at(r.size() - 1), &again);
+}
+
+TEST(TargetRegistryTest, ThePointerTableFindsEveryKeyLeftAfterAddsAndRemovalsInAnyOrder) {
+    // Neighbouring addresses, many more than the first table holds: long runs of probes, and
+    // removals from their middles and across the table's end.
+    std::vector<char> keys(1500);
+    detail::PointerTable<char, int> table;
+    std::set<const char*> model;
+    auto check = [&](const char* when) {
+        ASSERT_EQ(table.size(), model.size()) << when;
+        for (const char& key : keys) {
+            const int* value = table.find(&key);
+            ASSERT_EQ(value != nullptr, model.count(&key) > 0) << when << " key " << &key - keys.data();
+            if (value) {
+                ASSERT_EQ(*value, static_cast<int>(&key - keys.data())) << when;
+            }
+        }
+    };
+    for (const char& key : keys) {
+        bool added = false;
+        table.get(&key, &added) = static_cast<int>(&key - keys.data());
+        EXPECT_TRUE(added);
+        model.insert(&key);
+    }
+    bool added = true;
+    EXPECT_EQ(table.get(&keys[7], &added), 7);
+    EXPECT_FALSE(added);
+    check("all added");
+    for (std::size_t i = 0; i < keys.size(); i += (i % 7) + 1) {
+        EXPECT_TRUE(table.erase(&keys[i]));
+        model.erase(&keys[i]);
+    }
+    EXPECT_FALSE(table.erase(&keys[0]));
+    EXPECT_EQ(table.find(nullptr), nullptr);
+    check("some removed");
+    for (std::size_t i = 0; i < keys.size(); i += 3) {
+        table.get(&keys[i]) = static_cast<int>(i);
+        model.insert(&keys[i]);
+    }
+    for (std::size_t i = 1; i < keys.size(); i += 2) {
+        table.erase(&keys[i]);
+        model.erase(&keys[i]);
+    }
+    check("added and removed again");
 }
 
 }  // namespace
