@@ -19,6 +19,7 @@
 #include "game/Common.h"
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
+#include "game/MoveToThenCall.h"
 
 namespace {
 
@@ -175,9 +176,8 @@ void GameElement::moveToStep1() {
     const bw::Vec2 target(static_cast<float>(x), static_cast<float>(y));
     const float duration =
         _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveStep1);
-    bw::Sequence* move = bw::Sequence::create(
-        {bw::MoveTo::create(duration, target),
-         bw::CallFunc::create([this] { _updateMovingStatus(kStageWaitLastStep); })});
+    MoveToThenCall* move = MoveToThenCall::create(
+        duration, target, [this] { _updateMovingStatus(kStageWaitLastStep); });
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }
@@ -189,8 +189,7 @@ void GameElement::moveToLastStep() {
     const bw::Vec2 target(static_cast<float>(x), 0);
     const float duration =
         _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveStep2);
-    bw::Sequence* move = bw::Sequence::create(
-        {bw::MoveTo::create(duration, target), bw::CallFunc::create([this] { reachBottom(); })});
+    MoveToThenCall* move = MoveToThenCall::create(duration, target, [this] { reachBottom(); });
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }
@@ -227,9 +226,8 @@ void GameElement::moveAround() {
     const bw::Vec2 target(static_cast<float>(x), static_cast<float>(y));
     const float duration =
         _getMoveDuration(spriteElement->getPosition(), target, elementSpeedMoveAround);
-    bw::Sequence* move = bw::Sequence::create(
-        {bw::MoveTo::create(duration, target),
-         bw::CallFunc::create([this] { _updateMovingStatus(kStageAroundDone); })});
+    MoveToThenCall* move = MoveToThenCall::create(
+        duration, target, [this] { _updateMovingStatus(kStageAroundDone); });
     move->setTag(tagMove);
     spriteElement->runAction(move);
 }

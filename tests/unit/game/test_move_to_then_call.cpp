@@ -1,0 +1,64 @@
+// The element's move-then-call against the engine's own sequence of a move and a call, on twin
+// nodes, frame for frame: where the node is, when the call comes, other motion of the node
+// joining the move, a call that stops its own action, and a move of no length.
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Node.h"
+#include "game/MoveToThenCall.h"
+#include "tests/unit/engine/EngineFixture.h"
+
+namespace {
+
+using bw::Vec2;
+
+class MoveToThenCallTest : public bw::test::SceneTest {
+  protected:
+    // Runs both for `frameCount` frames of uneven length (or all `evenStep` long), checking
+    // they agree after each.
+    void compare(float duration, Vec2 to, bool nudge, int frameCount, float evenStep = 0) {
+        bw::Node* ours = addNode();
+        bw::Node* twin = addNode();
+        for (bw::Node* n : {ours, twin}) n->setPosition(100, 900);
+        int oursCalls = 0, twinCalls = 0;
+        ours->runAction(MoveToThenCall::create(duration, to, [&] { ++oursCalls; }));
+        twin->runAction(bw::Sequence::create(
+            {bw::MoveTo::create(duration, to), bw::CallFunc::create([&] { ++twinCalls; })}));
+        if (nudge)  // something else moves the node meanwhile
+            for (bw::Node* n : {ours, twin}) n->runAction(bw::MoveBy::create(0.3f, Vec2(40, -25)));
+        const float steps[] = {1 / 60.0f, 0.05f, 0.0001f, 0.37f, 1 / 30.0f, 0.016f};
+        for (int frame = 0; frame < frameCount; ++frame) {
+            frames(1, evenStep > 0 ? evenStep : steps[frame % std::size(steps)]);
+            ASSERT_EQ(ours->getPosition(), twin->getPosition()) << "frame " << frame;
+            ASSERT_EQ(oursCalls, twinCalls) << "frame " << frame;
+            ASSERT_EQ(ours->getNumberOfRunningActions(), twin->getNumberOfRunningActions())
+                << "frame " << frame;
+        }
+        EXPECT_EQ(oursCalls, 1);
+        EXPECT_EQ(ours->getPosition(), to + (nudge ? Vec2(40, -25) : Vec2()));
+    }
+};
+
+TEST_F(MoveToThenCallTest, MovesAndCallsFrameForFrameAsAMoveToThenACallFunc) {
+    compare(0.8f, Vec2(500, 20), false, 40);
+    compare(0.8f, Vec2(500, 20), true, 40);
+    compare(0.0f, Vec2(3, 4), false, 3);
+    // Three frames of 0.1 s add up to a hair under 0.3 s: the move ends in the third.
+    compare(0.3f, Vec2(3, 4), false, 4, 0.1f);
+}
+
+TEST_F(MoveToThenCallTest, ACallThatStopsItsOwnMoveEndsIt) {
+    bw::Node* node = addNode();
+    const int tag = 10;
+    auto* move = MoveToThenCall::create(0.1f, Vec2(50, 50), [&] { node->stopActionByTag(tag); });
+    move->setTag(tag);
+    node->runAction(move);
+    frames(10);
+    EXPECT_EQ(node->getPosition(), Vec2(50, 50));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+}  // namespace
