@@ -106,6 +106,54 @@ class PointerTable {
     std::size_t count_ = 0;
 };
 
+// A target's items in the order they were added: the first one in the list itself (inside the
+// registry's entry), so that a walk over targets with one action or timer each reads no list
+// of its own; more move to the heap, where they stay. Fixed in place, like the entries.
+template <class Item>
+class ItemList {
+  public:
+    ItemList() = default;
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Item* data() { return heap_ ? heap_.get() : &first_; }
+    const Item* data() const { return heap_ ? heap_.get() : &first_; }
+    Item* begin() { return data(); }
+    Item* end() { return data() + size_; }
+    const Item* begin() const { return data(); }
+    const Item* end() const { return data() + size_; }
+    Item& operator[](std::size_t i) { return data()[i]; }
+    const Item& operator[](std::size_t i) const { return data()[i]; }
+
+    void push_back(Item&& item) {
+        if (size_ == capacity_) grow();
+        data()[size_++] = std::move(item);
+    }
+    // Drops the items from index n on, first to last, as a vector's erase would.
+    void truncate(std::size_t n) {
+        Item* items = data();
+        for (std::size_t i = n; i < size_; ++i) items[i] = Item();
+        if (n < size_) size_ = static_cast<std::uint32_t>(n);
+    }
+    void clear() { truncate(0); }
+
+  private:
+    void grow() {
+        const std::uint32_t capacity = capacity_ * 2;
+        auto bigger = std::make_unique<Item[]>(capacity);
+        Item* items = data();
+        for (std::uint32_t i = 0; i < size_; ++i) bigger[i] = std::move(items[i]);
+        heap_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    Item first_ = Item();
+    std::unique_ptr<Item[]> heap_;
+    std::uint32_t size_ = 0, capacity_ = 1;
+};
+
 }  // namespace detail
 
 // Item: a value or a pointer-like holder whose target has a `bool dead` member.
@@ -115,7 +163,7 @@ class TargetRegistry {
     struct Entry {
         Target* target = nullptr;  // null once the target is forgotten
         bool paused = false;       // the target's pause mark, for walks that read it per item
-        std::vector<Item> items;
+        detail::ItemList<Item> items;
     };
 
     // Marks the registry as walked for its lifetime, then sweeps.
@@ -202,7 +250,8 @@ class TargetRegistry {
             return;
         }
         // Destroyed last: an item's destructor may call back into the registry.
-        std::vector<Item> dead = std::move(entry->items);
+        DeadItems dead;
+        for (Item& item : entry->items) dead.take(std::move(item));
         entry->items.clear();
         noteEmptied();
     }
@@ -250,9 +299,9 @@ class TargetRegistry {
         emptied_ = 0;
         for (Entry* entry : entries_) {
             auto& items = entry->items;
-            items.erase(std::remove_if(items.begin(), items.end(),
-                                       [](Item& item) { return deadMark(item); }),
-                        items.end());
+            const Item* kept = std::remove_if(items.begin(), items.end(),
+                                              [](Item& item) { return deadMark(item); });
+            items.truncate(static_cast<std::size_t>(kept - items.begin()));
         }
         auto gone = [this](Entry* entry) {
             if (entry->target && !entry->items.empty()) return false;
@@ -292,7 +341,7 @@ class TargetRegistry {
     };
 
     // Moves the items marked dead out of `items` into `dead`, keeping the others in order.
-    static void moveDeadItems(std::vector<Item>& items, DeadItems& dead) {
+    static void moveDeadItems(detail::ItemList<Item>& items, DeadItems& dead) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (deadMark(items[i])) {
@@ -302,7 +351,7 @@ class TargetRegistry {
                 ++kept;
             }
         }
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+        items.truncate(kept);
     }
 
     // The end of a walk: the entries noted during it lose their dead items, and those left
