@@ -206,14 +206,15 @@ class Sequence : public ActionInterval {
     }
 
     // Most sequences are two or three steps: those live in the sequence itself, one memory
-    // fetch fewer for every frame they run.
+    // fetch fewer for every frame they run. What a step reads comes first, right after the
+    // base's members, the rest of the steps last: a step reads 96 bytes from the start.
     static constexpr std::size_t kInlineSteps = 3;
+    double fed_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint32_t current_ = 0;
+    bool currentStarted_ = false;
     RefPtr<FiniteTimeAction> inline_[kInlineSteps];
     std::vector<RefPtr<FiniteTimeAction>> more_;
-    std::size_t count_ = 0;
-    std::size_t current_ = 0;
-    bool currentStarted_ = false;
-    double fed_ = 0;
 };
 
 // Runs its actions together; done when the longest is.
