@@ -8,6 +8,7 @@
 #include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "game/Common.h"
+#include "game/RemoveAfter.h"
 
 namespace {
 constexpr double kHalfPi = 1.5707963267948966;
@@ -58,8 +59,7 @@ void FXLightning::_initialize(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, fl
     // At the parent's origin, so the strip's vertices are the parent's coordinates.
     setPosition(0, 0);
     parent->addChild(this, kLocalZOrder);
-    runAction(
-        bw::Sequence::create({bw::DelayTime::create(duration), bw::RemoveSelf::create(true)}));
+    runAction(RemoveAfter::create(duration, false));
 }
 
 std::string FXLightning::getNameByType(int type) {

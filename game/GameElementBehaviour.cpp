@@ -20,6 +20,7 @@
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
 #include "game/MoveToThenCall.h"
+#include "game/RemoveAfter.h"
 
 namespace {
 
@@ -375,8 +376,7 @@ void GameElement::targetHighLight() {
     const bw::Size box = spriteElement->getContentSize();
     highlight->setPosition(box.width * 0.5f, box.height * 0.5f);
     spriteElement->addChild(highlight, 9);
-    highlight->runAction(
-        bw::Sequence::create({bw::FadeOut::create(1.0f), bw::RemoveSelf::create()}));
+    highlight->runAction(RemoveAfter::create(1.0f, true));
     highlight->runAction(bw::DelayedCall::create(0.5f, [this] { _changeShape(); }));
 }
 

@@ -19,6 +19,7 @@
 #include "fx/CommonSound.h"
 #include "game/Common.h"
 #include "game/CommonGame.h"
+#include "game/RemoveAfter.h"
 #include "gameplay/GameManager.h"
 
 namespace {
@@ -290,8 +291,7 @@ void GameManager::_explosionAttack(GameWeapon* weapon, GameElement* element) {
             area->setPosition(centre);
             area->setVisible(false);
             nodeParent->addChild(area, 9);
-            area->runAction(bw::Sequence::create(
-                {bw::FadeOut::create(kBlastFadeSeconds), bw::RemoveSelf::create()}));
+            area->runAction(RemoveAfter::create(kBlastFadeSeconds, true));
         }
     }
 

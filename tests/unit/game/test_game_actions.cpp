@@ -1,6 +1,7 @@
-// The element's move-then-call against the engine's own sequence of a move and a call, on twin
-// nodes, frame for frame: where the node is, when the call comes, other motion of the node
-// joining the move, a call that stops its own action, and a move of no length.
+// The game's one-object actions against the engine's own sequences they stand for, on twin
+// nodes, frame for frame. The move-then-call: where the node is, when the call comes, other
+// motion of the node joining the move, a call that stops its own action, a move of no length.
+// The removal after a wait or a fade: the opacity, the frame of the removal.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -9,13 +10,14 @@
 #include "engine/ActionInterval.h"
 #include "engine/Node.h"
 #include "game/MoveToThenCall.h"
+#include "game/RemoveAfter.h"
 #include "tests/unit/engine/EngineFixture.h"
 
 namespace {
 
 using bw::Vec2;
 
-class MoveToThenCallTest : public bw::test::SceneTest {
+class GameActionsTest : public bw::test::SceneTest {
   protected:
     // Runs both for `frameCount` frames of uneven length (or all `evenStep` long), checking
     // they agree after each.
@@ -42,7 +44,7 @@ class MoveToThenCallTest : public bw::test::SceneTest {
     }
 };
 
-TEST_F(MoveToThenCallTest, MovesAndCallsFrameForFrameAsAMoveToThenACallFunc) {
+TEST_F(GameActionsTest, MovesAndCallsFrameForFrameAsAMoveToThenACallFunc) {
     compare(0.8f, Vec2(500, 20), false, 40);
     compare(0.8f, Vec2(500, 20), true, 40);
     compare(0.0f, Vec2(3, 4), false, 3);
@@ -50,7 +52,7 @@ TEST_F(MoveToThenCallTest, MovesAndCallsFrameForFrameAsAMoveToThenACallFunc) {
     compare(0.3f, Vec2(3, 4), false, 4, 0.1f);
 }
 
-TEST_F(MoveToThenCallTest, ACallThatStopsItsOwnMoveEndsIt) {
+TEST_F(GameActionsTest, ACallThatStopsItsOwnMoveEndsIt) {
     bw::Node* node = addNode();
     const int tag = 10;
     auto* move = MoveToThenCall::create(0.1f, Vec2(50, 50), [&] { node->stopActionByTag(tag); });
@@ -59,6 +61,36 @@ TEST_F(MoveToThenCallTest, ACallThatStopsItsOwnMoveEndsIt) {
     frames(10);
     EXPECT_EQ(node->getPosition(), Vec2(50, 50));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(GameActionsTest, RemoveAfterFadesAndGoesAsAFadeOutOrAWaitThenARemoveSelf) {
+    const float steps[] = {1 / 60.0f, 0.05f, 0.0001f, 0.37f, 1 / 30.0f, 0.016f};
+    struct Case {
+        float duration;
+        bool fade;
+        float evenStep;  // 0: the uneven steps above
+    };
+    // Three frames of 0.1 s add up to a hair under 0.3 s: the removal comes in the third.
+    for (const Case& c : {Case{0.9f, true, 0}, Case{0.9f, false, 0}, Case{0.3f, true, 0.1f},
+                          Case{0.0f, true, 0}}) {
+        bw::Node* ours = addNode();
+        bw::Node* twin = addNode();
+        bw::RefPtr<bw::Node> holdOurs(ours), holdTwin(twin);
+        for (bw::Node* n : {ours, twin}) n->setOpacity(200);  // the fade starts from here
+        ours->runAction(RemoveAfter::create(c.duration, c.fade));
+        bw::FiniteTimeAction* wait = c.fade ? static_cast<bw::FiniteTimeAction*>(
+                                                  bw::FadeOut::create(c.duration))
+                                            : bw::DelayTime::create(c.duration);
+        twin->runAction(bw::Sequence::create({wait, bw::RemoveSelf::create()}));
+        int frame = 0;
+        for (; twin->getParent() && frame < 100; ++frame) {
+            frames(1, c.evenStep > 0 ? c.evenStep : steps[frame % std::size(steps)]);
+            ASSERT_EQ(ours->getOpacity(), twin->getOpacity()) << c.duration << " frame " << frame;
+            ASSERT_EQ(ours->getParent(), twin->getParent()) << c.duration << " frame " << frame;
+        }
+        EXPECT_EQ(ours->getParent(), nullptr) << c.duration;
+        EXPECT_EQ(ours->getNumberOfRunningActions(), 0u) << c.duration;
+    }
 }
 
 }  // namespace
