@@ -26,6 +26,7 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "game/GameProperty.h"
+#include "game/PendingCalls.h"
 
 class GameManager;
 
@@ -162,6 +163,8 @@ class GameElement : public bw::Ref {
     // The flash when a stroke picks this element; a new shape half a second later.
     void targetHighLight();
     void _changeShape();
+    // A new shape `wait` seconds from now (each asked for is made, in the order asked).
+    void _queueShapeChange(float wait);
 
     // --- status ---
     bool isAvailableForAttack() const { return elementLife > 0; }
@@ -240,4 +243,5 @@ class GameElement : public bw::Ref {
     bw::RefPtr<bw::Sprite> spriteElementShape;
     bw::RefPtr<bw::Label> lblElementLife;
     bw::RefPtr<bw::ProgressTimer> elementLifePointProgress;
+    bw::RefPtr<PendingCalls> shapeChanges;  // the shape changes waiting, while any is
 };

@@ -20,6 +20,7 @@
 #include "game/CommonGame.h"
 #include "game/GameElement.h"
 #include "game/MoveToThenCall.h"
+#include "game/PendingCalls.h"
 #include "game/RemoveAfter.h"
 
 namespace {
@@ -272,7 +273,7 @@ void GameElement::attackElement(std::int32_t damage, bool yellow, bool changeSha
     if (elementLife <= 0) {
         _onRemoveElement();
     } else if (changeShape) {
-        spriteElement->runAction(bw::DelayedCall::create(tintDuration, [this] { _changeShape(); }));
+        _queueShapeChange(tintDuration);
     }
 }
 
@@ -378,6 +379,18 @@ void GameElement::targetHighLight() {
     spriteElement->addChild(highlight, 9);
     highlight->runAction(RemoveAfter::create(1.0f, true));
     highlight->runAction(bw::DelayedCall::create(0.5f, [this] { _changeShape(); }));
+}
+
+void GameElement::_queueShapeChange(float wait) {
+    // Hits come faster than the wait, so the changes waiting share one action on the container
+    // while any is waiting.
+    if (!shapeChanges || shapeChanges->getTarget() != spriteElement.get()) {
+        shapeChanges = PendingCalls::create([this] { _changeShape(); });
+        shapeChanges->add(wait);
+        spriteElement->runAction(shapeChanges.get());
+        return;
+    }
+    shapeChanges->add(wait);
 }
 
 void GameElement::_changeShape() {

@@ -1,7 +1,8 @@
 // The game's one-object actions against the engine's own sequences they stand for, on twin
 // nodes, frame for frame. The move-then-call: where the node is, when the call comes, other
 // motion of the node joining the move, a call that stops its own action, a move of no length.
-// The removal after a wait or a fade: the opacity, the frame of the removal.
+// The removal after a wait or a fade: the opacity, the frame of the removal. The pending calls:
+// the frame of each call, waits asked for between frames and during the action pass.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Node.h"
 #include "game/MoveToThenCall.h"
+#include "game/PendingCalls.h"
 #include "game/RemoveAfter.h"
 #include "tests/unit/engine/EngineFixture.h"
 
@@ -91,6 +93,41 @@ TEST_F(GameActionsTest, RemoveAfterFadesAndGoesAsAFadeOutOrAWaitThenARemoveSelf)
         EXPECT_EQ(ours->getParent(), nullptr) << c.duration;
         EXPECT_EQ(ours->getNumberOfRunningActions(), 0u) << c.duration;
     }
+}
+
+TEST_F(GameActionsTest, PendingCallsComeInTheFramesTheirDelayedCallsWould) {
+    // The driver's calls run inside the action pass, before the other two nodes' actions
+    // (its entry comes first: it has an action first, and keeps one).
+    bw::Node* driver = addNode();
+    bw::Node* ours = addNode();
+    bw::Node* twin = addNode();
+    driver->runAction(bw::DelayTime::create(1000.0f));
+    int oursCalls = 0, twinCalls = 0;
+    bw::RefPtr<PendingCalls> pending(PendingCalls::create([&] { ++oursCalls; }));
+    auto ask = [&](float wait) {
+        if (pending->getTarget() != ours) {
+            pending = PendingCalls::create([&] { ++oursCalls; });
+            pending->add(wait);
+            ours->runAction(pending.get());
+        } else {
+            pending->add(wait);
+        }
+        twin->runAction(bw::DelayedCall::create(wait, [&] { ++twinCalls; }));
+    };
+    const float steps[] = {1 / 60.0f, 0.05f, 0.0001f, 0.37f, 1 / 30.0f, 0.016f, 0.1f};
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 3 == 0) ask(0.5f);                      // between frames
+        if (frame % 7 == 2) ask(0.3f);                      // a shorter wait behind a longer
+        if (frame == 9 || frame == 40) ask(0.0f);           // no wait at all
+        if (frame % 5 == 1)                                 // during the next pass
+            driver->runAction(bw::DelayedCall::create(0.0f, [&] { ask(0.2f); }));
+        frames(1, steps[frame % std::size(steps)]);
+        ASSERT_EQ(oursCalls, twinCalls) << "frame " << frame;
+    }
+    frames(60);
+    EXPECT_EQ(oursCalls, twinCalls);
+    EXPECT_GT(oursCalls, 30);
+    EXPECT_EQ(ours->getNumberOfRunningActions(), 0u) << "done once nothing waits";
 }
 
 }  // namespace
