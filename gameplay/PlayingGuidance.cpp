@@ -73,15 +73,17 @@ void PlayingGuidance::_hide() {
 void PlayingGuidance::step(float dt, GameManager* manager) {
     if (done_ || !manager) return;
     if (!overlay_) {
-        // The first box in sight: its symbol must be there to see beside the lesson.
+        // The first box in sight: its symbol must be there to see beside the lesson. Where
+        // several are (a first game resumed), the highest, which stays longest.
         const float inSight = Common::getScreenSize().height - 60.0f;
+        GameElement* chosen = nullptr;
         for (const auto& element : manager->getArrElements()) {
-            if (element->getIsOnRemove() || !element->getSpriteElement() ||
-                element->getSpriteElement()->getPosition().y > inSight)
-                continue;
-            _show(element->getElementShapeType(), element->getSpriteElement());
-            break;
+            bw::Sprite* box = element->getSpriteElement();
+            if (element->getIsOnRemove() || !box || box->getPosition().y > inSight) continue;
+            if (!chosen || box->getPosition().y > chosen->getSpriteElement()->getPosition().y)
+                chosen = element.get();
         }
+        if (chosen) _show(chosen->getElementShapeType(), chosen->getSpriteElement());
         return;
     }
     idle_ += dt;
@@ -106,8 +108,24 @@ void PlayingGuidance::_show(int shapeType, bw::Sprite* element) {
     overlay_ = bw::Node::create();
     overlay_->setTag(kTagOverlay);
     layer_->addChild(overlay_.get(), 50);
-    // Below the box, clear of it.
-    const bw::Vec2 centre(size.width * 0.5f, std::min(size.height * 0.42f, elementAt.y - 310.0f));
+    // Below the box, clear of it. A box too low for that (a first game resumed) has the lesson
+    // above it instead, the board kept over the field between the life bar and the top bar,
+    // on whichever side covers less of the box.
+    constexpr float kBoxHalf = 48.0f, kGap = 12.0f, kFloor = 150.0f, kCeiling = 60.0f;
+    // The lesson's edges about its centre: the board's top, and its bottom or the hand under
+    // the finger's tip at the symbol's lowest point, whichever is lower.
+    const float above = 40.0f + (kBox + 190) / 2;
+    constexpr float kHand = 116.0f;  // the finger's picture under its tip
+    const float below = std::min(40.0f - (kBox + 190) / 2, -kBox / 2 - kHand);
+    const float under = std::max(std::min(size.height * 0.42f, elementAt.y - kBoxHalf - kGap - above),
+                                 kFloor - below);
+    const float over = std::min(elementAt.y + kBoxHalf + kGap - below, size.height - kCeiling - above);
+    const auto covered = [&](float c) {
+        return std::max(0.0f, std::min(c + above, elementAt.y + kBoxHalf) -
+                                  std::max(c + below, elementAt.y - kBoxHalf));
+    };
+    const float centreY = covered(over) < covered(under) ? over : under;
+    const bw::Vec2 centre(size.width * 0.5f, centreY);
     path_ = symbolPath(shapeType, centre);
     if (bw::Sprite* board = Common::createSpriteRect(kBox + 120, kBox + 190, bw::Color3B(18, 22, 48))) {
         board->setOpacity(150);

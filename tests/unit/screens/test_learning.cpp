@@ -147,6 +147,44 @@ TEST_F(Learning, AGameThatEndsDuringTheLessonTakesTheLessonAwayAndTheNextOneTeac
     EXPECT_NE(next->getGuidance(), nullptr) << "the next game teaches again";
 }
 
+// The lesson's board stands over the field, clear of the box it teaches, of the life bar and of
+// the top bar: for a box coming in at the top, and for one already low when the lesson shows
+// (a first game resumed from its save, its boxes where they were).
+TEST_F(Learning, TheLessonStandsClearOfItsBoxAndOfTheBarsWhereverTheBoxIs) {
+    for (const float boxY : {960.0f, 300.0f}) {
+        SCOPED_TRACE(boxY);
+        PlayingSword* layer = startGame();
+        ASSERT_NE(layer, nullptr);
+        for (int f = 0; f < 1200 && !layer->getChildByTag(PlayingGuidance::kTagOverlay); ++f) {
+            for (const auto& e : CommonGame::gManager->getArrElements())
+                e->getSpriteElement()->setPosition(bw::Vec2(384, boxY));
+            frames(1);
+        }
+        bw::Node* overlay = layer->getChildByTag(PlayingGuidance::kTagOverlay);
+        ASSERT_NE(overlay, nullptr);
+        const auto world = [](const bw::Node* n) {
+            return n->getParent()->getNodeToWorldTransform().apply(n->getBoundingBox());
+        };
+        CommonGame::gManager->pauseGame();  // the box holds still; the lesson plays on
+        // The board, its lines and the finger wherever it goes along the symbol.
+        bw::Rect lesson;
+        for (int moment = 0; moment < 30; ++moment) {
+            for (const bw::Node* piece : overlay->getChildren())
+                if (piece->getContentSize().width > 0)
+                    lesson = lesson.size.width > 0 ? lesson.unionWithRect(world(piece)) : world(piece);
+            frames(6);
+        }
+        const bw::Rect box = world(CommonGame::gManager->getArrElements().front()->getSpriteElement());
+        const bw::Rect lifeBar = world(CommonGame::gManager->maxLifeProgress.get());
+        const bw::Rect levelBar = world(CommonGame::gManager->levelTargetProgress.get());
+        EXPECT_FALSE(lesson.intersectsRect(box))
+            << "lesson " << lesson.getMinY() << ".." << lesson.getMaxY() << ", box "
+            << box.getMinY() << ".." << box.getMaxY();
+        EXPECT_GT(lesson.getMinY(), lifeBar.getMaxY()) << "above the life bar";
+        EXPECT_LT(lesson.getMaxY(), levelBar.getMinY()) << "under the top bar";
+    }
+}
+
 // The lesson's finger draws the symbol in 2 s, the drawing stays 0.8 s, and it starts again:
 // the ink grows along the way and holds the same picture at the same moment of every round.
 TEST_F(Learning, TheLessonsInkGrowsAlongTheSymbolAndStartsOverEachRound) {
