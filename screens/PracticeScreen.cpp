@@ -150,6 +150,31 @@ void PracticeScreen::_placeHint() {
         x = std::max(x, home.getMaxX() + 2.0f + half);
     }
     hint_->setPosition(bw::Vec2(x, size.height * 0.885f));
+    _placeAnswer();
+}
+
+// The keep and forget buttons come down into the margin under the field where a taller
+// screen has one; what was read goes halfway between the last row's tallies and the keep
+// button, as both are drawn (text grown to the screen's least size included), clear of each.
+void PracticeScreen::_placeAnswer() {
+    const bw::Size size = Common::getScreenSize();
+    if (wordMenu_)
+        wordMenu_->setPositionY(size.height * 0.108f - std::min(screenMargins().bottom, 60.0f));
+    if (!answer_ || !keepButton_ || !keepButton_->getParent()) return;
+    const bw::View* view = bw::Director::getInstance()->getView();
+    const float cssPerPoint = view ? view->getCssPixelsPerPoint() : 1.0f;
+    // A label's letters are an em high: in design points, at least the screen's least size.
+    const auto em = [&](const bw::Label* label) {
+        const float shown = label->getScreenTextSize(label->getNodeToWorldTransform());
+        return std::max(shown, bw::Label::getMinimumTextSize()) / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+    };
+    float talliesBottom = size.height;
+    for (std::size_t i = order_.size() >= kColumns ? order_.size() - kColumns : 0; i < order_.size(); ++i)
+        if (const bw::Label* tally = getTally(order_[i]))  // hung from its top
+            talliesBottom = std::min(talliesBottom, tally->getPositionY() - em(tally));
+    const bw::Rect keep =
+        keepButton_->getParent()->getNodeToParentTransform().apply(keepButton_->getBoundingBox());
+    answer_->setPositionY((talliesBottom + keep.getMaxY()) * 0.5f);
 }
 
 bw::Sprite* PracticeScreen::getTile(int shapeType) const {
@@ -219,9 +244,10 @@ void PracticeScreen::_addButtons() {
     top->setPosition(bw::Vec2(size.width * 0.09f, size.height * 0.94f));
     addChild(top, 9, PopupParent::kTagMenu);
     bw::Menu* bottom = bw::Menu::create({keepButton_, forgetButton_});
-    bottom->alignItemsVerticallyWithPadding(18);
-    bottom->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.115f));
+    bottom->alignItemsVerticallyWithPadding(12);
+    bottom->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.108f));
     addChild(bottom, 9, PopupParent::kTagMenu);
+    wordMenu_ = bottom;
     if ((answer_ = Common::createBMFont("", "font_default.fnt"))) {
         answer_->setScale(0.62f);
         answer_->setPosition(bw::Vec2(size.width * 0.5f, size.height * 0.225f));

@@ -68,6 +68,7 @@ class PracticeScreen : public bw::LayerColor {
     void _refreshCell(const Cell& cell);
     void _refreshKeep();
     void _placeHint();
+    void _placeAnswer();
     Cell* cellOf(int shapeType);
 
     std::vector<int> order_;
@@ -87,6 +88,7 @@ class PracticeScreen : public bw::LayerColor {
     bw::Rect placedFor_;         // the visible rectangle the hint was placed for
     bw::Label* keepLabel_ = nullptr;
     bw::MenuItemSprite* keepButton_ = nullptr;
+    bw::Node* wordMenu_ = nullptr;  // child: the keep and forget buttons
     bw::MenuItemSprite* forgetButton_ = nullptr;
     bw::MenuItemSprite* homeButton_ = nullptr;
 };

@@ -3,7 +3,9 @@
 // stroke is read as until they are forgotten.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
 
 #include "engine/DrawNode.h"
 #include "engine/Log.h"
@@ -390,6 +392,60 @@ TEST_F(Learning, PracticeTalliesStandUnderTheirTilesOnEveryScreen) {
             }
         }
     }
+}
+
+// What the practice screen reads stands in its own line between the last row's tallies and the
+// keep button, clear of both, so it never seems to sit on the button: in a 3:4 window, on
+// phones either way up and on a tablet (text never under 12 CSS pixels there). The letters'
+// height is the em they are drawn at.
+TEST_F(Learning, PracticeAnswerStandsClearOfTheTalliesAboveAndTheButtonBelow) {
+    bw::View* view = director()->getView();
+    // A label's letters, from its anchor: the em in design points, grown to the least size.
+    const auto letters = [&](bw::Label* label) {
+        const float css = label->getScreenTextSize(label->getNodeToWorldTransform());
+        const float em = std::max(css, bw::Label::getMinimumTextSize()) / view->getCssPixelsPerPoint();
+        const bw::Rect box = label->getParent()->getNodeToWorldTransform().apply(label->getBoundingBox());
+        const float pivotY = box.getMinY() + box.size.height * label->getAnchorPoint().y;
+        const float bottom = pivotY - em * label->getAnchorPoint().y;
+        return std::pair<float, float>(bottom, bottom + em);
+    };
+    struct Shape {
+        const char* name;
+        bw::Size frame;
+        bool phone;
+    };
+    for (const Shape& shape : {Shape{"3:4 window", {576, 768}, false},
+                               Shape{"phone upright", {780, 1688}, true},
+                               Shape{"phone on its side", {1688, 780}, true},
+                               Shape{"tablet", {1536, 2048}, true}}) {
+        SCOPED_TRACE(shape.name);
+        std::unique_ptr<PhoneFloors> floors;
+        if (shape.phone) floors = std::make_unique<PhoneFloors>();
+        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+        view->setFrameSize(shape.frame);
+        view->setFramePixelsPerCssPixel(shape.phone ? 2 : 1);
+        PracticeScreen* practice = openPractice();
+        ASSERT_NE(practice, nullptr);
+        const std::vector<int> order = practice->getGridOrder();
+        practice->_selectShape(order.front());
+        frames(1);
+        bw::Label* answer = practice->getAnswerLabel();
+        ASSERT_FALSE(answer->getString().empty());
+        const auto [textBottom, textTop] = letters(answer);
+        float talliesBottom = std::numeric_limits<float>::max();
+        for (std::size_t i = order.size() - 4; i < order.size(); ++i)
+            talliesBottom = std::min(talliesBottom, letters(practice->getTally(order[i])).first);
+        bw::MenuItemSprite* keep = practice->getKeepButton();
+        const bw::Rect button = keep->getParent()->getNodeToWorldTransform().apply(keep->getBoundingBox());
+        EXPECT_GE(talliesBottom - textTop, 4.0f) << "under the tallies";
+        EXPECT_GE(textBottom - button.getMaxY(), 4.0f)
+            << "letters from " << textBottom << ", the button's top " << button.getMaxY();
+        bw::MenuItemSprite* forget = practice->getForgetButton();
+        const bw::Rect last = forget->getParent()->getNodeToWorldTransform().apply(forget->getBoundingBox());
+        EXPECT_GE(last.getMinY(), director()->getVisibleRect().getMinY()) << "the buttons on the screen";
+    }
+    view->setFramePixelsPerCssPixel(1);
+    view->setFrameSize(bw::Size(768, 1024));
 }
 
 TEST_F(Learning, PracticeCountsEveryStrokeForItsShapeAndKeepsTheCountsInTheStore) {
