@@ -53,6 +53,7 @@ void FXLightning::_initialize(bw::Node* parent, bw::Vec2 start, bw::Vec2 end, fl
 
     start_ = start;
     end_ = end;
+    vertexCount_ = -1;
     width_ = width;
     lightningConfig(5.0f, 7.0f);
 
@@ -90,11 +91,17 @@ void FXLightning::visit(bw::Renderer& renderer, const bw::AffineTransform& paren
 }
 
 void FXLightning::render(bw::Renderer& renderer, const bw::AffineTransform& transform) {
-    const float theta = static_cast<float>(
-        std::atan2(static_cast<double>(end_.y) - start_.y, static_cast<double>(end_.x) - start_.x) -
-        kHalfPi);
-    const bw::Vec2 across(std::cos(theta), std::sin(theta));
-    const int n = getVertexCount();
+    // The ends never move: the direction across the bolt and its vertex count are worked out
+    // once, at the first render.
+    if (vertexCount_ < 0) {
+        const float theta = static_cast<float>(std::atan2(static_cast<double>(end_.y) - start_.y,
+                                                          static_cast<double>(end_.x) - start_.x) -
+                                               kHalfPi);
+        across_ = bw::Vec2(std::cos(theta), std::sin(theta));
+        vertexCount_ = getVertexCount();
+    }
+    const bw::Vec2 across = across_;
+    const int n = vertexCount_;
     const bool steady = Common::isReduceMotion();
 
     // One vertex makes no triangle; it is skipped rather than dividing by n - 1 = 0.

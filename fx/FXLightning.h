@@ -70,4 +70,6 @@ class FXLightning : public bw::Node {
     bw::Vec2 end_;
     bw::RefPtr<bw::Texture2D> texture_;
     int drawn_ = 0;  // vertices the last render wrote
+    int vertexCount_ = -1;  // getVertexCount(), once the first render has worked it out
+    bw::Vec2 across_;       // the unit direction across the bolt, likewise
 };
