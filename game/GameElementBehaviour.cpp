@@ -22,6 +22,7 @@
 #include "game/MoveToThenCall.h"
 #include "game/PendingCalls.h"
 #include "game/RemoveAfter.h"
+#include "game/TintPulse.h"
 
 namespace {
 
@@ -333,10 +334,8 @@ void GameElement::_updateElementLifeStatusProgress() {
 void GameElement::_onAttackTint(bw::Color3B color) {
     isOnTint = true;
     spriteElement->stopActionByTag(tagTint);
-    bw::Sequence* tint =
-        bw::Sequence::create({bw::TintTo::create(tintDuration * 0.5f, color.r, color.g, color.b),
-                              bw::TintTo::create(0.25f, kWhite.r, kWhite.g, kWhite.b),
-                              bw::CallFunc::create([this] { isOnTint = false; })});
+    TintPulse* tint = TintPulse::create(tintDuration * 0.5f, color, 0.25f, kWhite,
+                                        [this] { isOnTint = false; });
     tint->setTag(tagTint);
     spriteElement->runAction(tint);
 }

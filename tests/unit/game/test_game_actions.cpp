@@ -2,7 +2,8 @@
 // nodes, frame for frame. The move-then-call: where the node is, when the call comes, other
 // motion of the node joining the move, a call that stops its own action, a move of no length.
 // The removal after a wait or a fade: the opacity, the frame of the removal. The pending calls:
-// the frame of each call, waits asked for between frames and during the action pass.
+// the frame of each call, waits asked for between frames and during the action pass. The tint
+// pulse: the colour every frame and the frame of the call.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "game/MoveToThenCall.h"
 #include "game/PendingCalls.h"
 #include "game/RemoveAfter.h"
+#include "game/TintPulse.h"
 #include "tests/unit/engine/EngineFixture.h"
 
 namespace {
@@ -128,6 +130,35 @@ TEST_F(GameActionsTest, PendingCallsComeInTheFramesTheirDelayedCallsWould) {
     EXPECT_EQ(oursCalls, twinCalls);
     EXPECT_GT(oursCalls, 30);
     EXPECT_EQ(ours->getNumberOfRunningActions(), 0u) << "done once nothing waits";
+}
+
+TEST_F(GameActionsTest, TintPulseTintsAndCallsAsTwoTintTosThenACallFunc) {
+    const float steps[] = {1 / 60.0f, 0.05f, 0.0001f, 0.37f, 1 / 30.0f, 0.016f};
+    struct Case {
+        float first, second;
+        float evenStep;  // 0: the uneven steps above
+    };
+    // 0.25 s then 0.25 s at 60 frames a second, as a hit's flash runs; tints of no time.
+    for (const Case& c : {Case{0.25f, 0.25f, 1 / 60.0f}, Case{0.25f, 0.25f, 0}, Case{0.4f, 0.1f, 0},
+                          Case{0.0f, 0.0f, 0}}) {
+        bw::Node* ours = addNode();
+        bw::Node* twin = addNode();
+        for (bw::Node* n : {ours, twin}) n->setColor(bw::Color3B(30, 200, 90));
+        const bw::Color3B red(255, 0, 0), white(255, 255, 255);
+        int oursCalls = 0, twinCalls = 0;
+        ours->runAction(TintPulse::create(c.first, red, c.second, white, [&] { ++oursCalls; }));
+        twin->runAction(bw::Sequence::create({bw::TintTo::create(c.first, red.r, red.g, red.b),
+                                              bw::TintTo::create(c.second, white.r, white.g, white.b),
+                                              bw::CallFunc::create([&] { ++twinCalls; })}));
+        for (int frame = 0; frame < 40; ++frame) {
+            frames(1, c.evenStep > 0 ? c.evenStep : steps[frame % std::size(steps)]);
+            ASSERT_EQ(ours->getColor(), twin->getColor()) << c.first << " frame " << frame;
+            ASSERT_EQ(oursCalls, twinCalls) << c.first << " frame " << frame;
+        }
+        EXPECT_EQ(oursCalls, 1);
+        EXPECT_EQ(ours->getColor(), white);
+        EXPECT_EQ(ours->getNumberOfRunningActions(), 0u);
+    }
 }
 
 }  // namespace
