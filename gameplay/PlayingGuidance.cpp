@@ -117,9 +117,10 @@ void PlayingGuidance::_show(int shapeType, bw::Sprite* element) {
     const float above = 40.0f + (kBox + 190) / 2;
     constexpr float kHand = 116.0f;  // the finger's picture under its tip
     const float below = std::min(40.0f - (kBox + 190) / 2, -kBox / 2 - kHand);
-    const float under = std::max(std::min(size.height * 0.42f, elementAt.y - kBoxHalf - kGap - above),
-                                 kFloor - below);
-    const float over = std::min(elementAt.y + kBoxHalf + kGap - below, size.height - kCeiling - above);
+    const float under = std::max(
+        std::min(size.height * 0.42f, elementAt.y - kBoxHalf - kGap - above), kFloor - below);
+    const float over =
+        std::min(elementAt.y + kBoxHalf + kGap - below, size.height - kCeiling - above);
     const auto covered = [&](float c) {
         return std::max(0.0f, std::min(c + above, elementAt.y + kBoxHalf) -
                                   std::max(c + below, elementAt.y - kBoxHalf));

@@ -124,7 +124,8 @@ void PlayingParent::_fitScore(float scale) {
     const float below = barLeft - kGapToBar - kCornerGap;
     const float fitted = std::min(scale, std::max(least, below / width));
     lblScore->setScale(fitted);
-    const float height = lblScore->getContentSize().height * fitted * std::max(1.0f, least / fitted);
+    const float height =
+        lblScore->getContentSize().height * fitted * std::max(1.0f, least / fitted);
     lblScore->setPosition(bw::Vec2(kCornerGap, coin.getMinY() - 4.0f - height * 0.5f));
 }
 

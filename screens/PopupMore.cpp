@@ -72,8 +72,8 @@ void PopupMore::_onFitted() {
         const bw::Rect screen = bw::Director::getInstance()->getVisibleRect();
         const bw::Size field = Common::getScreenSize();
         const bw::Vec2 fieldCorner = convertToWorldSpace(bw::Vec2(field.width, field.height));
-        corner->setPosition(convertToNodeSpace(bw::Vec2(std::min(fieldCorner.x, screen.getMaxX()),
-                                                        std::min(fieldCorner.y, screen.getMaxY()))));
+        corner->setPosition(convertToNodeSpace(bw::Vec2(
+            std::min(fieldCorner.x, screen.getMaxX()), std::min(fieldCorner.y, screen.getMaxY()))));
     }
 }
 

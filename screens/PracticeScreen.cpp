@@ -166,10 +166,12 @@ void PracticeScreen::_placeAnswer() {
     // A label's letters are an em high: in design points, at least the screen's least size.
     const auto em = [&](const bw::Label* label) {
         const float shown = label->getScreenTextSize(label->getNodeToWorldTransform());
-        return std::max(shown, bw::Label::getMinimumTextSize()) / (cssPerPoint > 0 ? cssPerPoint : 1.0f);
+        return std::max(shown, bw::Label::getMinimumTextSize()) /
+               (cssPerPoint > 0 ? cssPerPoint : 1.0f);
     };
     float talliesBottom = size.height;
-    for (std::size_t i = order_.size() >= kColumns ? order_.size() - kColumns : 0; i < order_.size(); ++i)
+    for (std::size_t i = order_.size() >= kColumns ? order_.size() - kColumns : 0;
+         i < order_.size(); ++i)
         if (const bw::Label* tally = getTally(order_[i]))  // hung from its top
             talliesBottom = std::min(talliesBottom, tally->getPositionY() - em(tally));
     const bw::Rect keep =

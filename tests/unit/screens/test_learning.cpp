@@ -173,10 +173,12 @@ TEST_F(Learning, TheLessonStandsClearOfItsBoxAndOfTheBarsWhereverTheBoxIs) {
         for (int moment = 0; moment < 30; ++moment) {
             for (const bw::Node* piece : overlay->getChildren())
                 if (piece->getContentSize().width > 0)
-                    lesson = lesson.size.width > 0 ? lesson.unionWithRect(world(piece)) : world(piece);
+                    lesson =
+                        lesson.size.width > 0 ? lesson.unionWithRect(world(piece)) : world(piece);
             frames(6);
         }
-        const bw::Rect box = world(CommonGame::gManager->getArrElements().front()->getSpriteElement());
+        const bw::Rect box =
+            world(CommonGame::gManager->getArrElements().front()->getSpriteElement());
         const bw::Rect lifeBar = world(CommonGame::gManager->maxLifeProgress.get());
         const bw::Rect levelBar = world(CommonGame::gManager->levelTargetProgress.get());
         EXPECT_FALSE(lesson.intersectsRect(box))
@@ -403,8 +405,10 @@ TEST_F(Learning, PracticeAnswerStandsClearOfTheTalliesAboveAndTheButtonBelow) {
     // A label's letters, from its anchor: the em in design points, grown to the least size.
     const auto letters = [&](bw::Label* label) {
         const float css = label->getScreenTextSize(label->getNodeToWorldTransform());
-        const float em = std::max(css, bw::Label::getMinimumTextSize()) / view->getCssPixelsPerPoint();
-        const bw::Rect box = label->getParent()->getNodeToWorldTransform().apply(label->getBoundingBox());
+        const float em =
+            std::max(css, bw::Label::getMinimumTextSize()) / view->getCssPixelsPerPoint();
+        const bw::Rect box =
+            label->getParent()->getNodeToWorldTransform().apply(label->getBoundingBox());
         const float pivotY = box.getMinY() + box.size.height * label->getAnchorPoint().y;
         const float bottom = pivotY - em * label->getAnchorPoint().y;
         return std::pair<float, float>(bottom, bottom + em);
@@ -414,10 +418,9 @@ TEST_F(Learning, PracticeAnswerStandsClearOfTheTalliesAboveAndTheButtonBelow) {
         bw::Size frame;
         bool phone;
     };
-    for (const Shape& shape : {Shape{"3:4 window", {576, 768}, false},
-                               Shape{"phone upright", {780, 1688}, true},
-                               Shape{"phone on its side", {1688, 780}, true},
-                               Shape{"tablet", {1536, 2048}, true}}) {
+    for (const Shape& shape :
+         {Shape{"3:4 window", {576, 768}, false}, Shape{"phone upright", {780, 1688}, true},
+          Shape{"phone on its side", {1688, 780}, true}, Shape{"tablet", {1536, 2048}, true}}) {
         SCOPED_TRACE(shape.name);
         std::unique_ptr<PhoneFloors> floors;
         if (shape.phone) floors = std::make_unique<PhoneFloors>();
@@ -436,13 +439,16 @@ TEST_F(Learning, PracticeAnswerStandsClearOfTheTalliesAboveAndTheButtonBelow) {
         for (std::size_t i = order.size() - 4; i < order.size(); ++i)
             talliesBottom = std::min(talliesBottom, letters(practice->getTally(order[i])).first);
         bw::MenuItemSprite* keep = practice->getKeepButton();
-        const bw::Rect button = keep->getParent()->getNodeToWorldTransform().apply(keep->getBoundingBox());
+        const bw::Rect button =
+            keep->getParent()->getNodeToWorldTransform().apply(keep->getBoundingBox());
         EXPECT_GE(talliesBottom - textTop, 4.0f) << "under the tallies";
         EXPECT_GE(textBottom - button.getMaxY(), 4.0f)
             << "letters from " << textBottom << ", the button's top " << button.getMaxY();
         bw::MenuItemSprite* forget = practice->getForgetButton();
-        const bw::Rect last = forget->getParent()->getNodeToWorldTransform().apply(forget->getBoundingBox());
-        EXPECT_GE(last.getMinY(), director()->getVisibleRect().getMinY()) << "the buttons on the screen";
+        const bw::Rect last =
+            forget->getParent()->getNodeToWorldTransform().apply(forget->getBoundingBox());
+        EXPECT_GE(last.getMinY(), director()->getVisibleRect().getMinY())
+            << "the buttons on the screen";
     }
     view->setFramePixelsPerCssPixel(1);
     view->setFrameSize(bw::Size(768, 1024));

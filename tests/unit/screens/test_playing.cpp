@@ -498,8 +498,10 @@ TEST_F(Playing, TheCoinAndTheScoreStandWholeAndClearOfTheLevelBarOnEveryScreen) 
                         b.size.height * grow);
     };
     const auto inside = [](const bw::Rect& outer, const bw::Rect& inner) {
-        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
-               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+        return inner.getMinX() >= outer.getMinX() - 0.5f &&
+               inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f &&
+               inner.getMaxY() <= outer.getMaxY() + 0.5f;
     };
     struct Shape {
         const char* name;
@@ -519,14 +521,16 @@ TEST_F(Playing, TheCoinAndTheScoreStandWholeAndClearOfTheLevelBarOnEveryScreen) 
             if (shape.pixelsPerCssPixel > 0) floors = std::make_unique<PhoneFloors>();
             view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
             view->setFrameSize(shape.frame);
-            view->setFramePixelsPerCssPixel(shape.pixelsPerCssPixel > 0 ? shape.pixelsPerCssPixel : 1);
+            view->setFramePixelsPerCssPixel(shape.pixelsPerCssPixel > 0 ? shape.pixelsPerCssPixel
+                                                                        : 1);
             frames(1);
             const bw::Rect screen = director()->getVisibleRect();
             const bw::Rect coin = box(layer->getCoin());
             const bw::Rect text = drawnBox(layer->getScoreLabel());
             bw::Node* levelBar = CommonGame::gManager->levelTargetProgress.get();
             bw::Rect bar = box(levelBar);
-            for (const bw::Node* piece : levelBar->getChildren()) bar = bar.unionWithRect(box(piece));
+            for (const bw::Node* piece : levelBar->getChildren())
+                bar = bar.unionWithRect(box(piece));
             EXPECT_TRUE(inside(screen, coin))
                 << "coin " << coin.getMinX() << ", top " << coin.getMaxY() << " on a screen to "
                 << screen.getMaxY();

@@ -53,11 +53,10 @@ TEST_F(Promotion, TheCloseButtonStaysByThePagesOnEveryScreen) {
         bw::Size frame;
         bool phone;  // text and touch floors
     };
-    for (const Shape& shape : {Shape{"3:4 window", {576, 768}, false},
-                               Shape{"tall window", {400, 866}, false},
-                               Shape{"wide window", {1280, 720}, false},
-                               Shape{"phone upright", {780, 1688}, true},
-                               Shape{"phone on its side", {1688, 780}, true}}) {
+    for (const Shape& shape :
+         {Shape{"3:4 window", {576, 768}, false}, Shape{"tall window", {400, 866}, false},
+          Shape{"wide window", {1280, 720}, false}, Shape{"phone upright", {780, 1688}, true},
+          Shape{"phone on its side", {1688, 780}, true}}) {
         SCOPED_TRACE(shape.name);
         std::unique_ptr<PhoneFloors> floors;
         if (shape.phone) floors = std::make_unique<PhoneFloors>();
@@ -68,7 +67,8 @@ TEST_F(Promotion, TheCloseButtonStaysByThePagesOnEveryScreen) {
         ASSERT_NE(more, nullptr);
         frames(1);
         bw::MenuItemSprite* close = more->getCloseButton();
-        const bw::Rect at = close->getParent()->getNodeToWorldTransform().apply(close->getBoundingBox());
+        const bw::Rect at =
+            close->getParent()->getNodeToWorldTransform().apply(close->getBoundingBox());
         const bw::Rect screen = director()->getVisibleRect();
         EXPECT_TRUE(screen.containsPoint(bw::Vec2(at.getMinX(), at.getMinY())) &&
                     screen.containsPoint(bw::Vec2(at.getMaxX() - 0.5f, at.getMaxY() - 0.5f)))
