@@ -678,19 +678,25 @@ void Renderer::addToBatch(const Command& c, Runner& runner) {
         return;
     }
     // Quads go in as many pieces as the batches' room asks for: a run of quads longer than a
-    // draw call takes fills its batch and goes on in a new one.
+    // draw call takes fills its batch and goes on in a new one. Records drawn as instances
+    // have no indices, so a batch of nothing but them has no such bound (one draw call for
+    // any number of sprites); once anything else joins it, it is drawn as vertices and must
+    // keep to 16-bit indices, so nothing else joins one that has grown past them.
     constexpr std::size_t kMaxQuadVertices = kMaxBatchVertices / 4 * 4;
+    const bool unbounded = c.rects && takesRects_;
     std::size_t start = c.vertexStart, left = c.vertexCount;
     while (left > 0) {
         std::size_t join = joinableBatch(c.texture, blend, start, left, c.rects, runner);
-        std::size_t room = join < runner.openCount
-                               ? (kMaxQuadVertices - std::min(kMaxQuadVertices,
-                                                              runner.open[join].vertexCount)) /
-                                     4 * 4
-                               : 0;
+        std::size_t room = 0;
+        if (join < runner.openCount) {
+            const Runner::Batch& b = runner.open[join];
+            room = unbounded && b.onlyRects
+                       ? left
+                       : (kMaxQuadVertices - std::min(kMaxQuadVertices, b.vertexCount)) / 4 * 4;
+        }
         if (room == 0) {
             join = runner.openCount;
-            room = kMaxQuadVertices;
+            room = unbounded ? left : kMaxQuadVertices;
         }
         const std::size_t take = std::min(left, room);
         addSpan(c, start, take, join, runner);
@@ -798,7 +804,8 @@ void Renderer::flushMesh(Runner& runner) {
                                 rects_.data() + s.start, s.count / 4 * sizeof(RectQuad));
                 rects = b.rects.data();
             }
-            drawIndexed(b.texture, b.blend, nullptr, b.vertexCount, indices, b.indexCount, true,
+            // No indices: the table holds only what 16 bits address, and records need none.
+            drawIndexed(b.texture, b.blend, nullptr, b.vertexCount, nullptr, b.indexCount, true,
                         rects);
             continue;
         }

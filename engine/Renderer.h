@@ -10,7 +10,7 @@
 // the order they were begun, so a texture drawn this frame is ready when the scene samples it.
 //
 // Batching: quads and triangles with the same texture and blend function become one draw call
-// (split only when a batch outgrows 16-bit indices) when they follow each other in the queue,
+// (split only when a batch drawn with indices outgrows 16 bits) when they follow each other in the queue,
 // or when nothing drawn between them overlaps the later one, so that drawing it earlier cannot
 // change the picture (see Runner in Renderer.cpp). On the scene pass, additive (One, One)
 // commands are drawn as normal premultiplied blending with vertex alpha 0, the same colours,
@@ -163,7 +163,8 @@ struct DrawBatch {
     // the same for every batch of quads: a backend may keep them instead of taking them anew.
     bool quadIndices = false;
     // Only for a backend that takes them (setTakesRectQuads): a batch of upright quads alone
-    // comes as these records instead of vertices (then null), vertexCount four a record.
+    // comes as these records instead of vertices and indices (then null), vertexCount four a
+    // record; such a batch may hold more than 16-bit indices address.
     const RectQuad* rects = nullptr;
     std::size_t rectCount = 0;
 };

@@ -11,6 +11,13 @@
 // (update + draw submission, the CPU's time a frame); "slowest" is the slowest frame of any run.
 //   node bench/peers/peers.mjs [--web build/web] [--bin build/bin] [--counts 1000,10000,...]
 //                              [--runs K] [--only web|native] [--engines ours,pixi-sprite,...]
+//                              [--gpu-cores 9,10] [--null-renderer] [--frames F]
+//   --frames measures F frames at every N (after the usual warm-up) instead of the table's.
+//   --null-renderer has ours submit to the null renderer (the page's &renderer=null): the CPU's
+//   share of a frame without WebGL, for comparing builds of ours.
+//   --gpu-cores puts every thread of the browser's GPU process (the software rasteriser standing
+//   for a device's GPU) on the cores given, again and again while a page runs, since its workers
+//   start late and pin themselves to cores of their own choosing; else it shares the page's.
 import { fail, launch } from "../../tests/browser/harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -36,15 +43,21 @@ const only = option("--only", "");
 // Some engines only (by the names the results print), for a quick look at one of them.
 const engines = option("--engines", "").split(",").filter(Boolean);
 const wanted = (engine) => !engines.length || engines.includes(engine);
-if (args.length || !(runs > 0) || counts.some((n) => !(n > 0))) {
+const gpuCores = option("--gpu-cores", "");
+const framesWanted = Number(option("--frames", "0"));
+const nullRenderer = args.includes("--null-renderer");
+if (nullRenderer) args.splice(args.indexOf("--null-renderer"), 1);
+if (args.length || !(runs > 0) || counts.some((n) => !(n > 0)) ||
+    (gpuCores && !/^\d+(-\d+)?(,\d+(-\d+)?)*$/.test(gpuCores))) {
   console.error("usage: node bench/peers/peers.mjs [--web DIR] [--bin DIR] [--counts N,N,...] " +
-                "[--runs K] [--only web|native] [--engines NAME,...]");
+                "[--runs K] [--only web|native] [--engines NAME,...] [--gpu-cores LIST] [--null-renderer] [--frames F]");
   process.exit(2);
 }
 
 // Fewer frames for the larger fields: a software GPU on two cores draws 100 000 bunnies at about
 // a frame a second, so that the whole table takes half an hour, not hours.
 function framesFor(n) {
+  if (framesWanted > 0) return { frames: framesWanted, warmUp: n >= 50000 ? 15 : 30 };
   if (n >= 100000) return { frames: 20, warmUp: 10 };
   if (n >= 50000) return { frames: 40, warmUp: 15 };
   if (n >= 10000) return { frames: 100, warmUp: 30 };
@@ -103,6 +116,62 @@ async function serveBoth() {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
+// The browser's GPU processes (this process's descendants with --type=gpu-process).
+function gpuProcesses() {
+  const parent = new Map(), gpu = [];
+  for (const d of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
+      parent.set(Number(d), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      if (fs.readFileSync(`/proc/${d}/cmdline`, "utf8").includes("--type=gpu-process")) gpu.push(Number(d));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const mine = (p) => {
+    for (let x = parent.get(p); x > 1; x = parent.get(x)) if (x === process.pid) return true;
+    return false;
+  };
+  return gpu.filter(mine);
+}
+// A core list as the kernel writes it: "9,10" -> "9-10".
+function cpuList(text) {
+  const cores = [];
+  for (const part of text.split(",")) {
+    const [a, b = a] = part.split("-").map(Number);
+    for (let c = a; c <= b; ++c) cores.push(c);
+  }
+  cores.sort((x, y) => x - y);
+  const out = [];
+  for (let i = 0; i < cores.length;) {
+    let j = i;
+    while (j + 1 < cores.length && cores[j + 1] === cores[j] + 1) ++j;
+    out.push(j > i ? `${cores[i]}-${cores[j]}` : `${cores[i]}`);
+    i = j + 1;
+  }
+  return out.join(",");
+}
+// Moves the GPU process's threads to --gpu-cores when any is elsewhere (reading /proc is cheap
+// beside starting taskset, which runs on the page's cores).
+let gpuPids = [];
+function placeGpu() {
+  if (!gpuPids.length) gpuPids = gpuProcesses();
+  const want = cpuList(gpuCores);
+  for (const p of gpuPids) {
+    let stray = false;
+    try {
+      for (const t of fs.readdirSync(`/proc/${p}/task`)) {
+        const m = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync(`/proc/${p}/task/${t}/status`, "utf8"));
+        if (m && m[1] !== want) stray = true;
+      }
+      if (stray) execFileSync("taskset", ["-a", "-p", "-c", gpuCores, String(p)], { stdio: "ignore" });
+    } catch {
+      gpuPids = [];  // the process or a thread ended meanwhile; look again next time
+    }
+  }
+}
+
 async function runPage(browser, url, n) {
   const { frames, warmUp } = framesFor(n);
   const context = await browser.newContext({ viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1 });
@@ -110,6 +179,7 @@ async function runPage(browser, url, n) {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push("pageerror: " + e.message));
+  const placing = gpuCores ? setInterval(placeGpu, 200) : undefined;
   try {
     await page.goto(`${url}${url.includes("?") ? "&" : "?"}frames=${frames}&warmup=${warmUp}`);
     await page.waitForFunction(() => window.bwBench !== undefined, null,
@@ -118,6 +188,7 @@ async function runPage(browser, url, n) {
     if (r.error || errors.length) throw new Error(`${url}: ${r.error || errors.join(" | ")}`);
     return r;
   } finally {
+    clearInterval(placing);
     await context.close();
   }
 }
@@ -126,9 +197,10 @@ async function browserRuns() {
   const site = await serveBoth();
   const browser = await launch();
   try {
-    console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader`);
+    console.log(`browser: Chromium ${browser.version()}, headless, WebGL through SwiftShader` +
+                (gpuCores ? `, its GPU process on cores ${gpuCores}` : ""));
     const pages = [
-      ["ours", (n) => `${site.url}?bunnymark=${n}`],
+      ["ours", (n) => `${site.url}?bunnymark=${n}${nullRenderer ? "&renderer=null" : ""}`],
       ["pixi-sprite", (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=sprite`],
       ["pixi-particle-container", (n) => `${site.url}peers/pixi-bunnymark.html?n=${n}&kind=particle`],
     ].filter(([engine]) => wanted(engine)).map(([, url]) => url);

@@ -439,6 +439,49 @@ TEST_F(RenderQueueTest, QuadsBeyondSixteenBitIndicesSplitIntoValidBatches) {
     EXPECT_FLOAT_EQ(renderer_.batches()[1].vertices[0].position.x, 16383.0f);
 }
 
+// Records drawn as instances need no indices: any number of them is one batch, for a backend
+// that takes them. One that does not gets them as vertices in batches 16-bit indices address,
+// and so does a batch that has plain vertices in it.
+TEST_F(RenderQueueTest, UprightQuadsAsRecordsAreOneBatchBeyondSixteenBitIndices) {
+    Texture2D* t = texture();
+    auto frame = [&](bool records, bool vertexQuadAfter) {
+        renderer_.takeRectQuads(records);
+        renderer_.beginFrame();
+        for (int i = 0; i < 17000; ++i) {
+            RectQuad* r = renderer_.addRectQuad(t, BlendFunc::kPremultiplied, 0);
+            ASSERT_NE(r, nullptr);
+            r->x0 = float(i), r->x1 = float(i) + 1, r->y1 = 1;
+        }
+        if (vertexQuadAfter) {
+            Quad q;
+            q.tl.position = Vec2(-5, 0);
+            renderer_.addQuad(t, BlendFunc::kPremultiplied, q, 0);
+        }
+        renderer_.endFrame();
+    };
+    frame(true, false);
+    ASSERT_EQ(renderer_.batches().size(), 1u);
+    ASSERT_EQ(renderer_.batches()[0].rects.size(), 17000u);
+    EXPECT_EQ(renderer_.batches()[0].vertexCount, 68000u);
+    EXPECT_EQ(renderer_.batches()[0].rects[16999].x0, 16999.0f);
+
+    // A quad of plain vertices cannot join the records' batch: it would be drawn as vertices.
+    frame(true, true);
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    EXPECT_EQ(renderer_.batches()[0].rects.size(), 17000u);
+    ASSERT_EQ(renderer_.batches()[1].vertices.size(), 4u);
+    EXPECT_EQ(renderer_.batches()[1].vertices[0].position, Vec2(-5, 0));
+
+    frame(false, false);
+    ASSERT_EQ(renderer_.batches().size(), 2u);
+    for (const auto& b : renderer_.batches()) {
+        EXPECT_TRUE(b.rects.empty());
+        EXPECT_LE(b.vertexCount, 65535u);
+    }
+    EXPECT_EQ(renderer_.batches()[1].vertices[0].position.x, 16383.0f);
+    renderer_.takeRectQuads(false);
+}
+
 TEST_F(RenderQueueTest, CommandsSubmittedWhileTheQueueRunsAreDropped) {
     Texture2D* t = texture();
     const Quad quad{};
