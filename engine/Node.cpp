@@ -425,7 +425,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     // kAhead visits before it is reached (the first ones before the walk begins), the list of
     // its own children two visits before, and the first of those one visit before, so that
     // a subtree's misses overlap with the visits before it instead of following one another.
+    // WebAssembly has no prefetch instruction: there the looks ahead would be plain loads of
+    // the nodes two and one visits ahead, which a browser's walk pays for in full (a field of
+    // 50 000 sprites visited a third slower with them), so only native builds make them.
     ++gVisiting;
+#ifdef __EMSCRIPTEN__
+    auto ahead = [](std::size_t) {};
+#else
     constexpr std::size_t kAhead = 4;
     auto fetch = [this](std::size_t k) {
         if (k >= children_.size()) return;
@@ -445,6 +451,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
                     if (const Node* first = next->children_[j]) first->prefetch();
             }
     };
+#endif
     // A leaf sprite, the commonest node of a big scene, is drawn here without a call of its
     // own visit: the same steps, inlined (Sprite is final, so nothing else draws it). Its
     // drawing cannot touch the scene. Any other visit may move the children in the list
