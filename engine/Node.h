@@ -276,8 +276,9 @@ class Node : public Ref {
     float globalZOrder_ = 0;
 
     // The hot run's length from its first member to the end of Sprite's drawing state (Sprite
-    // checks it against its members when built).
-    static constexpr std::size_t kHotRunBytes = 160;
+    // checks it against its members when built): 160 bytes with 64-bit pointers, 144 with
+    // WebAssembly's 32-bit ones.
+    static constexpr std::size_t kHotRunBytes = sizeof(void*) == 8 ? 160 : 144;
     const char* hotRun() const { return reinterpret_cast<const char*>(&rotationCachedFor_); }
 };
 
