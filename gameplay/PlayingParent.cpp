@@ -82,14 +82,21 @@ void PlayingParent::_initTopBar() {
 
 void PlayingParent::_placeTopBar() {
     const bw::Size size = Common::getScreenSize();
-    const float up = screenMargins().top;
+    const ScreenMargins margins = screenMargins();
     placedFor_ = bw::Director::getInstance()->getVisibleRect();
-    // The coin stands whole in the field's top-left corner (on a taller screen the bar rises
-    // to the screen's top); the score goes on its line beside it (_fitScore).
+    // The field's layout hangs the coin past the top-left corner. With room around the field
+    // the bar rises to the screen's top and, the more room there is, the further the coin
+    // and the score come in, until they are whole: inset 0 at 3:4, 1 from kInsetRoom on.
+    constexpr float kInsetRoom = 60.0f;
+    const float up = margins.top;
+    const float inset = std::clamp(std::max(margins.top, margins.left) / kInsetRoom, 0.0f, 1.0f);
+    float across = 0;
     if (coin_) {
         const float width = coin_->getContentSize().width * coin_->getScaleX();
-        coin_->setPosition(bw::Vec2(kCornerGap + width, size.height + up - kCornerGap));
+        across = inset * std::max(0.0f, width - 35.0f + kCornerGap);
+        coin_->setPosition(bw::Vec2(35 + across, size.height + up - inset * kCornerGap));
     }
+    scoreAt_ = bw::Vec2(40 + across, size.height * 0.985f + up - inset * 28.0f);
     if (settingMenu_) settingMenu_->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f + up));
     if (gameManager) gameManager->placeTopBar(up);
     _fitScore(scoreScale_);
@@ -98,21 +105,20 @@ void PlayingParent::_placeTopBar() {
 void PlayingParent::_fitScore(float scale) {
     scoreScale_ = scale;
     if (!lblScore) return;
-    const float top = Common::getScreenSize().height + screenMargins().top - kCornerGap;
-    bw::Rect coin(0, top - 40.0f, kCornerGap + 40.0f, 40.0f);
+    bw::Rect coin(0, scoreAt_.y - 20.0f, scoreAt_.x, 40.0f);
     if (coin_) coin = coin_->getBoundingBox();
     constexpr float kGapToBar = 8.0f;
     const float barLeft = gameManager && gameManager->levelTargetProgress
                               ? gameManager->levelTargetProgress->getBoundingBox().getMinX()
                               : Common::getScreenSize().width * 0.5f - 180.0f;
     const float width = lblScore->getContentSize().width;
-    lblScore->setPosition(bw::Vec2(coin.getMaxX() + 5.0f, coin.getMidY()));
+    lblScore->setPosition(scoreAt_);
     lblScore->setScale(scale);
     const float room = barLeft - kGapToBar - lblScore->getPositionX();
     if (width <= 0 || width * scale <= room) return;
     // A long score shrinks rather than run under the level bar, down to the smallest text the
     // screen draws (below it the label would grow back); one too long even then goes on the
-    // line under the coin, from the corner.
+    // line under the coin, from the field's edge.
     float least = 0;
     const float em = lblScore->getScreenTextSize(lblScore->getNodeToWorldTransform());
     if (bw::Label::getMinimumTextSize() > 0 && em > 0)

@@ -77,12 +77,12 @@ class PlayingParent : public bw::LayerColor {
     void _autosave();
     void _initTopBar();
     void _initBg();
-    // Places the top bar for the screen's margins.
+    // Places the top bar for the screen's margins (at 3:4, where the field's layout has it).
     void _placeTopBar();
     // Sets the score label's scale and place: `scale` beside the coin, or less where the
     // text would reach the level bar.
     void _fitScore(float scale);
-    static constexpr float kCornerGap = 10.0f;  // from the coin to the field's corner
+    static constexpr float kCornerGap = 10.0f;  // from a whole coin to the screen's corner
     // Creates the manager on this layer and makes it the game's.
     void _createManager();
     void _openGameOver();
@@ -98,6 +98,7 @@ class PlayingParent : public bw::LayerColor {
     std::vector<bw::Label*> heldNumbers_, coveredNumbers_;
     int scoreDisplayed = 0;
     float scoreScale_ = 0.9f;  // the score label's scale before _fitScore fits a long score
+    bw::Vec2 scoreAt_;         // the score label's place on its line beside the coin
     bool gameOverShown_ = false;
     bool gameOverOpened_ = false;  // the game-over popup was opened
     float playedSinceSave_ = 0;  // seconds of play since the last save the layer made
