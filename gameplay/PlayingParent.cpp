@@ -97,7 +97,8 @@ void PlayingParent::_placeTopBar() {
         coin_->setPosition(bw::Vec2(35 + across, size.height + up - inset * kCornerGap));
     }
     scoreAt_ = bw::Vec2(40 + across, size.height * 0.985f + up - inset * 28.0f);
-    if (settingMenu_) settingMenu_->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f + up));
+    if (settingMenu_)
+        settingMenu_->setPosition(bw::Vec2(size.width * 0.925f, size.height * 0.95f + up));
     if (gameManager) gameManager->placeTopBar(up);
     _fitScore(scoreScale_);
 }
@@ -168,8 +169,8 @@ void PlayingParent::visit(bw::Renderer& renderer, const bw::AffineTransform& par
             holderToWorld = holder->getNodeToWorldTransform();
             lastHolder = holder;
         }
-        const bw::Rect at = holder ? holderToWorld.apply(box->getBoundingBox())
-                                   : box->getBoundingBox();
+        const bw::Rect at =
+            holder ? holderToWorld.apply(box->getBoundingBox()) : box->getBoundingBox();
         (at.getMinY() >= fieldTop ? covered : numbers).push_back(life);
     }
     bw::LayerColor::visit(renderer, parentTransform);
