@@ -115,26 +115,28 @@ class ItemList {
     ItemList() = default;
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
+    ~ItemList() {
+        if (data_ != &first_) delete[] data_;
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Item* data() { return heap_ ? heap_.get() : &first_; }
-    const Item* data() const { return heap_ ? heap_.get() : &first_; }
-    Item* begin() { return data(); }
-    Item* end() { return data() + size_; }
-    const Item* begin() const { return data(); }
-    const Item* end() const { return data() + size_; }
-    Item& operator[](std::size_t i) { return data()[i]; }
-    const Item& operator[](std::size_t i) const { return data()[i]; }
+    Item* data() { return data_; }
+    const Item* data() const { return data_; }
+    Item* begin() { return data_; }
+    Item* end() { return data_ + size_; }
+    const Item* begin() const { return data_; }
+    const Item* end() const { return data_ + size_; }
+    Item& operator[](std::size_t i) { return data_[i]; }
+    const Item& operator[](std::size_t i) const { return data_[i]; }
 
     void push_back(Item&& item) {
         if (size_ == capacity_) grow();
-        data()[size_++] = std::move(item);
+        data_[size_++] = std::move(item);
     }
     // Drops the items from index n on, first to last, as a vector's erase would.
     void truncate(std::size_t n) {
-        Item* items = data();
-        for (std::size_t i = n; i < size_; ++i) items[i] = Item();
+        for (std::size_t i = n; i < size_; ++i) data_[i] = Item();
         if (n < size_) size_ = static_cast<std::uint32_t>(n);
     }
     void clear() { truncate(0); }
@@ -142,15 +144,15 @@ class ItemList {
   private:
     void grow() {
         const std::uint32_t capacity = capacity_ * 2;
-        auto bigger = std::make_unique<Item[]>(capacity);
-        Item* items = data();
-        for (std::uint32_t i = 0; i < size_; ++i) bigger[i] = std::move(items[i]);
-        heap_ = std::move(bigger);
+        auto* bigger = new Item[capacity];
+        for (std::uint32_t i = 0; i < size_; ++i) bigger[i] = std::move(data_[i]);
+        if (data_ != &first_) delete[] data_;
+        data_ = bigger;
         capacity_ = capacity;
     }
 
     Item first_ = Item();
-    std::unique_ptr<Item[]> heap_;
+    Item* data_ = &first_;  // first_, or the heap's array once more than one has been held
     std::uint32_t size_ = 0, capacity_ = 1;
 };
 
