@@ -109,16 +109,12 @@ class Label : public Node {
     static float minimumTextSize_;
     void layout();
 
+    // What a draw reads first, right after the node's members (most of it inside the run a
+    // parent's visit asks for ahead, see Node::prefetch): the font, the glyphs' page runs and
+    // the glyphs as last drawn with what they were made with. What only a change of text reads
+    // follows.
     RefPtr<BitmapFont> font_;
-    std::string fntFile_;
-    std::string text_;
-    TextHAlignment hAlignment_ = TextHAlignment::Left;
-    TextVAlignment vAlignment_ = TextVAlignment::Top;
-    int maxLineWidth_ = 0;
-    Vec2 imageOffset_;
     std::vector<Quad> quads_;
-    std::vector<int> quadPages_;
-    std::size_t lineCount_ = 0;
     // Consecutive glyphs on one page: one submission each.
     struct PageRun {
         int page = 0;
@@ -129,8 +125,17 @@ class Label : public Node {
     // while the layout, the transform and the colour stay the same.
     std::vector<Quad> drawn_;
     bool drawnValid_ = false;
-    AffineTransform drawnTransform_;
     Color4B drawnColor_;
+    AffineTransform drawnTransform_;
+
+    std::vector<int> quadPages_;
+    std::size_t lineCount_ = 0;
+    std::string fntFile_;
+    std::string text_;
+    TextHAlignment hAlignment_ = TextHAlignment::Left;
+    TextVAlignment vAlignment_ = TextVAlignment::Top;
+    int maxLineWidth_ = 0;
+    Vec2 imageOffset_;
 };
 
 }  // namespace bw
