@@ -18,7 +18,7 @@
 //   --gpu-cores puts every thread of the browser's GPU process (the software rasteriser standing
 //   for a device's GPU) on the cores given, again and again while a page runs, since its workers
 //   start late and pin themselves to cores of their own choosing; else it shares the page's.
-import { fail, launch } from "../../tests/browser/harness.mjs";
+import { cpuList, fail, launch } from "../../tests/browser/harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -134,23 +134,6 @@ function gpuProcesses() {
     return false;
   };
   return gpu.filter(mine);
-}
-// A core list as the kernel writes it: "9,10" -> "9-10".
-function cpuList(text) {
-  const cores = [];
-  for (const part of text.split(",")) {
-    const [a, b = a] = part.split("-").map(Number);
-    for (let c = a; c <= b; ++c) cores.push(c);
-  }
-  cores.sort((x, y) => x - y);
-  const out = [];
-  for (let i = 0; i < cores.length;) {
-    let j = i;
-    while (j + 1 < cores.length && cores[j + 1] === cores[j] + 1) ++j;
-    out.push(j > i ? `${cores[i]}-${cores[j]}` : `${cores[i]}`);
-    i = j + 1;
-  }
-  return out.join(",");
 }
 // Moves the GPU process's threads to --gpu-cores when any is elsewhere (reading /proc is cheap
 // beside starting taskset, which runs on the page's cores).

@@ -27,7 +27,7 @@
 // --profile writes a CPU profile of each page run (CDP Profiler, from the first measured frame
 // on) beside FILE, named by the run, and prints the functions with the most self time; a build
 // linked with --profiling-funcs names the WebAssembly functions.
-import { fail, launch, serve } from "./harness.mjs";
+import { cpuList, fail, launch, serve } from "./harness.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -231,23 +231,6 @@ function strayGpuThreads() {
   return stray;
 }
 
-// A core list as the kernel writes it: "11,12" -> "11-12".
-function cpuList(text) {
-  const cores = [];
-  for (const part of text.split(",")) {
-    const [a, b = a] = part.split("-").map(Number);
-    for (let c = a; c <= b; ++c) cores.push(c);
-  }
-  cores.sort((x, y) => x - y);
-  const out = [];
-  for (let i = 0; i < cores.length;) {
-    let j = i;
-    while (j + 1 < cores.length && cores[j + 1] === cores[j] + 1) ++j;
-    out.push(j > i ? `${cores[i]}-${cores[j]}` : `${cores[i]}`);
-    i = j + 1;
-  }
-  return out.join(",");
-}
 
 // Time on a core and time spent waiting for one (the scheduler's own figures, ms) of each
 // renderer process's main thread, the thread that runs the page's frames.

@@ -191,3 +191,21 @@ export async function serveWithServePy(root, servePy) {
   site.close = () => { proxy.close(); child.kill(); };
   return site;
 }
+
+// A core list as the kernel writes it (/proc's Cpus_allowed_list): "11,12" -> "11-12".
+export function cpuList(text) {
+  const cores = [];
+  for (const part of text.split(",")) {
+    const [a, b = a] = part.split("-").map(Number);
+    for (let c = a; c <= b; ++c) cores.push(c);
+  }
+  cores.sort((x, y) => x - y);
+  const out = [];
+  for (let i = 0; i < cores.length;) {
+    let j = i;
+    while (j + 1 < cores.length && cores[j + 1] === cores[j] + 1) ++j;
+    out.push(j > i ? `${cores[i]}-${cores[j]}` : `${cores[i]}`);
+    i = j + 1;
+  }
+  return out.join(",");
+}
