@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,17 @@ struct PhoneFloors {
     PhoneFloors(const PhoneFloors&) = delete;
     PhoneFloors& operator=(const PhoneFloors&) = delete;
 };
+
+// The game's 768 x 1024 field shown whole on a frame of `frame` device pixels, at
+// `pixelsPerCssPixel` of them to the CSS pixel; with `phone`, under the page's floors (kept
+// while the returned piece lives).
+inline std::unique_ptr<PhoneFloors> showOn(bw::Size frame, float pixelsPerCssPixel, bool phone) {
+    bw::View* view = bw::Director::getInstance()->getView();
+    view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
+    view->setFrameSize(frame);
+    view->setFramePixelsPerCssPixel(pixelsPerCssPixel);
+    return phone ? std::make_unique<PhoneFloors>() : nullptr;
+}
 
 }  // namespace screenstest
 

@@ -422,11 +422,7 @@ TEST_F(Learning, PracticeAnswerStandsClearOfTheTalliesAboveAndTheButtonBelow) {
          {Shape{"3:4 window", {576, 768}, false}, Shape{"phone upright", {780, 1688}, true},
           Shape{"phone on its side", {1688, 780}, true}, Shape{"tablet", {1536, 2048}, true}}) {
         SCOPED_TRACE(shape.name);
-        std::unique_ptr<PhoneFloors> floors;
-        if (shape.phone) floors = std::make_unique<PhoneFloors>();
-        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
-        view->setFrameSize(shape.frame);
-        view->setFramePixelsPerCssPixel(shape.phone ? 2 : 1);
+        const auto floors = showOn(shape.frame, shape.phone ? 2 : 1, shape.phone);
         PracticeScreen* practice = openPractice();
         ASSERT_NE(practice, nullptr);
         const std::vector<int> order = practice->getGridOrder();

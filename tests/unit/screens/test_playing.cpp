@@ -522,12 +522,8 @@ TEST_F(Playing, TheCoinAndTheScoreStandWholeAndClearOfTheLevelBarOnEveryScreen) 
               Shape{"tall window", {400, 866}, 0, false},
               Shape{"wide window", {1280, 720}, 0, false}}) {
             SCOPED_TRACE(shape.name);
-            std::unique_ptr<PhoneFloors> floors;
-            if (shape.pixelsPerCssPixel > 0) floors = std::make_unique<PhoneFloors>();
-            view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
-            view->setFrameSize(shape.frame);
-            view->setFramePixelsPerCssPixel(shape.pixelsPerCssPixel > 0 ? shape.pixelsPerCssPixel
-                                                                        : 1);
+            const auto floors = showOn(shape.frame, std::max(1.0f, shape.pixelsPerCssPixel),
+                                       shape.pixelsPerCssPixel > 0);
             frames(1);
             const bw::Rect screen = director()->getVisibleRect();
             const bw::Rect coin = box(layer->getCoin());

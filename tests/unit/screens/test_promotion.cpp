@@ -58,11 +58,7 @@ TEST_F(Promotion, TheCloseButtonStaysByThePagesOnEveryScreen) {
           Shape{"wide window", {1280, 720}, false}, Shape{"phone upright", {780, 1688}, true},
           Shape{"phone on its side", {1688, 780}, true}}) {
         SCOPED_TRACE(shape.name);
-        std::unique_ptr<PhoneFloors> floors;
-        if (shape.phone) floors = std::make_unique<PhoneFloors>();
-        view->setDesignResolutionSize(768, 1024, bw::ResolutionPolicy::ShowAll);
-        view->setFrameSize(shape.frame);
-        view->setFramePixelsPerCssPixel(shape.phone ? 2 : 1);
+        const auto floors = showOn(shape.frame, shape.phone ? 2 : 1, shape.phone);
         PopupMore* more = openMore();
         ASSERT_NE(more, nullptr);
         frames(1);
